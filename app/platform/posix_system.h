@@ -1,0 +1,48 @@
+// The system services on Linux. Used behind the window and headless alike.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/platform/system.h"
+
+namespace vk::platform {
+
+// The registry is a settings file in the text form of registry exports:
+//   [HKEY_CURRENT_USER\Software\Example]
+//   "Name"="text"            string value
+//   "Count"=dword:0000002a   integer value (hexadecimal)
+//   "Data"=hex:01,02,ff      binary value
+//   "Path"=hex(2):41,00      expandable string (UTF-16LE bytes, as exports write them)
+// Key paths are compared without regard to letter case; the file is UTF-8. Its place is the
+// environment variable VEKTRINA_REGISTRY, else $XDG_CONFIG_HOME/vektrina/registry.reg, else
+// ~/.config/vektrina/registry.reg. A missing file is an empty registry.
+std::string defaultRegistryPath();
+
+class PosixSystem : public SystemServices {
+ public:
+  explicit PosixSystem(std::string registryPath = defaultRegistryPath());
+
+  int64_t millisecondsSinceStart() override;
+  int64_t unixTimeMs() override;
+  int32_t utcOffsetSeconds() override;
+  int priorityClass() override;
+  void setPriorityClass(int p) override;
+  std::string userName() override;
+  std::string computerName() override;
+  MemoryStatus memoryStatus() override;
+  RegistryValue readRegistry(uint32_t root, std::string_view key, std::string_view value) override;
+  int32_t startProgram(std::string_view commandLine) override;
+  uint32_t registerWindowMessage(std::string_view name) override;
+  void playSound(const std::string&) override {}
+  void stopSound() override {}
+  void beep(int) override {}
+  int32_t addFont(const std::string& hostPath) override;
+  int32_t removeFont(const std::string& hostPath) override;
+
+ private:
+  std::string registryPath_;
+  std::vector<std::string> registeredMessages_;
+  std::vector<std::string> addedFonts_;
+};
+
+}  // namespace vk::platform

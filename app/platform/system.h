@@ -1,0 +1,66 @@
+// What the system's logic needs of the operating system beyond files (support/files.h): clock,
+// process priority, names, memory, the registry, programs, sounds and window messages.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vk::platform {
+
+struct MemoryStatus {
+  double load = 0;  // percent of physical memory in use
+  double totalPhysical = 0, availPhysical = 0;
+  double totalPageFile = 0, availPageFile = 0;
+  double totalVirtual = 0, availVirtual = 0;
+};
+
+// Registry roots as the predefined key numbers scripts use.
+enum RegistryRoot : uint32_t {
+  kClassesRoot = 2147483648u,
+  kCurrentUser = 2147483649u,
+  kLocalMachine = 2147483650u,
+  kUsers = 2147483651u,
+  kPerformanceData = 2147483652u,
+  kCurrentConfig = 2147483653u,
+  kDynData = 2147483654u,
+};
+
+struct RegistryValue {
+  int32_t type = -1;  // -1 missing or too large, 0 other, 1 text, 2 integer, 3 bytes
+  std::string data;   // Windows-1250 text, decimal integer or raw bytes
+};
+
+class SystemServices {
+ public:
+  virtual ~SystemServices() = default;
+
+  virtual int64_t millisecondsSinceStart() = 0;
+  virtual int64_t unixTimeMs() = 0;
+  virtual int32_t utcOffsetSeconds() = 0;
+
+  // 1 idle, 2 normal, 3 high, 4 real time, 0 other.
+  virtual int priorityClass() = 0;
+  virtual void setPriorityClass(int p) = 0;
+
+  virtual std::string userName() = 0;      // Windows-1250
+  virtual std::string computerName() = 0;  // Windows-1250
+  virtual MemoryStatus memoryStatus() = 0;
+
+  virtual RegistryValue readRegistry(uint32_t root, std::string_view key, std::string_view value) = 0;
+
+  // Starts a command line without waiting; returns a start code above 31 on success.
+  virtual int32_t startProgram(std::string_view commandLine) = 0;
+
+  virtual uint32_t registerWindowMessage(std::string_view name) = 0;
+
+  // Sounds play without waiting and do nothing, quietly, where no device exists.
+  virtual void playSound(const std::string& hostPath) = 0;
+  virtual void stopSound() = 0;
+  virtual void beep(int kind) = 0;  // 0 exclamation, 1 question
+
+  // Adds or removes a font file for the running system; returns the number of fonts.
+  virtual int32_t addFont(const std::string& hostPath) = 0;
+  virtual int32_t removeFont(const std::string& hostPath) = 0;
+};
+
+}  // namespace vk::platform

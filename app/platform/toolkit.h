@@ -1,0 +1,71 @@
+// What the shell and the core need of the window toolkit. The window front end implements it over Qt;
+// the headless one over an offscreen raster and standard output.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vk::platform {
+
+enum class BoxKind { Error, Info, Question, Confirmation, Message };
+
+struct MessageBox {
+  BoxKind kind = BoxKind::Message;
+  std::string caption;  // Windows-1250
+  std::string text;     // Windows-1250, CR LF for line breaks
+  std::string picture;  // host path of the picture, may be empty
+  std::string buttons[3];
+  int buttonCount = 1;
+  int defaultButton = 1;
+};
+
+struct WindowGeometry {
+  int left = 0, top = 0, width = 800, height = 600;
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // Shows a modal box and returns the button pressed (1..3), or 0 when it was dismissed.
+  virtual int showMessageBox(const MessageBox& box) = 0;
+
+  // Lets the toolkit deliver pending events (paints, timers, keys); handlers run inside this call.
+  virtual void processEvents() = 0;
+  // Blocks until an event arrives or the timeout passes (used by waiting statements).
+  virtual void waitForEvents(int timeoutMs) = 0;
+
+  // The script timer and the blink timer: interval in milliseconds, 0 or less stops it.
+  enum class Timer { Script, Blink };
+  virtual void setTimer(Timer timer, int intervalMs) = 0;
+
+  // The command-line prompt, the command line's text and the status-bar text.
+  virtual void setPrompt(std::string_view text) = 0;
+  virtual void setCommandText(std::string_view text) = 0;
+  virtual void setStatusText(std::string_view text) = 0;
+  virtual void setCaption(std::string_view text) = 0;
+
+  // Main window layout (form statement).
+  virtual WindowGeometry windowGeometry() = 0;
+  virtual void setWindowGeometry(const WindowGeometry& g) = 0;
+  virtual void setWindowState(int state) = 0;  // 0 normal, 1 minimised, 2 minimised and hidden
+  virtual int screenWidth() = 0;
+  virtual int screenHeight() = 0;
+  virtual int screenPixelsPerInch() = 0;
+
+  // Enables or disables the menus and panels while a program runs.
+  virtual void setInterfaceEnabled(bool enabled) = 0;
+
+  // True while Shift, Ctrl and Alt are all held down.
+  virtual bool shiftCtrlAltDown() = 0;
+  // The system's 16-bit key state of a key code (negative while held down, bit 0 = toggled).
+  virtual int16_t keyState(int key) = 0;
+
+  // Step mode: waits until the user releases the step (or the stop request is set).
+  virtual void waitForStepRelease() = 0;
+
+  // Ends the message loop with the given process exit code.
+  virtual void quitApplication(int exitCode) = 0;
+};
+
+}  // namespace vk::platform

@@ -1,0 +1,90 @@
+// All state of one running application, owned by one object and passed explicitly, so that tests can
+// run many independent sessions in one process.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/platform/system.h"
+#include "app/platform/toolkit.h"
+#include "script/files_state.h"
+#include "script/interp.h"
+#include "script/program.h"
+#include "script/sysvars.h"
+#include "script/values.h"
+#include "support/numbers.h"
+
+namespace vk {
+
+struct ExitNotification {
+  bool registered = false;
+  uint32_t window = 0, message = 0, wparam = 0, lparam = 0;
+};
+
+struct ShellState {
+  static constexpr int kMessages = 175;
+  static constexpr int kHints = 92;  // configuration lines 176..267
+
+  std::string home;  // Windows-1250 script text of the home directory, ending with '/'
+  std::vector<std::string> arguments;  // the command line, argument 0 the program's own path
+  std::array<std::string, kMessages> messages;
+  std::array<std::string, kHints> hints;
+
+  uint8_t errorSwitches = 0;  // bit 0 stop silently, bit 1 end the application on a VKP error
+  bool overlay = false;
+  bool borderless = false;
+  bool blank = false;  // menus and panels hidden
+  bool startupPending = true;
+  bool startupTimerArmed = false;
+  bool started = false;
+  bool closeRequested = false;
+  ExitNotification exitNotification;
+
+  // Window layout as the form statement sets it.
+  int windowState = 0;
+  bool leftPanelVisible = true;
+  int leftPanelWidth = 40;
+  bool topPanelVisible = true, rightPanelVisible = true, menusVisible = true;
+  bool statusBarVisible = true, statusBarAllowed = true;
+  int borderStyle = 2;  // 0 none, 1 dialog, 2 sizeable
+  std::string caption = "Vektrina";
+  bool liveRefresh = true;
+
+  // The command line's memory of the last menu line (repeated by an empty Enter) and the level of the
+  // interactive drawing command in progress (0: none).
+  std::string lastCommandText;
+  char lastActionKind = 0;
+  int commandLevel = 0;
+
+  bool ended = false;  // the application has ended
+  int exitCode = 0;
+};
+
+struct Session {
+  Session(platform::Toolkit& toolkit, platform::SystemServices& system);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  platform::Toolkit& toolkit;
+  platform::SystemServices& system;
+
+  ShellState shell;
+  ProgramStore program;
+  std::string programName;  // the resolved name of the last program loaded
+  Variables vars;
+  SysVars sv;
+  RunState run;
+  ScriptFiles files;
+  Interpreter interp;
+  std::mt19937_64 random;
+
+  NumberReaderSettings numberSettings() const {
+    return {sv.i(443), sv.i(760)};
+  }
+  const std::string& message(int n) const { return shell.messages[static_cast<size_t>(n)]; }
+  void setIoResult(int32_t r) { sv.setI(77, r); }
+};
+
+}  // namespace vk

@@ -1,0 +1,49 @@
+// The shell: start-up, the configuration file, the script timer, message boxes, closing and the
+// shutdown clean-up. Front ends call these; the interpreter calls the boxes and the ending hooks.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk {
+
+struct Session;
+
+constexpr int kExitHaltedOnError = 3;
+
+// Applies the five switches of the command line; other arguments are ignored.
+void applySwitches(Session& s, const std::vector<std::string>& arguments);
+// Reads VK.VKT from the home directory into the message table and the hints.
+void readConfiguration(Session& s);
+// The main window exists: reads the configuration and marks the program as started.
+void mainWindowCreated(Session& s);
+// Every paint; the first one starts the script timer that runs VK.VKP.
+void onPaint(Session& s);
+// A tick of the script timer: VK.VKP on the first, TIMER.VKP on later ticks when idle.
+void onScriptTimer(Session& s);
+// The user closes the main window; true when the window may close now.
+bool closeQuery(Session& s);
+
+// Loads base + ".VKP" from the home directory and runs it; false when a program is running or the
+// file could not be loaded.
+bool runScriptFile(Session& s, std::string_view base);
+
+void shutdownCleanup(Session& s);
+void endApplication(Session& s, int exitCode);
+
+// Boxes. Texts are Windows-1250; an empty text shows no box.
+void showErrorBox(Session& s, std::string_view text);
+void showInfoBox(Session& s, std::string_view text);
+// True when the answer is positive (button 2).
+bool askQuestion(Session& s, std::string_view text);
+int askConfirmation(Session& s, std::string_view caption, std::string_view text, int defaultButton);
+
+// Hooks of later subsystems; until those exist they do what an empty drawing needs.
+void cancelInteractiveCommand(Session& s);
+void enterIdle(Session& s);
+void saveDrawingOnEnd(Session& s);
+
+// Side effects of script writes to system variables that the shell owns.
+void onSysVarChanged(Session& s, int n);
+
+}  // namespace vk

@@ -1,0 +1,141 @@
+// Statements of the shell: form (window layout), msg (message boxes), print (prompt and status text).
+#include "app/session.h"
+#include "app/shell.h"
+#include "script/statements.h"
+#include "support/text.h"
+
+namespace vk {
+
+namespace {
+
+void formGet(Session& s, Args& a) {
+  if (a.word(2) == "prior") {
+    a.setNum(3, s.system.priorityClass());
+    return;
+  }
+  platform::WindowGeometry g = s.toolkit.windowGeometry();
+  a.setNum(2, s.shell.windowState);
+  a.setNum(3, g.left);
+  a.setNum(4, g.top);
+  a.setNum(5, g.width);
+  a.setNum(6, g.height);
+  a.setNum(7, s.shell.leftPanelVisible ? 1 : 0);
+  a.setNum(8, s.shell.leftPanelWidth);
+  a.setNum(9, s.toolkit.screenPixelsPerInch());
+}
+
+// Every argument that is missing or negative leaves its setting unchanged.
+bool given(const Args& a, int k) { return a.has(k) && a.num(k) >= 0; }
+
+void formSet(Session& s, Args& a) {
+  if (a.word(2) == "prior") {
+    int p = a.integer(3);
+    s.system.setPriorityClass(p == 1 || p == 3 || p == 4 ? p : 2);
+    return;
+  }
+  ShellState& sh = s.shell;
+  if (given(a, 2) && a.integer(2) <= 2) {
+    sh.windowState = a.integer(2);
+    s.toolkit.setWindowState(sh.windowState);
+  }
+  if (sh.windowState == 0) {
+    platform::WindowGeometry g = s.toolkit.windowGeometry();
+    if (given(a, 3)) g.left = a.integer(3);
+    if (given(a, 4)) g.top = a.integer(4);
+    if (given(a, 5)) g.width = a.integer(5);
+    if (given(a, 6)) g.height = a.integer(6);
+    s.toolkit.setWindowGeometry(g);
+  }
+  if (given(a, 7)) sh.leftPanelVisible = a.integer(7) != 0;
+  if (given(a, 8)) sh.leftPanelWidth = a.integer(8);
+}
+
+void formNull(Session& s, Args& a) {
+  ShellState& sh = s.shell;
+  int f = a.integer(2);
+  sh.windowState = 0;
+  s.toolkit.setWindowState(0);
+  sh.topPanelVisible = !(f & 1);
+  sh.rightPanelVisible = !(f & 2);
+  sh.leftPanelVisible = !(f & 4);
+  sh.statusBarVisible = !(f & 8) && sh.statusBarAllowed;
+  sh.menusVisible = !(f & 16);
+  sh.borderStyle = (f & 32) ? 0 : 2;
+  if (sh.borderStyle == 0 && !sh.statusBarVisible) sh.statusBarAllowed = false;
+  int size = (f >> 6) & 3;
+  if (size == 0) return;
+  platform::WindowGeometry g{0, 0, s.toolkit.screenWidth(), s.toolkit.screenHeight()};
+  if (size == 1) g.width = g.height = 0;
+  if (size == 3) g.height += 3 + 24 + (sh.statusBarVisible ? 20 : 0);
+  s.toolkit.setWindowGeometry(g);
+}
+
+void formStatement(Session& s, Args& a) {
+  std::string_view w = a.word(1);
+  if (w == "get") return formGet(s, a);
+  if (w == "set") return formSet(s, a);
+  if (w == "null") return formNull(s, a);
+  s.shell.caption = a.joined(1);
+  s.toolkit.setCaption(s.shell.caption);
+}
+
+void msgGeneral(Session& s, Args& a) {
+  platform::MessageBox b;
+  b.kind = platform::BoxKind::Message;
+  b.text = expandLineBreaks(a.text(1));
+  b.picture = a.text(2).empty() ? std::string() : a.text(2);
+  b.caption = a.text(3);
+  const int buttonArgs[3] = {5, 7, 8};
+  b.buttonCount = 0;
+  for (int i = 0; i < 3; ++i) {
+    b.buttons[i] = a.text(buttonArgs[i]);
+    if (!b.buttons[i].empty()) b.buttonCount = i + 1;
+  }
+  int d = a.integer(6);
+  b.defaultButton = d >= 1 && d <= 3 ? d : 1;
+  int answer = s.toolkit.showMessageBox(b);
+  if (s.sv.on(42) && s.toolkit.shiftCtrlAltDown()) s.sv.setSw(43, true);
+  a.setNum(6, answer);
+}
+
+void msgStatement(Session& s, Args& a) {
+  std::string_view w = a.word(1);
+  if (w == "err") return showErrorBox(s, a.joinedLines(2));
+  if (w == "info") return showInfoBox(s, a.joinedLines(2));
+  if (w == "cnf") {
+    a.setNum(2, askConfirmation(s, s.message(2), a.joinedLines(3), a.integer(2)));
+    return;
+  }
+  if (w == "sendmsg") {
+    ExitNotification& e = s.shell.exitNotification;
+    e.registered = a.count() == 5;
+    if (e.registered) {
+      e.window = static_cast<uint32_t>(a.integer(2));
+      e.message = static_cast<uint32_t>(a.integer(3));
+      e.wparam = static_cast<uint32_t>(a.integer(4));
+      e.lparam = static_cast<uint32_t>(a.integer(5));
+    }
+    return;
+  }
+  msgGeneral(s, a);
+}
+
+void printStatement(Session& s, Args& a) {
+  if (a.word(1) == "status") {
+    s.toolkit.setStatusText(a.joined(2));
+    return;
+  }
+  s.toolkit.setPrompt(a.joined(1));
+}
+
+constexpr StatementEntry kShellStatements[] = {
+    {"form", formStatement},
+    {"msg", msgStatement},
+    {"print", printStatement},
+};
+
+}  // namespace
+
+std::span<const StatementEntry> shellStatements() { return kShellStatements; }
+
+}  // namespace vk

@@ -1,0 +1,610 @@
+#include "script/interp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "app/session.h"
+#include "app/shell.h"
+#include "script/assign.h"
+#include "script/loader.h"
+#include "support/numbers.h"
+#include "support/text.h"
+
+namespace vk {
+
+namespace {
+
+struct ControlWord {
+  std::string_view name;
+  Control control;
+};
+// Control words come before the statement tables; the ending words after them.
+constexpr ControlWord kControlWords[] = {
+    {"if", Control::If},     {"else", Control::Else},   {"on", Control::On},   {"jmp", Control::Jmp},
+    {"jmpr", Control::Jmpr}, {"call", Control::Call},   {"jsr", Control::Jsr}, {"ret", Control::Ret},
+    {"run", Control::Run},   {"sleep", Control::Sleep},
+};
+constexpr ControlWord kEndingWords[] = {
+    {"stop", Control::Stop}, {"end", Control::End},         {"quit", Control::Quit},
+    {"null", Control::Null}, {"compile", Control::Compile},
+};
+
+Control lookupWord(std::span<const ControlWord> words, std::string_view w) {
+  for (const ControlWord& c : words)
+    if (c.name == w) return c.control;
+  return Control::None;
+}
+
+// Polls the toolkit's events at most every few milliseconds: the check runs before every line.
+constexpr int kPollEveryLines = 64;
+constexpr int64_t kPollIntervalMs = 3;
+
+int64_t steadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void resolveDispatch(const StatementTable& table, ParsedStatement& st) {
+  st.fn = nullptr;
+  if (st.tokens.empty()) {
+    st.control = Control::None;
+    return;
+  }
+  if (st.tokens.size() >= 2 && !st.tokens[1].text.empty() && st.tokens[1].text.back() == '=') {
+    st.control = Control::Assign;
+    return;
+  }
+  const std::string& w = st.tokens[0].text;
+  st.control = lookupWord(kControlWords, w);
+  if (st.control != Control::None) return;
+  if ((st.fn = table.statement(w)) != nullptr) {
+    st.control = Control::Table;
+    return;
+  }
+  st.control = lookupWord(kEndingWords, w);
+  if (st.control == Control::None) st.control = Control::Unknown;
+}
+
+Interpreter::Interpreter() = default;
+
+const ParsedLine& Interpreter::parsed(Session& s, int n) { return *parsedLine(s, n); }
+
+const std::shared_ptr<ParsedLine>& Interpreter::parsedLine(Session& s, int n) {
+  std::shared_ptr<ParsedLine>& slot = cache_[static_cast<size_t>(n)];
+  uint32_t version = s.program.version(n);
+  if (slot && slot->version == version) return slot;
+  auto pl = std::make_shared<ParsedLine>();
+  pl->version = version;
+  pl->isProtected = s.program.isProtected(n);
+  std::string_view text = s.program.line(n);
+  if (!text.empty() && text.front() == '!') {
+    pl->bang = true;
+    text.remove_prefix(1);
+  }
+  for (;;) {
+    size_t sep = text.find(kStatementSeparator);
+    ParsedStatement st;
+    st.text = std::string(text.substr(0, sep));
+    st.comment = st.text.empty() || st.text.front() == '/';
+    st.label = !st.comment && st.text.front() == '@';
+    if (!st.comment && !st.label) {
+      st.tokens = splitStatement(st.text);
+      resolveDispatch(table_, st);
+    }
+    bool stop = st.comment || sep == std::string_view::npos;
+    pl->statements.push_back(std::move(st));
+    if (stop) break;
+    text.remove_prefix(sep + 1);
+  }
+  slot = std::move(pl);
+  return slot;
+}
+
+void Interpreter::raise(Session& s, std::string message) {
+  s.run.errorFlag = true;
+  s.run.pendingErrors.push_back(std::move(message));
+}
+
+void Interpreter::report(Session& s, const std::string& message) {
+  RunState& r = s.run;
+  r.errorFlag = true;
+  uint8_t sw = s.shell.errorSwitches;
+  if (sw == 0) {
+    std::string text = message + "\r\non VKP line " + std::to_string(r.linePtr) + ":" +
+                       std::to_string(r.statementNo);
+    showErrorBox(s, text);
+  } else if (sw >= 2) {
+    shutdownCleanup(s);
+    endApplication(s, kExitHaltedOnError);
+  }
+}
+
+// One run of the program area, with its continuations (UCSWAIT.VKP, HALT.VKP).
+struct RunLoop {
+  enum class Flow { Next, NextLine, Jump, Reevaluate, ContinueAt, EndRun };
+  enum class End { Normal, Error, Stop };
+  enum class StartPoint { Full, Ucswait, Run };
+
+  Session& s;
+  RunState& r;
+  Interpreter& in;
+  Args args;
+  std::shared_ptr<ParsedLine> line;
+  size_t si = 0;  // statement index within the line
+  std::array<const Token*, Args::kMax> view{};
+  int viewCount = 0;
+  bool viewModified = false;
+  size_t continueAt = 0;
+  int pollCounter = 0;
+
+  explicit RunLoop(Session& session) : s(session), r(session.run), in(session.interp), args(session) {}
+
+  void execute() {
+    for (;;) {
+      End end = runLines();
+      if (!finish(end)) return;
+    }
+  }
+
+  void start(StartPoint point) {
+    if (point == StartPoint::Full) {
+      r.running = true;
+      r.waitProgramAtStart = r.waitProgram;
+    }
+    if (point != StartPoint::Run) {
+      r.stopRequest = false;
+      r.errorFlag = false;
+      r.pendingErrors.clear();
+      s.sv.setSw(42, true);
+      r.linePtr = 1;
+      s.random.seed(static_cast<uint64_t>(s.system.unixTimeMs()) ^ 0x9E3779B97F4A7C15ull);
+    }
+    s.sv.setSw(47, true);
+    s.sv.setSw(55, false);
+    s.sv.setI(391, -1);
+    r.stack.clear();
+    r.firstLineOfRun = true;
+    s.shell.liveRefresh = true;
+  }
+
+  // Loads HALT.VKP for the close request; false when it cannot be loaded.
+  bool switchToHalt() {
+    r.shutdown = 0;
+    s.sv.setSw(43, false);
+    if (!loadProgram(s, true, 1, "HALT.VKP")) return false;
+    startAll();
+    return true;
+  }
+
+  void startAll() {
+    start(StartPoint::Full);
+    start(StartPoint::Ucswait);
+    start(StartPoint::Run);
+  }
+
+  End runLines() {
+    for (;;) {
+      if (!fetch()) return End::Stop;
+      bool increment = true;
+      si = 0;
+      for (;;) {
+        if (si >= line->statements.size()) break;
+        if (increment) ++r.statementNo;
+        increment = true;
+        if (r.shutdown == 1) {
+          if (!switchToHalt()) return End::Normal;
+          if (!fetch()) return End::Stop;
+          si = 0;
+          continue;
+        }
+        const ParsedStatement& st = line->statements[si];
+        if (!viewModified) loadView(st);
+        if (s.sv.on(43) && !line->isProtected) {
+          s.toolkit.waitForStepRelease();
+          if (r.stopRequest) return End::Stop;
+        }
+        bool comment = viewModified ? viewCount == 0 || view[0]->text.front() == '/' : st.comment;
+        if (comment) break;  // the rest of the line
+        if (viewModified ? view[0]->text.front() == '@' : st.label) {
+          nextStatement();
+          continue;
+        }
+        args.evaluate(view.data(), viewCount);
+        Flow f = dispatch(viewModified ? nullptr : &st);
+        reportPending();
+        if (r.errorFlag) {
+          cancelInteractiveCommand(s);
+          return End::Error;
+        }
+        if (s.shell.ended) return End::Normal;
+        switch (f) {
+          case Flow::Next:
+            nextStatement();
+            continue;
+          case Flow::Reevaluate:
+            viewModified = true;
+            increment = false;
+            continue;
+          case Flow::ContinueAt:
+            viewModified = false;
+            si = continueAt;
+            increment = false;
+            continue;
+          case Flow::NextLine:
+            break;
+          case Flow::Jump:
+            if (!fetch()) return End::Stop;
+            si = 0;
+            continue;
+          case Flow::EndRun:
+            return End::Normal;
+        }
+        break;
+      }
+      if (r.linePtr >= 999) {
+        in.report(s, "End of VKP area");
+        cancelInteractiveCommand(s);
+        return End::Error;
+      }
+      ++r.linePtr;
+    }
+  }
+
+  void nextStatement() {
+    ++si;
+    viewModified = false;
+  }
+
+  void loadView(const ParsedStatement& st) {
+    viewCount = static_cast<int>(st.tokens.size());
+    for (int k = 0; k < viewCount; ++k) view[static_cast<size_t>(k)] = &st.tokens[static_cast<size_t>(k)];
+  }
+
+  // Removes view entries [from, to) and re-reads the statement.
+  Flow dropWords(int from, int to) {
+    std::copy(view.begin() + to, view.begin() + viewCount, view.begin() + from);
+    viewCount -= to - from;
+    return Flow::Reevaluate;
+  }
+
+  // Line fetch; false when the stop request ends the run.
+  bool fetch() {
+    line = in.parsedLine(s, r.linePtr);
+    viewModified = false;
+    if (r.firstLineOfRun) {
+      r.firstLineOfRun = false;
+      if (!line->bang) s.toolkit.setInterfaceEnabled(false);
+    }
+    r.statementNo = 0;
+    if (s.sv.on(42)) {
+      pollEvents();
+      if (r.stopRequest) return false;
+    }
+    r.condition = 0;
+    return true;
+  }
+
+  void pollEvents() {
+    if (++pollCounter < kPollEveryLines) return;
+    pollCounter = 0;
+    int64_t now = steadyMs();
+    if (now - r.lastEventPollMs < kPollIntervalMs) return;
+    r.lastEventPollMs = now;
+    s.toolkit.processEvents();
+  }
+
+  void reportPending() {
+    if (r.pendingErrors.empty()) return;
+    std::vector<std::string> errors;
+    errors.swap(r.pendingErrors);
+    for (const std::string& e : errors) {
+      if (s.shell.ended) break;
+      in.report(s, e);
+    }
+  }
+
+  Flow dispatch(const ParsedStatement* st) {
+    Control c;
+    StatementFn fn = nullptr;
+    if (st) {
+      c = st->control;
+      fn = st->fn;
+    } else {
+      ParsedStatement tmp;
+      for (int k = 0; k < std::min(viewCount, 2); ++k) tmp.tokens.push_back(*view[static_cast<size_t>(k)]);
+      resolveDispatch(in.table_, tmp);
+      c = tmp.control;
+      fn = tmp.fn;
+    }
+    switch (c) {
+      case Control::Assign:
+        assign(s, args);
+        return Flow::Next;
+      case Control::Table:
+        fn(s, args);
+        return Flow::Next;
+      case Control::If:
+        return doIf();
+      case Control::Else:
+        return doElse();
+      case Control::On:
+        return doOn();
+      case Control::Jmp:
+        return jump(1, false);
+      case Control::Jmpr:
+        return jump(1, true);
+      case Control::Call:
+      case Control::Jsr:
+        return doCall(c == Control::Call);
+      case Control::Ret:
+        return doRet();
+      case Control::Run:
+        return doRun();
+      case Control::Sleep:
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::abs(static_cast<int64_t>(args.integer(1)))));
+        return Flow::Next;
+      case Control::Stop:
+        return doStop();
+      case Control::End:
+        saveDrawingOnEnd(s);
+        r.shutdown = 0;
+        return Flow::EndRun;
+      case Control::Quit:
+        r.shutdown = 0;
+        return Flow::EndRun;
+      case Control::Null:
+        cancelInteractiveCommand(s);
+        return Flow::Next;
+      case Control::Compile:
+      case Control::None:
+        return Flow::Next;
+      case Control::Unknown:
+      default:
+        in.raise(s, cut("Unknown command " + std::string(args.word(0)), 143));
+        return Flow::Next;
+    }
+  }
+
+  bool workingLineHas(std::string_view needle) const {
+    std::string text;
+    for (int k = 0; k < viewCount; ++k) {
+      if (k) text += ' ';
+      text += view[static_cast<size_t>(k)]->text;
+    }
+    for (size_t j = si + 1; j < line->statements.size(); ++j) {
+      text += kStatementSeparator;
+      text += line->statements[j].text;
+    }
+    return text.find(needle) != std::string::npos;
+  }
+
+  Flow doIf() {
+    if (args.count() < 3) {
+      in.raise(s, "Invalid condition");
+      return Flow::Next;
+    }
+    std::string_view op = args.word(2);
+    int result = compareArgs(args, 1, op, 3);
+    if (result < 0) {
+      in.raise(s, "Invalid condition");
+      return Flow::Next;
+    }
+    if (result == 1) {
+      if (workingLineHas(" and ")) {
+        for (int k = 4; k <= args.count(); ++k)
+          if (args.word(k) == "and") return dropWords(1, k + 1);
+      }
+      r.condition = 2;
+      return Flow::Next;
+    }
+    r.condition = 1;
+    if (args.word(4) == "or") return dropWords(1, 5);
+    // The next member of an in/iq list decides; when none is left the condition is false.
+    if ((op == "in" || op == "iq") && args.has(4)) return dropWords(3, 4);
+    return findElse();
+  }
+
+  Flow findElse() {
+    int level = 0;
+    for (size_t j = si + 1; j < line->statements.size(); ++j) {
+      ++r.statementNo;
+      const ParsedStatement& st = line->statements[j];
+      if (st.tokens.empty()) continue;
+      const std::string& w = st.tokens[0].text;
+      if (w == "if") {
+        ++level;
+      } else if (w == "else") {
+        if (level == 0) {
+          continueAt = j;
+          return Flow::ContinueAt;
+        }
+        --level;
+      }
+    }
+    return Flow::NextLine;
+  }
+
+  Flow doElse() {
+    if (r.condition == 0) {
+      in.raise(s, "else without if");
+      return Flow::Next;
+    }
+    if (r.condition == 2) return Flow::NextLine;
+    r.condition = 2;
+    if (args.count() >= 1) return dropWords(0, 1);
+    return Flow::Next;
+  }
+
+  Flow doOn() {
+    if (args.count() < 3) {
+      in.raise(s, "Invalid condition");
+      return Flow::Next;
+    }
+    bool equal = (args.isText(1) || args.isText(2)) ? args.text(1) == args.text(2) : args.num(1) == args.num(2);
+    if (equal) return jump(3, true);
+    if (args.has(4)) return dropWords(2, 4);
+    return Flow::NextLine;
+  }
+
+  // Resolves the jump target of argument k into the line pointer.
+  bool target(int k, bool relative, int& out) {
+    std::string t = args.isText(k) ? args.text(k) : std::string(args.word(k));
+    bool isLabel = (!t.empty() && t[0] == '@') || (t.size() > 1 && t[1] == '@');
+    if (!isLabel) {
+      int64_t n = args.integer(k);
+      if (relative) n += r.linePtr;
+      if (n < 1 || n > 999) {
+        in.raise(s, "Jump out of VKP area");
+        return false;
+      }
+      out = static_cast<int>(n);
+      return true;
+    }
+    int step = 1, from = 1;
+    if (t[0] == '+' || t[0] == '-') {
+      step = t[0] == '+' ? 1 : -1;
+      from = r.linePtr;
+      t.erase(0, 1);
+    }
+    for (int n = from; n >= 1 && n <= 999; n += step) {
+      std::string_view l = s.program.line(n);
+      if (l.substr(0, t.size()) == t && (l.size() == t.size() || l[t.size()] == kStatementSeparator)) {
+        out = n;
+        return true;
+      }
+    }
+    in.raise(s, "Jump to undeclared label " + t);
+    return false;
+  }
+
+  Flow jump(int k, bool relative) {
+    int to;
+    if (!target(k, relative, to)) return Flow::Next;
+    r.linePtr = to;
+    return Flow::Jump;
+  }
+
+  Flow doCall(bool isCall) {
+    if (r.stack.size() >= RunState::kMaxDepth) {
+      in.raise(s, "Too many nested call/jsr");
+      return Flow::Next;
+    }
+    CallFrame frame;
+    frame.returnLine = isCall ? -(r.linePtr + 1) : r.linePtr + 1;
+    if (isCall) std::copy(s.vars.letters.begin() + 26, s.vars.letters.end(), frame.locals.begin());
+    bool load = args.count() >= 3 && args.num(2) < 1000;
+    if (load) {
+      int first = std::max(1, args.integer(2));
+      frame.firstLine = first;
+      frame.block = std::make_unique<std::vector<ProgramStore::Entry>>();
+      frame.block->reserve(static_cast<size_t>(1001 - first));
+      ProgramStore::Entry nameEntry;
+      std::string_view name = std::string_view(s.programName).substr(0, ProgramStore::kMaxLength);
+      name.copy(nameEntry.data, name.size());
+      nameEntry.lengthByte = static_cast<uint8_t>(name.size());
+      frame.block->push_back(nameEntry);
+      for (int n = first; n <= 999; ++n) frame.block->push_back(s.program.raw(n));
+    }
+    r.stack.push_back(std::move(frame));
+    if (load) {
+      std::string file = args.joined(3);
+      if (!loadProgram(s, true, args.integer(2), file)) {
+        in.raise(s, "Can't load " + file);
+        return Flow::Next;
+      }
+    }
+    return jump(1, false);
+  }
+
+  Flow doRet() {
+    if (r.stack.empty()) {
+      in.raise(s, "ret without call/jsr");
+      return Flow::Next;
+    }
+    CallFrame& top = r.stack.back();
+    if (top.block) {
+      const std::vector<ProgramStore::Entry>& b = *top.block;
+      s.programName = std::string(b[0].data, b[0].lengthByte & 0x7F);
+      for (size_t i = 1; i < b.size(); ++i) s.program.setRaw(top.firstLine + static_cast<int>(i) - 1, b[i]);
+    }
+    if (top.returnLine < 0) std::copy(top.locals.begin(), top.locals.end(), s.vars.letters.begin() + 26);
+    int back = std::abs(top.returnLine);
+    r.stack.pop_back();
+    if (back > 999) {
+      in.raise(s, "End of VKP area");
+      return Flow::Next;
+    }
+    r.linePtr = back;
+    return Flow::Jump;
+  }
+
+  Flow doRun() {
+    std::string file = args.joined(3);
+    if (!loadProgram(s, true, args.integer(2), file)) {
+      in.raise(s, "Can't load " + file);
+      return Flow::Next;
+    }
+    Flow f = jump(1, false);
+    if (f != Flow::Jump) return f;
+    start(StartPoint::Run);
+    return Flow::Jump;
+  }
+
+  Flow doStop() {
+    int from = 1;
+    if (args.word(1) == "null") {
+      r.waitProgram = true;
+      from = 2;
+    }
+    std::string text = args.joined(from);
+    if (!text.empty()) s.toolkit.setCommandText(text);
+    return Flow::EndRun;
+  }
+
+  // End of a run; true when a continuation (UCSWAIT.VKP or HALT.VKP) starts.
+  bool finish(End end) {
+    if (s.shell.ended) {
+      r.running = false;
+      return false;
+    }
+    if (r.shutdown == 0) {
+      r.running = false;
+      shutdownCleanup(s);
+      endApplication(s, s.shell.exitCode);
+      return false;
+    }
+    s.setIoResult(s.files.closeAll());
+    r.stack.clear();
+    if (end != End::Normal) s.sv.setSw(37, true);
+    s.sv.setSw(43, false);
+    s.sv.setSw(44, true);
+    s.sv.setSw(50, false);
+    if (!r.waitProgram && loadProgram(s, true, 1, "UCSWAIT.VKP")) {
+      r.waitProgram = true;
+      start(StartPoint::Ucswait);
+      start(StartPoint::Run);
+      return true;
+    }
+    r.running = false;
+    s.toolkit.setInterfaceEnabled(true);
+    if (!r.waitProgramAtStart) enterIdle(s);
+    r.waitProgram = false;
+    if (r.shutdown == 1) {
+      if (switchToHalt()) return true;
+      shutdownCleanup(s);
+      endApplication(s, s.shell.exitCode);
+    }
+    return false;
+  }
+};
+
+void Interpreter::run(Session& s) {
+  RunLoop loop(s);
+  loop.startAll();
+  loop.execute();
+}
+
+}  // namespace vk

@@ -1,0 +1,93 @@
+// The interpreter: runs the program area line by line, with the control statements, the error report
+// and the switches to UCSWAIT.VKP and HALT.VKP.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/program.h"
+#include "script/statements.h"
+#include "script/values.h"
+
+namespace vk {
+
+struct Session;
+
+enum class Control : uint8_t {
+  None, Assign, Sv, If, Else, On, Jmp, Jmpr, Call, Jsr, Ret, Run, Set, Get, Sleep, Swp,
+  Stop, End, Quit, Null, Compile, Table, Unknown,
+};
+
+// A statement of a stored line, split and with its dispatch resolved once.
+struct ParsedStatement {
+  std::string text;
+  std::vector<Token> tokens;
+  bool comment = false;  // empty or beginning with "/": the rest of the line is a comment
+  bool label = false;    // beginning with "@"
+  Control control = Control::None;
+  StatementFn fn = nullptr;
+};
+
+struct ParsedLine {
+  std::vector<ParsedStatement> statements;
+  bool bang = false;  // the line began with "!" (removed)
+  bool isProtected = false;
+  uint32_t version = 0;
+};
+
+struct CallFrame {
+  int returnLine = 0;  // negative when pushed by call
+  int firstLine = 0;   // first program line of the saved block
+  std::unique_ptr<std::vector<ProgramStore::Entry>> block;
+  std::array<double, 26> locals{};
+};
+
+// Run state; one run at a time.
+struct RunState {
+  static constexpr int kMaxDepth = 16;
+
+  bool running = false;
+  int linePtr = 1;
+  int statementNo = 0;
+  int condition = 0;  // 0 none, 1 last if false, 2 true or else part running
+  std::vector<CallFrame> stack;
+  bool errorFlag = false;
+  bool stopRequest = false;
+  int shutdown = -1;  // -1 normal, 1 close request pending, 0 the application ends with the run
+  bool waitProgram = false;
+  bool waitProgramAtStart = false;
+  bool firstLineOfRun = true;
+  bool breakCheckDue = true;
+  int64_t lastEventPollMs = 0;
+  std::vector<std::string> pendingErrors;
+  std::string lastWatch;
+};
+
+class Interpreter {
+ public:
+  Interpreter();
+
+  // Runs the program area from line 1 until the program ends; callers load first.
+  void run(Session& s);
+
+  // Records an error of the running statement; the run loop reports it after the statement.
+  void raise(Session& s, std::string message);
+  // Reports an error at once (errors outside a statement, and the queue after each statement).
+  void report(Session& s, const std::string& message);
+
+  const StatementTable& table() const { return table_; }
+  const ParsedLine& parsed(Session& s, int line);
+  const std::shared_ptr<ParsedLine>& parsedLine(Session& s, int line);
+
+ private:
+  friend struct RunLoop;
+  StatementTable table_;
+  std::array<std::shared_ptr<ParsedLine>, ProgramStore::kEntries> cache_{};
+};
+
+// Resolves the dispatch of a statement's words (exposed for the parser and tests).
+void resolveDispatch(const StatementTable& table, ParsedStatement& st);
+
+}  // namespace vk

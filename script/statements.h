@@ -1,0 +1,54 @@
+// The statement and function tables: one handler signature each, looked up by the first word
+// (statements) or by the name after "=" (functions). Keywords are lower case and compared exactly.
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vk {
+
+struct Session;
+class Args;
+
+using StatementFn = void (*)(Session&, Args&);
+using NumericFn = double (*)(Session&, Args&);
+using TextFn = std::string (*)(Session&, Args&);
+
+struct StatementEntry {
+  std::string_view name;
+  StatementFn fn;
+};
+struct NumericFunctionEntry {
+  std::string_view name;
+  NumericFn fn;
+};
+struct TextFunctionEntry {
+  std::string_view name;
+  TextFn fn;
+};
+
+// Each group of statements or functions lives beside its subject and is listed here.
+std::span<const StatementEntry> variableStatements();    // sv set get swp (assign.cpp)
+std::span<const StatementEntry> shellStatements();       // form msg print (app/shell_statements.cpp)
+std::span<const StatementEntry> fileStatements();        // ropen ... os (script/file_statements.cpp)
+std::span<const NumericFunctionEntry> numericFunctions();  // script/functions*.cpp
+std::span<const TextFunctionEntry> textFunctions();
+std::span<const NumericFunctionEntry> fileNumericFunctions();  // exist ... (script/file_functions.cpp)
+std::span<const TextFunctionEntry> fileTextFunctions();        // read, name file ... (same)
+
+// Sorted lookup tables built once per interpreter from the groups above.
+class StatementTable {
+ public:
+  StatementTable();
+  StatementFn statement(std::string_view name) const;
+  NumericFn numeric(std::string_view name) const;
+  TextFn text(std::string_view name) const;
+
+ private:
+  std::vector<StatementEntry> statements_;
+  std::vector<NumericFunctionEntry> numeric_;
+  std::vector<TextFunctionEntry> text_;
+};
+
+}  // namespace vk

@@ -1,0 +1,239 @@
+// Text files and byte files: the classic run-time library's file types over POSIX files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "support/files.h"
+
+namespace vk {
+
+namespace {
+
+int32_t lastResult() { return ioResultFromErrno(errno); }
+
+// An error where errno may not be set (a short fwrite) still has to be an error.
+int32_t writeFailure() { return errno != 0 ? lastResult() : kIoDiskWrite; }
+
+// Directories can be opened on POSIX but not read or written as files.
+bool isDirectory(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int32_t openStream(const std::string& path, int flags, const char* mode, FILE*& f) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return lastResult();
+  if (isDirectory(fd)) {
+    ::close(fd);
+    return kIoAccessDenied;
+  }
+  f = ::fdopen(fd, mode);
+  if (!f) {
+    const int32_t r = lastResult();
+    ::close(fd);
+    return r;
+  }
+  return kIoOk;
+}
+
+}  // namespace
+
+// ---- TextFile ----
+
+int32_t TextFile::openRead(const std::string& path) {
+  close();
+  const int32_t r = openStream(path, O_RDONLY, "r", f_);
+  if (r == kIoOk) mode_ = Mode::Read;
+  return r;
+}
+
+int32_t TextFile::create(const std::string& path) {
+  close();
+  const int32_t r = openStream(path, O_WRONLY | O_CREAT | O_TRUNC, "w", f_);
+  if (r == kIoOk) mode_ = Mode::Write;
+  return r;
+}
+
+int32_t TextFile::append(const std::string& path) {
+  close();
+  const int32_t r = openStream(path, O_WRONLY | O_APPEND, "a", f_);
+  if (r == kIoOk) mode_ = Mode::Write;
+  return r;
+}
+
+int32_t TextFile::close() {
+  if (!f_) return kIoNotOpen;
+  errno = 0;
+  const int rc = std::fclose(f_);
+  f_ = nullptr;
+  mode_ = Mode::Closed;
+  return rc == 0 ? kIoOk : writeFailure();
+}
+
+// A line ends at LF; a CR right before it belongs to the line end. A CR elsewhere is text.
+int32_t TextFile::readLine(std::string& line, size_t maxChars) {
+  line.clear();
+  if (!f_) return kIoNotOpen;
+  if (mode_ != Mode::Read) return kIoNotForInput;
+  bool pendingCr = false;
+  int c;
+  while ((c = std::getc(f_)) != EOF && c != '\n') {
+    if (pendingCr && line.size() < maxChars) line += '\r';
+    pendingCr = c == '\r';
+    if (!pendingCr && line.size() < maxChars) line += static_cast<char>(c);
+  }
+  if (c == EOF && pendingCr && line.size() < maxChars) line += '\r';
+  return std::ferror(f_) ? kIoDiskRead : kIoOk;
+}
+
+bool TextFile::eof() {
+  if (!f_ || mode_ != Mode::Read) return true;
+  const int c = std::getc(f_);
+  if (c == EOF) return true;
+  std::ungetc(c, f_);
+  return false;
+}
+
+int32_t TextFile::write(std::string_view text) {
+  if (!f_) return kIoNotOpen;
+  if (mode_ != Mode::Write) return kIoNotForOutput;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fflush(f_) != 0) {
+    const int32_t r = writeFailure();
+    std::clearerr(f_);
+    return r;
+  }
+  return kIoOk;
+}
+
+int32_t TextFile::writeLine(std::string_view text) {
+  std::string s(text);
+  s += "\r\n";
+  return write(s);
+}
+
+// ---- ByteFile ----
+
+namespace {
+
+int32_t openFd(const std::string& path, int flags, int& fd) {
+  const int f = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (f < 0) return lastResult();
+  if (isDirectory(f)) {
+    ::close(f);
+    return kIoAccessDenied;
+  }
+  fd = f;
+  return kIoOk;
+}
+
+}  // namespace
+
+int32_t ByteFile::openReadWrite(const std::string& path) {
+  close();
+  pos_ = 0;
+  return openFd(path, O_RDWR, fd_);
+}
+
+int32_t ByteFile::openRead(const std::string& path) {
+  close();
+  pos_ = 0;
+  return openFd(path, O_RDONLY, fd_);
+}
+
+int32_t ByteFile::create(const std::string& path) {
+  close();
+  pos_ = 0;
+  return openFd(path, O_RDWR | O_CREAT | O_TRUNC, fd_);
+}
+
+int32_t ByteFile::close() {
+  if (fd_ < 0) return kIoNotOpen;
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  pos_ = 0;
+  return rc == 0 ? kIoOk : lastResult();
+}
+
+int32_t ByteFile::read(size_t n, std::string& out) {
+  out.clear();
+  if (fd_ < 0) return kIoNotOpen;
+  out.resize(n);
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd_, out.data() + got, n - got, pos_ + static_cast<int64_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      const int32_t res = r < 0 ? lastResult() : kIoOk;
+      out.resize(got);
+      pos_ += static_cast<int64_t>(got);
+      return res;
+    }
+    got += static_cast<size_t>(r);
+  }
+  pos_ += static_cast<int64_t>(got);
+  return kIoOk;
+}
+
+int32_t ByteFile::write(std::string_view bytes) {
+  if (fd_ < 0) return kIoNotOpen;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, pos_ + static_cast<int64_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      pos_ += static_cast<int64_t>(done);
+      // The handle is known to be valid, so EBADF means it was opened for reading only.
+      if (w < 0 && errno == EBADF) return kIoAccessDenied;
+      return w < 0 ? lastResult() : kIoDiskWrite;
+    }
+    done += static_cast<size_t>(w);
+  }
+  pos_ += static_cast<int64_t>(done);
+  return kIoOk;
+}
+
+// Positions past the end are allowed: a later write extends the file.
+int32_t ByteFile::seek(int64_t pos) {
+  if (fd_ < 0) return kIoNotOpen;
+  if (pos < 0) return kIoNegativeSeek;
+  pos_ = pos;
+  return kIoOk;
+}
+
+int64_t ByteFile::size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+int32_t ByteFile::truncate() {
+  if (fd_ < 0) return kIoNotOpen;
+  if (::ftruncate(fd_, pos_) != 0) return errno == EBADF || errno == EINVAL ? kIoAccessDenied : lastResult();
+  return kIoOk;
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  int fd = -1;
+  if (openFd(path, O_RDONLY, fd) != kIoOk) return false;
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      ok = r == 0;
+      break;
+    }
+    out.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace vk

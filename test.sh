@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Vektrina and runs every test: the unit and script tests, the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer, short smoke runs of the fuzz targets, and the interpreter benchmark.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang python3 tcl
+jobs=$(nproc)
+
+echo "== build and test"
+cmake -S . -B build >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DVK_SANITIZE=ON -DVK_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== fuzz smoke runs"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVK_FUZZ=ON -DVK_TESTS=OFF -DVK_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs"
+fuzz/smoke.sh build-fuzz/bin
+
+echo "== interpreter benchmark"
+build/bin/vk-bench-interp --quick
+
+echo "== all tests passed"

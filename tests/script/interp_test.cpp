@@ -1,0 +1,245 @@
+// Control flow, conditions, subroutines and the error report of the interpreter.
+#include <gtest/gtest.h>
+
+#include "tests/session_fixture.h"
+
+namespace vk::test {
+namespace {
+
+class Interp : public SessionTest {};
+
+TEST_F(Interp, CommentsAndLabelsAreSkipped) {
+  run({"/ a comment line;X = 1", "@start", "A = 1;/ rest ignored;A = 2", "B = 3"});
+  EXPECT_EQ(var('X'), 0);
+  EXPECT_EQ(var('A'), 1);
+  EXPECT_EQ(var('B'), 3);
+}
+
+TEST_F(Interp, LabelsMatchWholeNamesOnly) {
+  run({"jmp @x", "@xy;A = 1;stop", "@x;A = 2"});
+  EXPECT_EQ(var('A'), 2);
+}
+
+TEST_F(Interp, SignedLabelsSearchFromTheCurrentLine) {
+  // "-@l" searches downwards (towards line 1), "+@l" upwards.
+  run({"@l;B += 1;if B == 2;stop", "A += 1", "jmp -@l"});
+  EXPECT_EQ(var('A'), 1);
+  EXPECT_EQ(var('B'), 2);
+  run({"C = 0", "jmp +@m", "@m;C = 5"});
+  EXPECT_EQ(var('C'), 5);
+}
+
+TEST_F(Interp, JumpErrors) {
+  EXPECT_EQ(output({"jmp 1000"}), std::vector<std::string>{"[err] Jump out of VKP area\r\non VKP line 1:1"});
+  EXPECT_EQ(output({"A = 1;jmp 0"}), std::vector<std::string>{"[err] Jump out of VKP area\r\non VKP line 1:2"});
+  EXPECT_EQ(output({"jmp @nowhere"}),
+            std::vector<std::string>{"[err] Jump to undeclared label @nowhere\r\non VKP line 1:1"});
+}
+
+TEST_F(Interp, JmprRepeatsLines) {
+  run({"A = 0", "A = A + 1;if A < 10;jmpr 0", "B = 1;jmpr 2", "B = 2", "C = B"});
+  EXPECT_EQ(var('A'), 10);
+  EXPECT_EQ(var('C'), 1);
+  run({"D = 0", "D = D + 1", "if D < 3;jmpr -1"});
+  EXPECT_EQ(var('D'), 3);
+}
+
+struct ConditionCase {
+  const char* name;
+  double a, b;
+  const char* line;
+  double expectX;
+};
+
+class Conditions : public Interp, public ::testing::WithParamInterface<ConditionCase> {};
+
+TEST_P(Conditions, SetX) {
+  const ConditionCase& c = GetParam();
+  s().vars.letters[0] = c.a;
+  s().vars.letters[1] = c.b;
+  s().vars.letters[23] = 0;
+  run({c.line});
+  EXPECT_EQ(var('X'), c.expectX) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interp, Conditions,
+    ::testing::Values(
+        ConditionCase{"AndBothTrue", 1, 2, "if A == 1 and B == 2;X = 1;else;X = 2", 1},
+        ConditionCase{"AndSecondFalse", 1, 3, "if A == 1 and B == 2;X = 1;else;X = 2", 2},
+        ConditionCase{"AndFirstFalse", 0, 2, "if A == 1 and B == 2;X = 1;else;X = 2", 2},
+        ConditionCase{"OrFirstTrue", 1, 0, "if A == 1 or B == 2;X = 1;else;X = 2", 1},
+        ConditionCase{"OrSecondTrue", 0, 2, "if A == 1 or B == 2;X = 1;else;X = 2", 1},
+        ConditionCase{"OrNone", 0, 0, "if A == 1 or B == 2;X = 1;else;X = 2", 2},
+        ConditionCase{"InFirst", 1, 0, "if A in 1 2 3;X = 1", 1},
+        ConditionCase{"InLast", 3, 0, "if A in 1 2 3;X = 1", 1},
+        ConditionCase{"InNone", 4, 0, "if A in 1 2 3;X = 1;else;X = 7", 7},
+        ConditionCase{"NotEqual", 1, 2, "if A != B;X = 1", 1},
+        ConditionCase{"LessEqual", 2, 2, "if A <= B;X = 1", 1},
+        ConditionCase{"Greater", 2, 2, "if A > B;X = 1;else;X = 3", 3},
+        ConditionCase{"ElseRunsInlineStatement", 0, 0, "if A == 1;X = 1;else X = 4", 4},
+        ConditionCase{"NestedIfSkipsItsElse", 0, 0, "if A == 1;if B == 0;X = 1;else;X = 2;else;X = 3", 3},
+        ConditionCase{"TrueSkipsElsePart", 1, 0, "if A == 1;X = 5;else;X = 6", 5},
+        ConditionCase{"RestOfLineAfterFalse", 0, 0, "if A == 1;X = 5;X = 6", 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Interp, TextComparisons) {
+  s().program.set(500, "abc");
+  run({"if 500$ == \"abc\";X = 1", "if \"b\" > 500$;Y = 1", "if \"bc\" iq \"ab,bc,cd\";Z = 1",
+       "if \"b\" iq \"ab,bc\";W = 1"});
+  EXPECT_EQ(var('X'), 1);
+  EXPECT_EQ(var('Y'), 1);
+  EXPECT_EQ(var('Z'), 1);
+  EXPECT_EQ(var('W'), 0);
+}
+
+TEST_F(Interp, ConditionErrors) {
+  EXPECT_EQ(output({"if A =="}), std::vector<std::string>{"[err] Invalid condition\r\non VKP line 1:1"});
+  EXPECT_EQ(output({"if A = 1"}), std::vector<std::string>{"[err] Invalid condition\r\non VKP line 1:1"});
+  EXPECT_EQ(output({"A = 1;else"}), std::vector<std::string>{"[err] else without if\r\non VKP line 1:2"});
+}
+
+TEST_F(Interp, ElseIsCountedInTheStatementNumber) {
+  EXPECT_EQ(output({"if 1 == 2;A = 1;B = 2;else;jmp 0"}),
+            std::vector<std::string>{"[err] Jump out of VKP area\r\non VKP line 1:5"});
+}
+
+TEST_F(Interp, OnJumpsByValue) {
+  for (int k : {1, 2, 3}) {
+    s().vars.letters[10] = k;  // K
+    s().vars.letters[23] = 0;
+    run({"on K 1 @a 2 @b;X = 9", "stop", "@a;X = 1;stop", "@b;X = 2"});
+    EXPECT_EQ(var('X'), k == 1 ? 1 : k == 2 ? 2 : 0) << k;
+  }
+  run({"on 2 2 2", "X = 7;stop", "X = 8"});
+  EXPECT_EQ(var('X'), 8);  // a numeric target is relative to the current line
+}
+
+TEST_F(Interp, CallRestoresLowercaseVariablesJsrDoesNot) {
+  run({"a = 1;A = 1;call @sub;B = 99", "b = a", "jsr @sub", "c = a;stop", "@sub;a = 5;A = 5;ret"});
+  EXPECT_EQ(var('b'), 1);
+  EXPECT_EQ(var('c'), 5);
+  EXPECT_EQ(var('A'), 5);
+  EXPECT_EQ(var('B'), 0);  // statements after a call on its line are not run after ret
+}
+
+TEST_F(Interp, CallDepthIsLimitedTo16) {
+  auto out = output({"@r;N = N + 1;jsr @r"});
+  EXPECT_EQ(var('N'), 17);
+  EXPECT_EQ(out, std::vector<std::string>{"[err] Too many nested call/jsr\r\non VKP line 1:3"});
+}
+
+TEST_F(Interp, RetWithoutCall) {
+  EXPECT_EQ(output({"ret"}), std::vector<std::string>{"[err] ret without call/jsr\r\non VKP line 1:1"});
+}
+
+TEST_F(Interp, RunningPastTheEndOfTheArea) {
+  s().program.set(999, "A = 1");
+  auto out = output({"jmp 999"});
+  EXPECT_EQ(out, std::vector<std::string>{"[err] End of VKP area\r\non VKP line 999:1"});
+  EXPECT_EQ(s().sv.get(37), 1);
+}
+
+TEST_F(Interp, UnknownCommandAndFunction) {
+  EXPECT_EQ(output({"frobnicate 1 2"}), std::vector<std::string>{"[err] Unknown command frobnicate\r\non VKP line 1:1"});
+  EXPECT_EQ(output({"X = frob 1"}), std::vector<std::string>{"[err] Unknown function frob\r\non VKP line 1:1"});
+}
+
+TEST_F(Interp, ErrorEndsTheRunAfterTheStatement) {
+  run({"A = 1;B = 1 / 0;C = 1", "D = 1"});
+  EXPECT_EQ(var('A'), 1);
+  EXPECT_EQ(var('C'), 0);
+  EXPECT_EQ(var('D'), 0);
+  EXPECT_FALSE(s().run.running);
+}
+
+TEST_F(Interp, StopOnErrorSwitchIsSilent) {
+  s().shell.errorSwitches = 1;
+  EXPECT_TRUE(output({"bogus"}).empty());
+  EXPECT_FALSE(toolkit_.quit);
+}
+
+TEST_F(Interp, HaltOnErrorSwitchEndsTheApplication) {
+  s().shell.errorSwitches = 2;
+  EXPECT_TRUE(output({"bogus", "A = 1"}).empty());
+  EXPECT_TRUE(toolkit_.quit);
+  EXPECT_EQ(toolkit_.exitCode, kExitHaltedOnError);
+  EXPECT_EQ(var('A'), 0);
+}
+
+TEST_F(Interp, UcswaitRunsAfterEveryRunButNotAfterItself) {
+  home_.write("UCSWAIT.VKP", "W = W + 1\r\n");
+  run({"A = 1"});
+  EXPECT_EQ(var('W'), 1);
+  run({"bogus"});
+  EXPECT_EQ(var('W'), 2);
+  run({"stop null"});
+  EXPECT_EQ(var('W'), 2);
+  run({"A = 2"});
+  EXPECT_EQ(var('W'), 3);
+}
+
+TEST_F(Interp, StopPutsItsTextIntoTheCommandLine) {
+  run({"stop \"ab\" 5"});
+  EXPECT_EQ(toolkit_.commandText, "ab5");
+}
+
+TEST_F(Interp, QuitEndsTheApplicationThroughTheCleanup) {
+  run({"quit"});
+  EXPECT_TRUE(toolkit_.quit);
+  EXPECT_EQ(toolkit_.exitCode, 0);
+}
+
+TEST_F(Interp, CloseRequestSwitchesToHalt) {
+  home_.write("HALT.VKP", "H = 1\r\n");
+  s().run.shutdown = 1;
+  s().program.set(1, "A = 1");
+  s().interp.run(s());
+  EXPECT_EQ(var('A'), 0);
+  EXPECT_EQ(var('H'), 1);
+  EXPECT_TRUE(toolkit_.quit);
+}
+
+TEST_F(Interp, CallLoadsAnotherFileAndRetRestoresTheProgram) {
+  home_.write("SUB.VKP", "@s;T = 7;ret\r\n");
+  s().programName = "MAIN";
+  run({"call @s 500 \"SUB.VKP\"", "U = T"});
+  EXPECT_EQ(var('U'), 7);
+  EXPECT_EQ(s().programName, "MAIN");
+  EXPECT_EQ(str(500), "");  // line 500 restored to what it held
+  EXPECT_EQ(output({"call @s 500 \"NOPE.VKP\""}),
+            std::vector<std::string>{"[err] Can't load NOPE.VKP\r\non VKP line 1:1"});
+}
+
+TEST_F(Interp, RunLoadsAndStartsAFreshProgram) {
+  home_.write("NEXT.VKP", "R = 1\r\n@go;R = 2\r\n");
+  run({"jsr @x", "@x;run @go 1 \"NEXT.VKP\""});
+  EXPECT_EQ(var('R'), 2);
+  EXPECT_TRUE(s().run.stack.empty());
+}
+
+TEST_F(Interp, SelfModifyingLinesRunTheirNewText) {
+  run({"3$ = \"A = 42\"", "jmp 3", "A = 1"});
+  EXPECT_EQ(var('A'), 42);
+}
+
+TEST_F(Interp, ShiftCtrlAltAfterABoxSwitchesStepModeOn) {
+  toolkit_.chordDown = true;
+  run({"msg info \"x\"", "A = sv 43"});
+  EXPECT_EQ(var('A'), 1);
+  EXPECT_EQ(s().sv.get(43), 0);  // switched off at the end of the run
+  toolkit_.chordDown = true;
+  run({"sv 42 0", "msg info \"x\"", "A = sv 43"});
+  EXPECT_EQ(var('A'), 0);
+}
+
+TEST_F(Interp, RunStateIsResetAtStartAndEnd) {
+  s().sv.setI(391, 515);
+  run({"A = sv 391", "B = sv 47", "sv 44 0"});
+  EXPECT_EQ(var('A'), -1);
+  EXPECT_EQ(var('B'), 1);
+  EXPECT_EQ(s().sv.get(44), 1);
+}
+
+}  // namespace
+}  // namespace vk::test

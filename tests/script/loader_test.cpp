@@ -1,0 +1,156 @@
+// The program store, line normalisation and both program file forms.
+#include <gtest/gtest.h>
+
+#include "tests/session_fixture.h"
+#include "tools/scramble_writer.h"
+
+namespace vk::test {
+namespace {
+
+std::string sep(std::string s) {
+  for (char& c : s)
+    if (c == '|') c = kStatementSeparator;
+  return s;
+}
+
+struct NormCase {
+  const char* name;
+  std::string in, out;
+};
+class Normalise : public ::testing::TestWithParam<NormCase> {};
+
+TEST_P(Normalise, Line) { EXPECT_EQ(normaliseLine(GetParam().in), sep(GetParam().out)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, Normalise,
+    ::testing::Values(NormCase{"BlanksAndSeparators", "  a  b ;; c ;", "a b|c"},
+                      NormCase{"QuotedTextKeepsBlanks", "x = \"a;  b\"", "x = \"a;  b\""},
+                      NormCase{"TabsBecomeBlanks", "a\t\tb", "a b"},
+                      NormCase{"LeadingSeparator", ";a", "a"},
+                      NormCase{"SeparatorInsideQuotesBecomesBlank", std::string("\"a") + char(127) + "b\"", "\"a b\""},
+                      NormCase{"Empty", "", ""}, NormCase{"OnlyBlanks", "   ", ""},
+                      NormCase{"CaseKept", "IF A;Else", "IF A|Else"}),
+    [](const auto& info) { return info.param.name; });
+
+class Loader : public SessionTest {
+ protected:
+  bool load(bool whole, int first, const std::string& name) { return loadProgram(s(), whole, first, name); }
+};
+
+TEST_F(Loader, ShorterProgramLeavesLaterLines) {
+  std::string fifty, ten;
+  for (int i = 1; i <= 50; ++i) fifty += "L" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 10; ++i) ten += "N" + std::to_string(i) + "\n";
+  home_.write("A.VKP", fifty);
+  home_.write("B.VKP", ten);
+  ASSERT_TRUE(load(true, 1, "A.VKP"));
+  ASSERT_TRUE(load(true, 1, "B.VKP"));
+  EXPECT_EQ(str(10), "N10");
+  EXPECT_EQ(str(11), "L11");
+  EXPECT_EQ(str(50), "L50");
+}
+
+TEST_F(Loader, FirstLineOffsets) {
+  home_.write("P.VKP", "one\r\ntwo\r\nthree");
+  ASSERT_TRUE(load(true, 500, "P.VKP"));
+  EXPECT_EQ(str(500), "one");
+  EXPECT_EQ(str(502), "three");
+  ASSERT_TRUE(load(true, 0, "P.VKP"));
+  EXPECT_EQ(str(1), "two");
+  ASSERT_TRUE(load(true, 998, "P.VKP"));
+  EXPECT_EQ(str(999), "two");
+  EXPECT_EQ(str(0), "");  // never loaded into
+}
+
+TEST_F(Loader, LongLinesAreCut) {
+  home_.write("L.VKP", std::string(300, 'x') + "\nnext\n");
+  ASSERT_TRUE(load(true, 1, "L.VKP"));
+  EXPECT_EQ(str(1), std::string(127, 'x'));
+  EXPECT_EQ(str(2), "next");
+}
+
+TEST_F(Loader, MenuLineMode) {
+  home_.write("M.VKM", "first\r\n   \r\n/comment\r\nfourth;x\r\nfifth\r\n");
+  s().program.set(1, "old");
+  EXPECT_FALSE(load(false, 7, "M.VKM"));
+  EXPECT_EQ(str(1), "old");
+  EXPECT_FALSE(load(false, 2, "M.VKM"));
+  EXPECT_EQ(str(1), "");
+  EXPECT_FALSE(load(false, 3, "M.VKM"));
+  EXPECT_EQ(str(1), "/comment");
+  EXPECT_TRUE(load(false, 4, "M.VKM"));
+  EXPECT_EQ(str(1), sep("fourth|x"));
+  EXPECT_EQ(s().shell.lastCommandText, sep("fourth|x"));
+  EXPECT_EQ(s().shell.lastActionKind, '"');
+}
+
+TEST_F(Loader, MissingFileAndEmptyName) {
+  EXPECT_FALSE(load(true, 1, "NOPE.VKP"));
+  EXPECT_FALSE(load(true, 1, "   "));
+}
+
+TEST_F(Loader, NamesAreResolvedWhateverTheirCase) {
+  home_.mkdir("Sub");
+  home_.write("Sub/Prog.vkp", "A = 3\n");
+  ASSERT_TRUE(load(true, 1, "SUB\\PROG.VKP"));
+  EXPECT_EQ(str(1), "A = 3");
+  EXPECT_EQ(s().programName, s().shell.home + "SUB\\PROG.VKP");
+}
+
+TEST_F(Loader, ProgramNameIsCut) {
+  std::string name(140, 'n');
+  home_.write(name, "x\n");
+  ASSERT_TRUE(load(true, 1, name));
+  EXPECT_EQ(s().programName.size(), 127u);
+}
+
+TEST_F(Loader, ScrambledFormLoadsProtectedLines) {
+  home_.write("S.VKP", tools::writeScrambled({"A = 1", "B = A + 1", "", sep("C = 3|D = 4")}, 7));
+  ASSERT_TRUE(load(true, 1, "S.VKP"));
+  EXPECT_TRUE(s().program.isProtected(2));
+  EXPECT_EQ(s().program.line(2), "B = A + 1");
+  EXPECT_EQ(str(2), "");
+  s().program.set(5, "stop");
+  s().interp.run(s());
+  EXPECT_EQ(var('B'), 2);
+  EXPECT_EQ(var('D'), 4);
+}
+
+TEST_F(Loader, ScrambledFormInMenuLineModeIsStoredButFalse) {
+  home_.write("S.VKM", tools::writeScrambled({"x", "y"}, 3));
+  EXPECT_FALSE(load(false, 10, "S.VKM"));
+  EXPECT_EQ(s().program.line(11), "y");
+}
+
+TEST_F(Loader, DamagedScrambledFilesAreCorrupt) {
+  std::string good = tools::writeScrambled({"A = 1", "B = 2"}, 11);
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped.back() ^= 0x10;
+  const Damage damages[] = {
+      {"last line cut short", good.substr(0, good.size() - 1)},
+      {"a character changed", flipped},
+      {"only the marker", std::string(1, '\x1a')},
+      {"header longer than the file", std::string("\x1a\xff", 2)},
+      {"no lines at all", good.substr(0, 1 + 4 + 256 + 4)},
+  };
+  for (const Damage& d : damages) {
+    toolkit_.boxes.clear();
+    home_.write("D.VKP", d.bytes);
+    EXPECT_FALSE(load(true, 1, "D.VKP")) << d.what;
+    EXPECT_EQ(toolkit_.lines(), std::vector<std::string>{"[info] VKP file is corrupt"}) << d.what;
+  }
+}
+
+TEST_F(Loader, ScrambledLinesOverwrittenBecomePlain) {
+  home_.write("S.VKP", tools::writeScrambled({"A = 1"}, 5));
+  ASSERT_TRUE(load(true, 1, "S.VKP"));
+  s().program.set(1, "A = 2");
+  EXPECT_FALSE(s().program.isProtected(1));
+}
+
+}  // namespace
+}  // namespace vk::test

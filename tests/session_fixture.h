@@ -1,0 +1,103 @@
+// A session over a recording toolkit and the real system services, with a home directory of its own.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/platform/posix_system.h"
+#include "app/session.h"
+#include "app/shell.h"
+#include "script/loader.h"
+#include "support/paths.h"
+#include "support/text.h"
+#include "tests/support/temp_dir.h"
+
+namespace vk::test {
+
+class RecordingToolkit : public platform::Toolkit {
+ public:
+  std::vector<platform::MessageBox> boxes;
+  std::deque<int> answers;
+  std::string prompt, commandText, status, caption;
+  platform::WindowGeometry geometry{10, 20, 800, 600};
+  int timerMs[2] = {0, 0};
+  bool quit = false;
+  int exitCode = -1;
+  int processCalls = 0;
+  bool chordDown = false;
+
+  int showMessageBox(const platform::MessageBox& box) override {
+    boxes.push_back(box);
+    if (answers.empty()) return box.defaultButton;
+    int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void processEvents() override { ++processCalls; }
+  void waitForEvents(int) override { ++processCalls; }
+  void setTimer(Timer t, int ms) override { timerMs[t == Timer::Script ? 0 : 1] = ms; }
+  void setPrompt(std::string_view t) override { prompt = t; }
+  void setCommandText(std::string_view t) override { commandText = t; }
+  void setStatusText(std::string_view t) override { status = t; }
+  void setCaption(std::string_view t) override { caption = t; }
+  platform::WindowGeometry windowGeometry() override { return geometry; }
+  void setWindowGeometry(const platform::WindowGeometry& g) override { geometry = g; }
+  void setWindowState(int) override {}
+  int screenWidth() override { return 1024; }
+  int screenHeight() override { return 768; }
+  int screenPixelsPerInch() override { return 96; }
+  void setInterfaceEnabled(bool) override {}
+  bool shiftCtrlAltDown() override { return chordDown; }
+  int16_t keyState(int) override { return 0; }
+  void waitForStepRelease() override {}
+  void quitApplication(int code) override {
+    quit = true;
+    exitCode = code;
+  }
+
+  // The texts of the boxes shown, in order, each prefixed by its kind's tag.
+  std::vector<std::string> lines() const {
+    static constexpr const char* tags[] = {"err", "info", "question", "cnf", "msg"};
+    std::vector<std::string> out;
+    for (const auto& b : boxes) out.push_back(std::string("[") + tags[static_cast<int>(b.kind)] + "] " + b.text);
+    return out;
+  }
+};
+
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest()
+      : system_(home_ / "registry.reg"), session_(std::make_unique<Session>(toolkit_, system_)) {
+    s().shell.home = scriptPathFromHost(home_.path() + "/");
+  }
+
+  Session& s() { return *session_; }
+
+  // Stores the lines as the program from line 1 (normalised as the loader does) and runs it.
+  void run(const std::vector<std::string>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) s().program.set(static_cast<int>(i) + 1, normaliseLine(lines[i]));
+    s().program.set(static_cast<int>(lines.size()) + 1, "stop");
+    s().run.shutdown = -1;
+    s().interp.run(s());
+  }
+  // Runs the program and gives back what the boxes showed.
+  std::vector<std::string> output(const std::vector<std::string>& lines) {
+    toolkit_.boxes.clear();
+    run(lines);
+    return toolkit_.lines();
+  }
+  double var(char c) const {
+    return session_->vars.letters[static_cast<size_t>(letterIndex(std::string_view(&c, 1)))];
+  }
+  std::string str(int n) const { return std::string(session_->program.text(n)); }
+
+  TempDir home_;
+  RecordingToolkit toolkit_;
+  platform::PosixSystem system_;
+  std::unique_ptr<Session> session_;
+};
+
+}  // namespace vk::test
