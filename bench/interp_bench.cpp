@@ -5,12 +5,14 @@
 // VKP is below 4 times tclsh or below python3 on the numeric loop.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "app/session.h"
 #include "script/program.h"
@@ -18,30 +20,12 @@
 
 namespace {
 
-class QuietToolkit : public vk::platform::Toolkit {
+class QuietToolkit : public vk::platform::NullToolkit {
  public:
   int showMessageBox(const vk::platform::MessageBox& b) override {
     fprintf(stderr, "box: %s\n", vk::toUtf8(b.text).c_str());
     return 1;
   }
-  void processEvents() override {}
-  void waitForEvents(int) override {}
-  void setTimer(Timer, int) override {}
-  void setPrompt(std::string_view) override {}
-  void setCommandText(std::string_view) override {}
-  void setStatusText(std::string_view) override {}
-  void setCaption(std::string_view) override {}
-  vk::platform::WindowGeometry windowGeometry() override { return {}; }
-  void setWindowGeometry(const vk::platform::WindowGeometry&) override {}
-  void setWindowState(int) override {}
-  int screenWidth() override { return 1; }
-  int screenHeight() override { return 1; }
-  int screenPixelsPerInch() override { return 96; }
-  void setInterfaceEnabled(bool) override {}
-  bool shiftCtrlAltDown() override { return false; }
-  int16_t keyState(int) override { return 0; }
-  void waitForStepRelease() override {}
-  void quitApplication(int) override {}
 };
 
 double vkpRate(const char* loopLine, long n) {
@@ -111,11 +95,17 @@ int main(int argc, char** argv) {
   struct Row {
     const char* name;
     double vkp, tcl, py;
-  } rows[2];
-  rows[0] = {"numeric", vkpRate("A = A + 1;if A < N;jmpr 0", n), externalRate("tclsh", tclScript(false, n)),
-             externalRate("python3", pythonScript(false, n))};
-  rows[1] = {"text", vkpRate("1$ = \"ab\" A;if 1$ != \"x\";A = A + 1;if A < N;jmpr 0", nt),
-             externalRate("tclsh", tclScript(true, nt)), externalRate("python3", pythonScript(true, nt))};
+  } rows[2] = {{"numeric", 0, 0, 0}, {"text", 0, 0, 0}};
+  // Interleaved rounds, best of each: a busy machine slows every language alike within a round.
+  const int rounds = quick ? 2 : 3;
+  for (int round = 0; round < rounds; ++round) {
+    rows[0].vkp = std::max(rows[0].vkp, vkpRate("A = A + 1;if A < N;jmpr 0", n));
+    rows[0].tcl = std::max(rows[0].tcl, externalRate("tclsh", tclScript(false, n)));
+    rows[0].py = std::max(rows[0].py, externalRate("python3", pythonScript(false, n)));
+    rows[1].vkp = std::max(rows[1].vkp, vkpRate("1$ = \"ab\" A;if 1$ != \"x\";A = A + 1;if A < N;jmpr 0", nt));
+    rows[1].tcl = std::max(rows[1].tcl, externalRate("tclsh", tclScript(true, nt)));
+    rows[1].py = std::max(rows[1].py, externalRate("python3", pythonScript(true, nt)));
+  }
   printf("%-8s %14s %14s %14s %10s %10s\n", "loop", "VKP it/s", "tclsh it/s", "python3 it/s", "VKP/tcl", "VKP/py");
   for (const Row& r : rows) {
     printf("%-8s %14.0f %14.0f %14.0f %10.2f %10.2f\n", r.name, r.vkp, r.tcl, r.py, r.tcl > 0 ? r.vkp / r.tcl : 0,

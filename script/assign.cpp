@@ -17,7 +17,7 @@ constexpr size_t kUnknownFunctionLimit = 144;
 void invalidOperator(Session& s) { s.interp.raise(s, "Invalid operator"); }
 
 bool memberMatches(const Args& a, int ia, int im, bool iq) {
-  return compareArgs(a, ia, iq ? "iq" : "==", im) == 1;
+  return compareArgs(a, ia, iq ? Token::Word::Iq : Token::Word::Eq, im) == 1;
 }
 
 void showInStepMode(Session& s, std::string_view text) {
@@ -54,11 +54,11 @@ void assignText(Session& s, Args& a, char op) {
 // Computes the value of a numeric assignment; false when an error stops it. list is set for the form
 // X = 1 Y 2 ...
 bool numericValue(Session& s, Args& a, double& v, bool& list) {
-  std::string_view w3 = a.word(3);
-  if (w3 == "in" || w3 == "iq") {
+  Token::Word w3 = a.has(3) ? a.token(3)->word : Token::Word::None;
+  if (w3 == Token::Word::In || w3 == Token::Word::Iq) {
     v = 0;
     for (int k = 4; k <= a.count(); ++k) {
-      if (memberMatches(a, 2, k, w3 == "iq")) {
+      if (memberMatches(a, 2, k, w3 == Token::Word::Iq)) {
         v = k - 3;
         break;
       }
@@ -72,7 +72,7 @@ bool numericValue(Session& s, Args& a, double& v, bool& list) {
       list = true;
       return true;
     }
-    if (w3.size() == 1) return applyOperator(s, w3[0], v, a.num(4), v);
+    if (a.word(3).size() == 1) return applyOperator(s, a.word(3)[0], v, a.num(4), v);
     invalidOperator(s);
     return false;
   }
@@ -122,9 +122,9 @@ void assignNumber(Session& s, Args& a, char op) {
 
 }  // namespace
 
-int compareArgs(const Args& a, int ia, std::string_view op, int ib) {
-  bool texts = a.isText(ia) || a.isText(ib);
+int compareArgs(const Args& a, int ia, Token::Word op, int ib) {
   int cmp;
+  bool texts = a.isText(ia) || a.isText(ib);
   std::string ta, tb;
   if (texts) {
     ta = a.text(ia);
@@ -135,23 +135,30 @@ int compareArgs(const Args& a, int ia, std::string_view op, int ib) {
     double x = a.num(ia), y = a.num(ib);
     cmp = x < y ? -1 : (x > y ? 1 : 0);
   }
-  if (op == "==" || op == "in") return cmp == 0;
-  if (op == "!=") return cmp != 0;
-  if (op == "<") return cmp < 0;
-  if (op == ">") return cmp > 0;
-  if (op == "<=") return cmp <= 0;
-  if (op == ">=") return cmp >= 0;
-  if (op == "iq") {
-    if (!texts) return cmp == 0;
-    std::string listText = " " + tb + " ";
-    std::replace(listText.begin(), listText.end(), ',', ' ');
-    return listText.find(" " + ta + " ") != std::string::npos;
+  switch (op) {
+    case Token::Word::Eq:
+    case Token::Word::In: return cmp == 0;
+    case Token::Word::Ne: return cmp != 0;
+    case Token::Word::Lt: return cmp < 0;
+    case Token::Word::Gt: return cmp > 0;
+    case Token::Word::Le: return cmp <= 0;
+    case Token::Word::Ge: return cmp >= 0;
+    case Token::Word::Iq: {
+      if (!texts) return cmp == 0;
+      std::string listText = " " + tb + " ";
+      std::replace(listText.begin(), listText.end(), ',', ' ');
+      return listText.find(" " + ta + " ") != std::string::npos;
+    }
+    default: return -1;
   }
-  return -1;
 }
 
 bool applyOperator(Session& s, char op, double a, double b, double& out) {
-  int64_t ia = truncToInt(a), ib = truncToInt(b);
+  int64_t ia = 0, ib = 0;
+  if (op == '%' || op == '\\' || op == '&' || op == '|' || op == '^') {
+    ia = truncToInt(a);
+    ib = truncToInt(b);
+  }
   switch (op) {
     case '+': out = a + b; break;
     case '-': out = a - b; break;

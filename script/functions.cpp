@@ -1,12 +1,23 @@
-// The built-in functions: X = name arguments... and X$ = name arguments...; the function's own
-// arguments are arguments 3 onward.
+// The numeric built-in functions: X = name arguments...; the function's own arguments are arguments 3
+// onward. A result that is not finite is reported by the assignment as "Math error", so the functions
+// signal a domain error by returning NaN and leave the target untouched.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
 #include "app/session.h"
+#include "script/byte_images.h"
 #include "script/statements.h"
+#include "support/datetime.h"
 #include "support/geometry.h"
+#include "support/jtsk.h"
 
 namespace vk {
 
 namespace {
+
+constexpr double kMathError = std::numeric_limits<double>::quiet_NaN();
 
 // X = sv n [Y m ...]: further pairs read system variable m into Y.
 double fnSv(Session& s, Args& a) {
@@ -16,18 +27,215 @@ double fnSv(Session& s, Args& a) {
 
 double fnPi(Session&, Args&) { return kPi; }
 
-constexpr NumericFunctionEntry kNumericFunctions[] = {
-    {"pi", fnPi},
-    {"sv", fnSv},
-};
+// --- Clock, keys, program state -------------------------------------------------------------------
 
-constexpr TextFunctionEntry kTextFunctions[] = {
-    {"", nullptr},
+double fnGtc(Session& s, Args&) { return static_cast<double>(s.system.millisecondsSinceStart()); }
+
+double fnDay(Session& s, Args&) {
+  return dateTimeFromUnixMs(s.system.unixTimeMs(), s.system.utcOffsetSeconds());
+}
+
+bool keyWaitInterrupted(const Session& s) {
+  return s.shell.ended || (s.run.stopRequest && (s.sv.on(42) || s.sv.on(43)));
+}
+
+// kbd reads the last key of the main window. No key source feeds the session, so no key is ever
+// pending: the plain form reads 0 and the waiting form lasts until the user stops the run.
+double fnKbd(Session& s, Args& a) {
+  if (a.word(3) == "status") return s.toolkit.keyState(a.integer(4));
+  if (!a.has(3)) {
+    s.toolkit.processEvents();
+    return 0;
+  }
+  while (!keyWaitInterrupted(s)) s.toolkit.waitForEvents(10);
+  return 0;
+}
+
+double fnRet(Session& s, Args&) { return static_cast<double>(s.run.stack.size()); }
+
+double fnFptp(Session& s, Args&) { return s.shell.commandLevel; }
+
+// rnd n: an integer 0 .. n-1 (0 for n <= 0); rnd: a real in [0, 1) from the top 53 bits of one draw.
+double fnRnd(Session& s, Args& a) {
+  if (!a.has(3)) return static_cast<double>(s.random() >> 11) * 0x1.0p-53;
+  const int32_t n = a.integer(3);
+  if (n <= 0) return 0;
+  return std::uniform_int_distribution<int32_t>(0, n - 1)(s.random);
+}
+
+// --- Arithmetic -----------------------------------------------------------------------------------
+
+double fnNot(Session&, Args& a) { return ~a.integer(3); }
+double fnInt(Session&, Args& a) { return std::trunc(a.num(3)); }
+double fnAbs(Session&, Args& a) { return std::fabs(a.num(3)); }
+
+double extreme(const Args& a, bool largest) {
+  if (!a.has(3)) return 0;
+  double v = a.num(3);
+  for (int k = 4; k <= a.count(); ++k) v = largest ? std::max(v, a.num(k)) : std::min(v, a.num(k));
+  return v;
+}
+double fnMin(Session&, Args& a) { return extreme(a, false); }
+double fnMax(Session&, Args& a) { return extreme(a, true); }
+
+double fnSqrt(Session&, Args& a) { return a.num(3) < 0 ? kMathError : std::sqrt(a.num(3)); }
+double fnLn(Session&, Args& a) { return a.num(3) <= 0 ? kMathError : std::log(a.num(3)); }
+double fnExp(Session&, Args& a) { return std::exp(a.num(3)); }
+double fnPwr(Session&, Args& a) { return std::pow(a.num(3), a.num(4)); }
+
+// --- Angles and geometry --------------------------------------------------------------------------
+
+constexpr double kDegreesPerRadian = 180.0 / kPi;
+
+double fnDgr(Session&, Args& a) { return reduceAngle(a.num(3)) * kDegreesPerRadian; }
+double fnRad(Session&, Args& a) { return reduceAngle(a.num(3) * kPi / 180.0); }
+double fnCos(Session&, Args& a) { return std::cos(reduceAngle(a.num(3))); }
+double fnSin(Session&, Args& a) { return std::sin(reduceAngle(a.num(3))); }
+double fnTan(Session&, Args& a) { return std::tan(reduceAngle(a.num(3))); }
+double fnCtn(Session&, Args& a) { return 1.0 / std::tan(a.num(3)); }
+double fnAcs(Session&, Args& a) { return std::acos(a.num(3)); }
+double fnAsn(Session&, Args& a) { return std::asin(a.num(3)); }
+double fnAtn(Session&, Args& a) { return std::atan(a.num(3)); }
+
+Point2 pointAt(const Args& a, int k) { return {a.num(k), a.num(k + 1)}; }
+
+void storePoint(Args& a, int k, Point2 p) {
+  a.setNum(k, p.x);
+  a.setNum(k + 1, p.y);
+}
+
+double fnDist(Session&, Args& a) {
+  return std::hypot(a.num(5) - a.num(3), a.num(6) - a.num(4));
+}
+
+double fnAngle(Session&, Args& a) { return vectorAngle(a.num(5) - a.num(3), a.num(6) - a.num(4)); }
+
+// The argument count chooses the form: 12 two circles, 13 two lines, 14 or more a line and a circle.
+// Outputs receive only the points found.
+double fnIsec(Session&, Args& a) {
+  Point2 p1, p2;
+  int found = 0;
+  if (a.count() == 12) {
+    found = circleIntersection(pointAt(a, 7), a.num(9), pointAt(a, 10), a.num(12), p1, p2);
+  } else if (a.count() == 13) {
+    found = lineIntersection(pointAt(a, 5), pointAt(a, 7), pointAt(a, 9), pointAt(a, 11), a.integer(13), p1) ? 1 : 0;
+  } else if (a.count() >= 14) {
+    found = lineCircleIntersection(pointAt(a, 7), pointAt(a, 9), pointAt(a, 11), a.num(13), a.integer(14), p1, p2);
+  }
+  if (found >= 1) storePoint(a, 3, p1);
+  if (found >= 2) storePoint(a, 5, p2);
+  return found;
+}
+
+// conv lat lon h jtsk y x ymin xmin ymax xmax: the box only counts when both maxima are positive.
+double fnConv(Session&, Args& a) {
+  if (a.word(6) != "jtsk") return 0;
+  double y = 0, x = 0;
+  if (!wgs84ToJtsk(a.num(3), a.num(4), a.num(5), y, x)) return 0;
+  a.setNum(7, y);
+  a.setNum(8, x);
+  const double ymin = a.num(9), xmin = a.num(10), ymax = a.num(11), xmax = a.num(12);
+  const bool boxed = ymax > 0 && xmax > 0;
+  return boxed && (y < ymin || y > ymax || x < xmin || x > xmax) ? 0 : 1;
+}
+
+// --- Texts ----------------------------------------------------------------------------------------
+
+double fnLen(Session&, Args& a) { return static_cast<double>(a.joined(3).size()); }
+
+double fnAsc(Session&, Args& a) {
+  const std::string t = a.joined(4);
+  const int32_t i = a.integer(3);
+  if (i < 1 || static_cast<size_t>(i) > t.size()) return 0;
+  return static_cast<uint8_t>(t[static_cast<size_t>(i) - 1]);
+}
+
+double fnPos(Session&, Args& a) {
+  const std::string sub = a.text(3);
+  if (sub.empty()) return 0;
+  const size_t p = a.joined(4).find(sub);
+  return p == std::string::npos ? 0 : static_cast<double>(p + 1);
+}
+
+// Conversion status (system variable 89): 1 unless the image could be read.
+double fnBin(Session& s, Args& a) {
+  double v = 0;
+  const bool ok = unpackByteImage(byteImageOf(a.word(3), a.integer(3)), a.joined(4), v);
+  s.sv.setI(89, ok ? 0 : 1);
+  return ok ? v : 0;
+}
+
+// --- Windows and programs -------------------------------------------------------------------------
+
+double fnRegwmsg(Session& s, Args& a) { return s.system.registerWindowMessage(a.joined(3)); }
+double fnExec(Session& s, Args& a) { return s.system.startProgram(a.joined(3)); }
+
+// --- Subjects that do not exist yet: no drawing, no blocks, no windows of other programs ------------
+
+double fnZero(Session&, Args&) { return 0; }
+double fnNoBlock(Session&, Args&) { return -1; }
+
+// The attribute functions also leave the tag, prompt and default in 1$, 2$ and 3$: empty when absent.
+double fnNoAttribute(Session& s, Args&) {
+  for (int n = 1; n <= 3; ++n) s.program.set(n, "");
+  return 0;
+}
+
+constexpr NumericFunctionEntry kNumericFunctions[] = {
+    {"abs", fnAbs},
+    {"acs", fnAcs},
+    {"angle", fnAngle},
+    {"asc", fnAsc},
+    {"asn", fnAsn},
+    {"atn", fnAtn},
+    {"batrdef", fnNoAttribute},
+    {"bin", fnBin},
+    {"conv", fnConv},
+    {"cos", fnCos},
+    {"ctn", fnCtn},
+    {"day", fnDay},
+    {"dgr", fnDgr},
+    {"dist", fnDist},
+    {"eatrdef", fnNoAttribute},
+    {"ebatr", fnNoAttribute},
+    {"exec", fnExec},
+    {"exp", fnExp},
+    {"fptp", fnFptp},
+    {"getd", fnZero},
+    {"getl", fnZero},
+    {"gtc", fnGtc},
+    {"handle", fnZero},
+    {"int", fnInt},
+    {"isec", fnIsec},
+    {"kbd", fnKbd},
+    {"len", fnLen},
+    {"ln", fnLn},
+    {"max", fnMax},
+    {"min", fnMin},
+    {"not", fnNot},
+    {"nrab", fnNoBlock},
+    {"nreb", fnNoBlock},
+    {"nreeb", fnNoBlock},
+    {"off", fnZero},
+    {"offlock", fnZero},
+    {"pi", fnPi},
+    {"pos", fnPos},
+    {"pumenu", fnZero},
+    {"pwr", fnPwr},
+    {"rad", fnRad},
+    {"regwmsg", fnRegwmsg},
+    {"ret", fnRet},
+    {"rnd", fnRnd},
+    {"sendmsg", fnZero},
+    {"sin", fnSin},
+    {"sqrt", fnSqrt},
+    {"sv", fnSv},
+    {"tan", fnTan},
+    {"trfr", fnZero},
 };
 
 }  // namespace
 
 std::span<const NumericFunctionEntry> numericFunctions() { return kNumericFunctions; }
-std::span<const TextFunctionEntry> textFunctions() { return std::span(kTextFunctions).subspan(1); }
 
 }  // namespace vk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "app/session.h"
@@ -68,18 +69,71 @@ void resolveDispatch(const StatementTable& table, ParsedStatement& st) {
   if (st.control == Control::None) st.control = Control::Unknown;
 }
 
+namespace {
+
+// A constant or a letter variable (optionally negated): its value needs no number reader and can
+// raise no error.
+bool plainOperand(const Token& t) {
+  return !t.dollar && !t.hash && !t.endsText &&
+         (t.kind == Token::Kind::Constant || t.kind == Token::Kind::Letter);
+}
+
+FastForm::Operand operandOf(const Token& t) {
+  FastForm::Operand o;
+  if (t.kind == Token::Kind::Constant) {
+    o.constant = t.constant;
+  } else {
+    o.letter = static_cast<int8_t>(t.letter);
+    o.negate = t.negate;
+  }
+  return o;
+}
+
+FastForm fastFormOf(const ParsedStatement& st) {
+  FastForm f;
+  const std::vector<Token>& t = st.tokens;
+  size_t n = t.size();
+  if (st.control == Control::Assign && (n == 3 || n == 5) && t[0].target >= 0 && plainOperand(t[2])) {
+    const std::string& eq = t[1].text;
+    if (eq.size() > 2) return f;
+    if (n == 5 && (t[3].text.size() != 1 || t[3].target >= 0 || !plainOperand(t[4]))) return f;
+    f.kind = FastForm::Kind::Assign;
+    f.target = t[0].target;
+    f.compound = eq.size() == 2 ? eq[0] : 0;
+    f.a = operandOf(t[2]);
+    if (n == 5) {
+      f.op = t[3].text[0];
+      f.b = operandOf(t[4]);
+    }
+  } else if (st.control == Control::If && n == 4 && plainOperand(t[1]) && plainOperand(t[3]) &&
+             t[2].word >= Token::Word::Eq && t[2].word <= Token::Word::In) {
+    f.kind = FastForm::Kind::If;
+    f.a = operandOf(t[1]);
+    f.compare = t[2].word;
+    f.b = operandOf(t[3]);
+  } else if ((st.control == Control::Jmp || st.control == Control::Jmpr) && n == 2 &&
+             plainOperand(t[1]) && !t[1].label) {
+    f.kind = FastForm::Kind::Jump;
+    f.relative = st.control == Control::Jmpr;
+    f.a = operandOf(t[1]);
+    f.constantJump = t[1].kind == Token::Kind::Constant;
+    f.jump = truncToInt(t[1].constant);
+  }
+  return f;
+}
+
+}  // namespace
+
 Interpreter::Interpreter() = default;
 
-const ParsedLine& Interpreter::parsed(Session& s, int n) { return *parsedLine(s, n); }
-
-const std::shared_ptr<ParsedLine>& Interpreter::parsedLine(Session& s, int n) {
-  std::shared_ptr<ParsedLine>& slot = cache_[static_cast<size_t>(n)];
-  uint32_t version = s.program.version(n);
-  if (slot && slot->version == version) return slot;
-  auto pl = std::make_shared<ParsedLine>();
+const ParsedLine& Interpreter::reparse(const ProgramStore& program, int n) {
+  std::unique_ptr<ParsedLine>& slot = cache_[static_cast<size_t>(n)];
+  uint32_t version = program.version(n);
+  auto pl = std::make_unique<ParsedLine>();
   pl->version = version;
-  pl->isProtected = s.program.isProtected(n);
-  std::string_view text = s.program.line(n);
+  pl->isProtected = program.isProtected(n);
+  std::string_view text = program.line(n);
+  pl->hasAnd = text.find(" and ") != std::string_view::npos;
   if (!text.empty() && text.front() == '!') {
     pl->bang = true;
     text.remove_prefix(1);
@@ -93,14 +147,18 @@ const std::shared_ptr<ParsedLine>& Interpreter::parsedLine(Session& s, int n) {
     if (!st.comment && !st.label) {
       st.tokens = splitStatement(st.text);
       resolveDispatch(table_, st);
+      st.fast = fastFormOf(st);
     }
     bool stop = st.comment || sep == std::string_view::npos;
     pl->statements.push_back(std::move(st));
     if (stop) break;
     text.remove_prefix(sep + 1);
   }
+  pl->allFast = std::all_of(pl->statements.begin(), pl->statements.end(),
+                            [](const ParsedStatement& st) { return st.fast.kind != FastForm::Kind::None; });
+  retired_ = std::move(slot);
   slot = std::move(pl);
-  return slot;
+  return *slot;
 }
 
 void Interpreter::raise(Session& s, std::string message) {
@@ -132,7 +190,7 @@ struct RunLoop {
   RunState& r;
   Interpreter& in;
   Args args;
-  std::shared_ptr<ParsedLine> line;
+  const ParsedLine* line = nullptr;
   size_t si = 0;  // statement index within the line
   std::array<const Token*, Args::kMax> view{};
   int viewCount = 0;
@@ -201,19 +259,39 @@ struct RunLoop {
           continue;
         }
         const ParsedStatement& st = line->statements[si];
-        if (!viewModified) loadView(st);
-        if (s.sv.on(43) && !line->isProtected) {
-          s.toolkit.waitForStepRelease();
-          if (r.stopRequest) return End::Stop;
+        Flow f;
+        if (si == 0 && line->allFast && !viewModified && !s.sv.on(43)) {
+          f = runFastLine();
+        } else if (!viewModified && st.fast.kind != FastForm::Kind::None && !s.sv.on(43)) {
+          f = runFast(st.fast);
+          // Fast statements touch only letter variables (no box, no event, no end of the
+          // application), so a run of them needs none of the checks between statements.
+          while (f == Flow::Next && !r.errorFlag) {
+            if (si + 1 >= line->statements.size()) {
+              f = Flow::NextLine;
+              break;
+            }
+            const ParsedStatement& next = line->statements[si + 1];
+            if (next.fast.kind == FastForm::Kind::None) break;
+            ++si;
+            ++r.statementNo;
+            f = runFast(next.fast);
+          }
+        } else {
+          if (!viewModified) loadView(st);
+          if (s.sv.on(43) && !line->isProtected) {
+            s.toolkit.waitForStepRelease();
+            if (r.stopRequest) return End::Stop;
+          }
+          bool comment = viewModified ? viewCount == 0 || view[0]->text.front() == '/' : st.comment;
+          if (comment) break;  // the rest of the line
+          if (viewModified ? view[0]->text.front() == '@' : st.label) {
+            nextStatement();
+            continue;
+          }
+          args.evaluate(view.data(), viewCount);
+          f = dispatch(viewModified ? nullptr : &st);
         }
-        bool comment = viewModified ? viewCount == 0 || view[0]->text.front() == '/' : st.comment;
-        if (comment) break;  // the rest of the line
-        if (viewModified ? view[0]->text.front() == '@' : st.label) {
-          nextStatement();
-          continue;
-        }
-        args.evaluate(view.data(), viewCount);
-        Flow f = dispatch(viewModified ? nullptr : &st);
         reportPending();
         if (r.errorFlag) {
           cancelInteractiveCommand(s);
@@ -253,6 +331,109 @@ struct RunLoop {
     }
   }
 
+  // A line made only of fast statements, from its first statement (already counted). A jump to the
+  // line itself starts it again here, doing what a line fetch does, until events are due.
+  Flow runFastLine() {
+    const ParsedStatement* st = line->statements.data();
+    const size_t n = line->statements.size();
+    const int self = r.linePtr;
+    for (;;) {
+      Flow f = Flow::Next;
+      for (si = 0;; ++si) {
+        if (si) ++r.statementNo;
+        f = runFast(st[si].fast);
+        if (f != Flow::Next || r.errorFlag) break;
+        if (si + 1 == n) return Flow::NextLine;
+      }
+      if (f != Flow::Jump || r.errorFlag || r.linePtr != self) return f;
+      if (s.sv.on(42) && ++pollCounter >= kPollEveryLines) {
+        --pollCounter;  // the fetch counts this line again
+        return f;
+      }
+      r.statementNo = 1;
+      r.condition = 0;
+    }
+  }
+
+  double value(const FastForm::Operand& o) const {
+    if (o.letter < 0) return o.constant;
+    double v = s.vars.letters[static_cast<size_t>(o.letter)];
+    return o.negate ? -v : v;
+  }
+
+  [[gnu::always_inline]] Flow runFast(const FastForm& f) {
+    switch (f.kind) {
+      case FastForm::Kind::Assign: {
+        double v = value(f.a);
+        if (f.op && !operate(f.op, v, value(f.b), v)) return Flow::Next;
+        double& target = s.vars.letters[static_cast<size_t>(f.target)];
+        if (f.compound && !operate(f.compound, target, v, v)) return Flow::Next;
+        target = v;
+        return Flow::Next;
+      }
+      case FastForm::Kind::If: {
+        double a = value(f.a), b = value(f.b);
+        int cmp = a < b ? -1 : (a > b ? 1 : 0);
+        bool result;
+        switch (f.compare) {
+          case Token::Word::Ne: result = cmp != 0; break;
+          case Token::Word::Lt: result = cmp < 0; break;
+          case Token::Word::Gt: result = cmp > 0; break;
+          case Token::Word::Le: result = cmp <= 0; break;
+          case Token::Word::Ge: result = cmp >= 0; break;
+          default: result = cmp == 0; break;
+        }
+        if (result) {
+          // A true comparison looks for a following "and" only in the general path.
+          if (line->hasAnd) return slowIf();
+          r.condition = 2;
+          return Flow::Next;
+        }
+        r.condition = 1;
+        return findElse();
+      }
+      case FastForm::Kind::Jump: {
+        int64_t n = f.constantJump ? f.jump : truncToInt(value(f.a));
+        if (f.relative) n += r.linePtr;
+        if (n < 1 || n > 999) return jumpOutOfArea();
+        r.linePtr = static_cast<int>(n);
+        return Flow::Jump;
+      }
+      case FastForm::Kind::None:
+        break;
+    }
+    return Flow::Next;
+  }
+
+  [[gnu::noinline]] Flow jumpOutOfArea() {
+    in.raise(s, "Jump out of VKP area");
+    return Flow::Next;
+  }
+
+  // The operators of the hot loops inline; the rest and every error through the shared operator.
+  bool operate(char op, double a, double b, double& out) {
+    double x;
+    switch (op) {
+      case '+': x = a + b; break;
+      case '-': x = a - b; break;
+      case '*': x = a * b; break;
+      default: return operateSlow(op, a, b, out);
+    }
+    if (!std::isfinite(x)) return operateSlow(op, a, b, out);
+    out = x;
+    return true;
+  }
+
+  [[gnu::noinline]] bool operateSlow(char op, double a, double b, double& out) {
+    return applyOperator(s, op, a, b, out);
+  }
+
+  [[gnu::noinline]] Flow slowIf() {
+    loadView(line->statements[si]);
+    args.evaluate(view.data(), viewCount);
+    return doIf();
+  }
+
   void nextStatement() {
     ++si;
     viewModified = false;
@@ -272,7 +453,7 @@ struct RunLoop {
 
   // Line fetch; false when the stop request ends the run.
   bool fetch() {
-    line = in.parsedLine(s, r.linePtr);
+    line = &in.parsed(s.program, r.linePtr);
     viewModified = false;
     if (r.firstLineOfRun) {
       r.firstLineOfRun = false;
@@ -369,6 +550,7 @@ struct RunLoop {
   }
 
   bool workingLineHas(std::string_view needle) const {
+    if (!line->hasAnd) return false;
     std::string text;
     for (int k = 0; k < viewCount; ++k) {
       if (k) text += ' ';
@@ -386,7 +568,7 @@ struct RunLoop {
       in.raise(s, "Invalid condition");
       return Flow::Next;
     }
-    std::string_view op = args.word(2);
+    Token::Word op = args.token(2)->word;
     int result = compareArgs(args, 1, op, 3);
     if (result < 0) {
       in.raise(s, "Invalid condition");
@@ -395,19 +577,19 @@ struct RunLoop {
     if (result == 1) {
       if (workingLineHas(" and ")) {
         for (int k = 4; k <= args.count(); ++k)
-          if (args.word(k) == "and") return dropWords(1, k + 1);
+          if (args.token(k)->word == Token::Word::And) return dropWords(1, k + 1);
       }
       r.condition = 2;
       return Flow::Next;
     }
     r.condition = 1;
-    if (args.word(4) == "or") return dropWords(1, 5);
+    if (args.has(4) && args.token(4)->word == Token::Word::Or) return dropWords(1, 5);
     // The next member of an in/iq list decides; when none is left the condition is false.
-    if ((op == "in" || op == "iq") && args.has(4)) return dropWords(3, 4);
+    if ((op == Token::Word::In || op == Token::Word::Iq) && args.has(4)) return dropWords(3, 4);
     return findElse();
   }
 
-  Flow findElse() {
+  [[gnu::noinline]] Flow findElse() {
     int level = 0;
     for (size_t j = si + 1; j < line->statements.size(); ++j) {
       ++r.statementNo;
@@ -451,8 +633,14 @@ struct RunLoop {
 
   // Resolves the jump target of argument k into the line pointer.
   bool target(int k, bool relative, int& out) {
-    std::string t = args.isText(k) ? args.text(k) : std::string(args.word(k));
-    bool isLabel = (!t.empty() && t[0] == '@') || (t.size() > 1 && t[1] == '@');
+    std::string t;
+    bool isLabel = args.token(k) && args.token(k)->label;
+    if (args.isText(k)) {
+      t = args.text(k);
+      isLabel = (!t.empty() && t[0] == '@') || (t.size() > 1 && t[1] == '@');
+    } else if (isLabel) {
+      t = std::string(args.word(k));
+    }
     if (!isLabel) {
       int64_t n = args.integer(k);
       if (relative) n += r.linePtr;

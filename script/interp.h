@@ -21,6 +21,27 @@ enum class Control : uint8_t {
 };
 
 // A statement of a stored line, split and with its dispatch resolved once.
+// The commonest statements over plain numbers and letter variables, run without the argument table.
+// Each gives exactly what the general path gives for that shape of statement.
+struct FastForm {
+  enum class Kind : uint8_t { None, Assign, If, Jump };
+  Kind kind = Kind::None;
+  int8_t target = -1;   // Assign: the letter variable assigned
+  char compound = 0;    // Assign: the operator of "op=", 0 for "="
+  char op = 0;          // Assign: the operator between the operands, 0 for a single operand
+  Token::Word compare = Token::Word::None;  // If
+  bool relative = false;                    // Jump: jmpr
+  bool constantJump = false;                // Jump: the distance or line is the integer jump
+  int32_t jump = 0;
+  // A constant (letter < 0) or a letter variable, negated when written with "-".
+  struct Operand {
+    double constant = 0;
+    int8_t letter = -1;
+    bool negate = false;
+  };
+  Operand a, b;
+};
+
 struct ParsedStatement {
   std::string text;
   std::vector<Token> tokens;
@@ -28,11 +49,14 @@ struct ParsedStatement {
   bool label = false;    // beginning with "@"
   Control control = Control::None;
   StatementFn fn = nullptr;
+  FastForm fast;
 };
 
 struct ParsedLine {
   std::vector<ParsedStatement> statements;
   bool bang = false;  // the line began with "!" (removed)
+  bool hasAnd = false;  // the text holds " and ", which a true condition looks for
+  bool allFast = false;  // every statement has a fast form
   bool isProtected = false;
   uint32_t version = 0;
 };
@@ -78,13 +102,22 @@ class Interpreter {
   void report(Session& s, const std::string& message);
 
   const StatementTable& table() const { return table_; }
-  const ParsedLine& parsed(Session& s, int line);
-  const std::shared_ptr<ParsedLine>& parsedLine(Session& s, int line);
+  // The parsed form of program line n, parsed again when the line changed. The object stays valid
+  // until the next call for the same line after a change.
+  const ParsedLine& parsed(const ProgramStore& program, int n) {
+    const std::unique_ptr<ParsedLine>& slot = cache_[static_cast<size_t>(n)];
+    if (slot && slot->version == program.version(n)) return *slot;
+    return reparse(program, n);
+  }
 
  private:
   friend struct RunLoop;
+  const ParsedLine& reparse(const ProgramStore& program, int n);
+
   StatementTable table_;
-  std::array<std::shared_ptr<ParsedLine>, ProgramStore::kEntries> cache_{};
+  std::array<std::unique_ptr<ParsedLine>, ProgramStore::kEntries> cache_{};
+  // The line replaced last; the run loop may still be executing it.
+  std::unique_ptr<ParsedLine> retired_;
 };
 
 // Resolves the dispatch of a statement's words (exposed for the parser and tests).

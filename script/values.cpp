@@ -16,11 +16,31 @@ std::string rangeMessage(int32_t n, char kind) {
 }
 }  // namespace
 
+namespace {
+Token::Word wordOf(std::string_view s) {
+  struct Entry {
+    std::string_view text;
+    Token::Word word;
+  };
+  static constexpr Entry kWords[] = {
+      {"==", Token::Word::Eq}, {"!=", Token::Word::Ne}, {"<", Token::Word::Lt},  {">", Token::Word::Gt},
+      {"<=", Token::Word::Le}, {">=", Token::Word::Ge}, {"in", Token::Word::In}, {"iq", Token::Word::Iq},
+      {"and", Token::Word::And}, {"or", Token::Word::Or},
+  };
+  for (const Entry& e : kWords)
+    if (e.text == s) return e.word;
+  return Token::Word::None;
+}
+}  // namespace
+
 Token classifyToken(std::string text) {
   Token t;
   t.text = std::move(text);
   const std::string& s = t.text;
   t.endsText = !s.empty() && (s.back() == '"' || s.back() == '$');
+  t.label = (!s.empty() && s[0] == '@') || (s.size() > 1 && s[1] == '@');
+  t.word = wordOf(s);
+  t.target = static_cast<int8_t>(letterIndex(s));
   if (parseDecimal(s, t.constant)) {
     t.kind = Token::Kind::Constant;
     return t;
@@ -92,11 +112,9 @@ void Args::evalOne(Arg& a) {
   switch (t.kind) {
     case Token::Kind::Constant:
       a.num = t.constant;
-      a.ival = truncToInt(t.constant);
       return;
     case Token::Kind::Word:
       a.num = 0;
-      a.ival = 0;
       return;
     case Token::Kind::Letter:
       v = s_.vars.letters[t.letter];
@@ -109,7 +127,6 @@ void Args::evalOne(Arg& a) {
       }
       if (!t.parsedOk) {
         a.num = 0;
-        a.ival = 0;
         return;
       }
       v = t.parsedValue;
@@ -127,8 +144,9 @@ void Args::evalOne(Arg& a) {
   }
   if (t.negate) v = -v;
   a.num = v;
-  a.ival = truncToInt(v);
 }
+
+int32_t Args::integer(int k) const { return has(k) ? truncToInt(a_[k].num) : 0; }
 
 std::string_view Args::word(int k) const {
   return has(k) ? std::string_view(a_[k].token->text) : std::string_view();
@@ -151,7 +169,7 @@ bool Args::isNumeric(int k) const {
 }
 
 bool Args::stringIndex(int k, int& n) const {
-  n = a_[k].ival;
+  n = integer(k);
   if (n < 0 || n >= ProgramStore::kEntries) {
     s_.interp.raise(s_, rangeMessage(n, '$'));
     return false;
@@ -191,15 +209,14 @@ std::string Args::joinedPath(int k) const { return resolvePath(s_.shell.home, ""
 bool Args::isNumTarget(int k) const {
   if (!has(k)) return false;
   const Token& t = *a_[k].token;
-  return letterIndex(t.text) >= 0 || (!t.text.empty() && t.text.back() == '#');
+  return t.target >= 0 || (!t.text.empty() && t.text.back() == '#');
 }
 
 void Args::setNum(int k, double v) {
   if (!has(k)) return;
   const Token& t = *a_[k].token;
-  int letter = letterIndex(t.text);
-  if (letter >= 0) {
-    s_.vars.letters[static_cast<size_t>(letter)] = v;
+  if (t.target >= 0) {
+    s_.vars.letters[static_cast<size_t>(t.target)] = v;
     return;
   }
   if (t.text.empty() || t.text.back() != '#') return;

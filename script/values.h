@@ -41,6 +41,8 @@ inline int letterIndex(std::string_view s) {
 
 // One word of a statement as split from the line, classified once so that evaluation is cheap.
 struct Token {
+  // Words that conditions and assignments test for, recognised once.
+  enum class Word : uint8_t { None, Eq, Ne, Lt, Gt, Le, Ge, In, Iq, And, Or };
   enum class Kind : uint8_t {
     Constant,  // the whole text is a decimal number
     Letter,    // after removing $, # and sign: one letter
@@ -51,6 +53,9 @@ struct Token {
   Kind kind = Kind::Word;
   bool dollar = false, hash = false, negate = false;
   bool endsText = false;  // last character is a double quote or "$"
+  bool label = false;     // a jump target that names a label: "@x", "+@x", "-@x"
+  Word word = Word::None;
+  int8_t target = -1;     // the whole text is one letter: its variable index
   uint8_t letter = 0;
   double constant = 0;
   std::string core;  // the text after removing $, # and sign (Parsed)
@@ -75,7 +80,6 @@ class Args {
   struct Arg {
     const Token* token = nullptr;
     double num = 0;
-    int32_t ival = 0;
     int16_t element = -1;  // n#: the element number, when in range
   };
 
@@ -89,7 +93,7 @@ class Args {
   std::string_view word(int k) const;
   const Token* token(int k) const { return has(k) ? a_[k].token : nullptr; }
   double num(int k) const { return has(k) ? a_[k].num : 0.0; }
-  int32_t integer(int k) const { return has(k) ? a_[k].ival : 0; }
+  int32_t integer(int k) const;
   // True if argument k exists and ends with a double quote or "$".
   bool isText(int k) const { return has(k) && a_[k].token->endsText; }
   // True if argument k is a number, a numeric variable, an element or a readable number.
