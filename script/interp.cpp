@@ -96,7 +96,8 @@ FastForm fastFormOf(const ParsedStatement& st) {
   if (st.control == Control::Assign && (n == 3 || n == 5) && t[0].target >= 0 && plainOperand(t[2])) {
     const std::string& eq = t[1].text;
     if (eq.size() > 2) return f;
-    if (n == 5 && (t[3].text.size() != 1 || t[3].target >= 0 || !plainOperand(t[4]))) return f;
+    // A fourth word that names a target makes a list of assignments, not an operation.
+    if (n == 5 && (t[3].text.size() != 1 || t[3].target >= 0 || t[3].text == "#" || !plainOperand(t[4]))) return f;
     f.kind = FastForm::Kind::Assign;
     f.target = t[0].target;
     f.compound = eq.size() == 2 ? eq[0] : 0;

@@ -14,8 +14,8 @@ namespace vk {
 
 int32_t truncToInt(double x) {
   if (!(x >= -2147483648.0 && x <= 4294967295.0)) return 0;
-  double t = std::trunc(x);
-  if (t > 2147483647.0) t -= 4294967296.0;
+  int64_t t = static_cast<int64_t>(x);  // truncates towards zero
+  if (t > 2147483647) t -= 4294967296;
   return static_cast<int32_t>(t);
 }
 
@@ -191,12 +191,17 @@ bool readNumberFromText(std::string_view s, const NumberReaderSettings& settings
 
 namespace {
 
+// Numbers are written rounded half away from zero from their exact binary value: 2.5 with no
+// decimals is 3, while 1.005 (just below, in binary) with two decimals is 1.00. The shortest
+// round-trip digits settle almost every case quickly; the exact conversion serves the rest.
+
+constexpr int kGeneralDigits = 15;
+
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // True when |x| lies exactly halfway between two multiples of 10^-decimals (decimals < 0 rounds
-// within the integer digits). The text conversions break such ties to even; numbers here round half
-// away from zero, so 2.5 with no decimals is 3.
+// within the integer digits).
 bool isHalfway(double x, int decimals) {
   x = std::fabs(x);
   if (decimals >= 0) {
@@ -211,17 +216,20 @@ bool isHalfway(double x, int decimals) {
   return std::fmod(x, kPow10[j + 1]) == 5 * kPow10[j];
 }
 
-// Decimal digits of |x| for a finite, non-zero x.
+// Significant decimal digits of a finite, non-zero |x|; count 0 stands for zero.
 struct Digits {
-  char d[17] = {};
+  char d[24] = {};
   int count = 0;
   int exp = 0;  // d[0] is the digit of 10^exp
 };
 
+// precision < 0: the shortest digits that read back as x; otherwise exactly precision + 1 digits.
 Digits scientificDigits(double x, int precision) {
   char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, precision);
-  const char* e = std::find(buf, r.ptr, 'e');  // buf holds d.ddd...e(+|-)xx
+  const auto r = precision < 0
+                     ? std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific)
+                     : std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, precision);
+  const char* e = std::find(buf, r.ptr, 'e');  // d[.ddd]e(+|-)xx
   Digits g;
   std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, g.exp);
   g.d[g.count++] = buf[0];
@@ -229,51 +237,52 @@ Digits scientificDigits(double x, int precision) {
   return g;
 }
 
-// Adds one unit in the last kept digit; 9.99 becomes 10.0.
+// Adds one unit in the last kept digit; 9.99 becomes 10.0 and nothing becomes 1 of the next place.
 void incrementDigits(Digits& g) {
   int i = g.count - 1;
   while (i >= 0 && g.d[i] == '9') g.d[i--] = '0';
   if (i >= 0) {
     ++g.d[i];
-  } else {
-    g.d[0] = '1';
-    ++g.exp;
+    return;
   }
+  g.d[0] = '1';
+  g.count = std::max(g.count, 1);
+  ++g.exp;
 }
 
-Digits roundedDigits(double x) {
-  Digits g = scientificDigits(x, 14);
-  if (isHalfway(x, 14 - g.exp)) {
-    g = scientificDigits(x, 15);  // exact: the sixteenth digit is the final 5
+void dropTrailingZeros(Digits& g) {
+  while (g.count > 0 && g.d[g.count - 1] == '0') --g.count;
+}
+
+// Rounds shortest digits to `keep` digits (at most 15, where the shortest digits decide the exact
+// value's rounding). False when the dropped digits are exactly one half: then only the exact value can
+// tell which way to go.
+bool roundShortest(Digits& g, int keep) {
+  if (keep >= g.count) return true;
+  if (keep < 0) {
+    g.count = 0;
+    return true;
+  }
+  if (g.d[keep] == '5' && g.count == keep + 1) return false;
+  const bool up = g.d[keep] >= '5';
+  g.count = keep;
+  if (up) incrementDigits(g);
+  dropTrailingZeros(g);
+  return true;
+}
+
+Digits generalDigits(double x) {
+  // Subnormals carry fewer than 15 significant digits, so their shortest digits settle nothing.
+  Digits g = scientificDigits(x, -1);
+  if (std::isnormal(x) && roundShortest(g, kGeneralDigits)) return g;
+  g = scientificDigits(x, kGeneralDigits - 1);
+  if (isHalfway(x, kGeneralDigits - 1 - g.exp)) {
+    g = scientificDigits(x, kGeneralDigits);  // exact: the sixteenth digit is the final 5
     --g.count;
     incrementDigits(g);
   }
-  while (g.count > 1 && g.d[g.count - 1] == '0') --g.count;
+  dropTrailingZeros(g);
   return g;
-}
-
-// Fixed-point text of a halfway value, rounded away from zero from its exact form with one more digit.
-std::string_view halfwayFixed(double x, int decimals, char* buf, size_t size) {
-  char* const start = buf + 1;  // room for a carry into a new leading digit
-  const auto r = std::to_chars(start, buf + size, x, std::chars_format::fixed, decimals + 1);
-  char* end = r.ptr - 1;  // drop the final 5
-  if (decimals == 0) --end;  // and the decimal point
-  char* p = end - 1;
-  for (; p >= start && (*p == '9' || *p == '.'); --p) {
-    if (*p == '9') *p = '0';
-  }
-  if (p >= start && *p != '-') {
-    ++*p;
-    return std::string_view(start, end - start);
-  }
-  // Every digit was 9: a new leading 1 goes before them, after the sign if there is one.
-  if (*start == '-') {
-    buf[0] = '-';
-    buf[1] = '1';
-  } else {
-    buf[0] = '1';
-  }
-  return std::string_view(buf, end - buf);
 }
 
 char digitAt(const Digits& g, int index) { return index >= 0 && index < g.count ? g.d[index] : '0'; }
@@ -283,12 +292,10 @@ const char* nonFinite(double x) {
   return x < 0 ? "-INF" : "INF";
 }
 
-constexpr int kGeneralDigits = 15;
-
 std::string formatGeneral(double x) {
   if (!std::isfinite(x)) return nonFinite(x);
   if (x == 0) return "0";
-  const Digits g = roundedDigits(x);
+  const Digits g = generalDigits(x);
   char buf[48];
   char* p = buf;
   if (x < 0) *p++ = '-';
@@ -310,21 +317,67 @@ std::string formatGeneral(double x) {
   return std::string(buf, p);
 }
 
+// Fixed-point text from rounded digits; a value that rounds to zero has no sign.
+std::string_view fixedFromDigits(const Digits& g, bool negative, int decimals, char* buf) {
+  char* p = buf;
+  if (negative && g.count > 0) *p++ = '-';
+  if (g.count > 0 && g.exp >= 0) {
+    for (int k = 0; k <= g.exp; ++k) *p++ = digitAt(g, k);
+  } else {
+    *p++ = '0';
+  }
+  if (decimals > 0) *p++ = '.';
+  for (int k = 1; k <= decimals; ++k) *p++ = g.count > 0 ? digitAt(g, g.exp + k) : '0';
+  return std::string_view(buf, p - buf);
+}
+
+// Fixed-point text of a halfway value, rounded away from zero from its exact form with one more digit.
+std::string_view halfwayFixed(double x, int decimals, char* buf, size_t size) {
+  char* const start = buf + 1;  // room for a carry into a new leading digit
+  const auto r = std::to_chars(start, buf + size, x, std::chars_format::fixed, decimals + 1);
+  char* end = r.ptr - 1;     // drop the final 5
+  if (decimals == 0) --end;  // and the decimal point
+  char* p = end - 1;
+  for (; p >= start && (*p == '9' || *p == '.'); --p) {
+    if (*p == '9') *p = '0';
+  }
+  if (p >= start && *p != '-') {
+    ++*p;
+    return std::string_view(start, end - start);
+  }
+  // Every digit was 9: a new leading 1 goes before them, after the sign if there is one.
+  if (*start == '-') {
+    buf[0] = '-';
+    buf[1] = '1';
+  } else {
+    buf[0] = '1';
+  }
+  return std::string_view(buf, end - buf);
+}
+
+std::string_view exactFixed(double x, int decimals, char* buf, size_t size) {
+  if (isHalfway(x, decimals)) return halfwayFixed(x, decimals, buf, size);
+  const auto r = std::to_chars(buf, buf + size, x, std::chars_format::fixed, decimals);
+  std::string_view text(buf, r.ptr - buf);
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string_view::npos) text.remove_prefix(1);
+  return text;
+}
+
 std::string formatFixed(double x, int decimals, size_t width) {
   // The widest text is the largest double with 255 decimals: 309 + 1 + 255 characters and a sign.
   char buf[600];
   std::string_view text;
   if (!std::isfinite(x)) {
     text = nonFinite(x);
+  } else if (x == 0) {
+    text = fixedFromDigits(Digits{}, false, decimals, buf);
   } else {
-    if (isHalfway(x, decimals)) {
-      text = halfwayFixed(x, decimals, buf, sizeof buf);
+    Digits g = scientificDigits(x, -1);
+    const int keep = g.exp + 1 + decimals;
+    if (std::isnormal(x) && keep <= kGeneralDigits && roundShortest(g, keep)) {
+      text = fixedFromDigits(g, x < 0, decimals, buf);
     } else {
-      const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-      text = std::string_view(buf, r.ptr - buf);
-    }
-    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string_view::npos) {
-      text.remove_prefix(1);  // nothing reads as "-0.00"
+      text = exactFixed(x, decimals, buf, sizeof buf);
     }
   }
   std::string s;
@@ -337,7 +390,15 @@ std::string formatFixed(double x, int decimals, size_t width) {
 }  // namespace
 
 std::string formatNumber(double x, int32_t format) {
-  if (format < 0) return formatGeneral(x);
+  if (format < 0) {
+    // Whole numbers below 1e15 print as their digits: the common case in scripts, kept cheap.
+    if (std::fabs(x) < 1e15 && x == static_cast<double>(static_cast<int64_t>(x))) {
+      char buf[24];
+      auto res = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(x));
+      return std::string(buf, res.ptr);
+    }
+    return formatGeneral(x);
+  }
   return formatFixed(x, format % 256, static_cast<size_t>(format / 256));
 }
 

@@ -243,3 +243,37 @@ TEST_F(Interp, RunStateIsResetAtStartAndEnd) {
 
 }  // namespace
 }  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// Step mode takes every statement through the general path; the fast forms must agree with it.
+class FastForms : public SessionTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FastForms, AgreeWithTheGeneralPath) {
+  auto once = [&](bool stepMode) {
+    auto session = std::make_unique<Session>(toolkit_, system_);
+    session->shell.home = s().shell.home;
+    std::swap(session_, session);
+    for (int i = 0; i < 26; ++i) s().vars.letters[static_cast<size_t>(i)] = i % 5 - 2;
+    toolkit_.boxes.clear();
+    run({stepMode ? "sv 43 1" : "sv 43 0", GetParam(), "stop"});
+    std::vector<double> letters(s().vars.letters.begin(), s().vars.letters.end());
+    return std::make_pair(letters, toolkit_.lines());
+  };
+  auto fast = once(false);
+  auto general = once(true);
+  EXPECT_EQ(fast.first, general.first);
+  EXPECT_EQ(fast.second, general.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interp, FastForms,
+                         ::testing::Values("X = A + B;Y = -C * 2.5;Z -= 3;W /= 2",
+                                           "X = 1 # 2", "X = 1 / 0;Y = 1", "X = A \\ 0", "X = 7 % 3;Y = B & 6",
+                                           "X = 1E300 * 1E300", "if A < B;X = 1;else;X = 2",
+                                           "if A == -2;X = 1;Y = 2", "if C >= 0 and D > 0;X = 1;else;X = 2",
+                                           "X = X + 1;if X < 50;jmpr 0", "jmpr 999", "jmp 0", "X = 5 Y 6",
+                                           "if 1 == 2;X = 1;else X = 3;Y = 4"));
+
+}  // namespace
+}  // namespace vk::test
