@@ -15,7 +15,10 @@ constexpr int64_t kUnixEpochDay = 25569;  // 1 January 1970 as a day count
 constexpr double kMaxDayCount = 1e9;
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int64_t floorMod(int64_t a, int64_t b) { return a - floorDiv(a, b) * b; }
+int64_t floorMod(int64_t a, int64_t b) {
+  const int64_t r = a % b;
+  return r != 0 && ((r < 0) != (b < 0)) ? r + b : r;
+}
 
 // Proleptic Gregorian calendar in eras of 400 years starting on 1 March; the result counts days from
 // 1 January 1970.
@@ -131,8 +134,12 @@ void completeTime(std::string& s) {
 
 std::string completeDateTime(std::string_view text, std::string_view mode) {
   std::string s(trimControls(text));
-  if (mode.find('d') != std::string_view::npos && s.size() >= 4) completeDate(s);
-  if (mode.find('t') != std::string_view::npos && s.size() >= 3) completeTime(s);
+  bool date = mode.find('d') != std::string_view::npos;
+  if (date && s.size() >= 4) completeDate(s);
+  // With a date in front, the time part starts after the first blank; a date alone has none, and
+  // completing its year as a time would corrupt it.
+  bool time = mode.find('t') != std::string_view::npos && (!date || s.find(' ') != std::string::npos);
+  if (time && s.size() >= 3) completeTime(s);
   return s;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 namespace vk {
@@ -96,31 +97,35 @@ char byteForCodePoint(char32_t c) {
   return static_cast<char>(it->byte);
 }
 
+struct Utf8Lead {
+  unsigned char mask, value;  // lead byte & mask == value
+  int extra;                  // continuation bytes
+  char32_t minimum;           // smallest code point not overlong
+};
+
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0xE0, 0xC0, 1, 0x80},
+    {0xF0, 0xE0, 2, 0x800},
+    {0xF8, 0xF0, 3, 0x10000},
+};
+
 // Decodes one UTF-8 sequence at s[i] and advances i. A malformed, overlong or surrogate sequence
 // consumes one byte and yields U+FFFD, which no byte of the code page represents.
 char32_t decodeUtf8(std::string_view s, size_t& i) {
   constexpr char32_t kBad = 0xFFFD;
   const auto lead = static_cast<unsigned char>(s[i++]);
   if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t c = 0, minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, c = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, c = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, c = lead & 0x07, minimum = 0x10000;
-  } else {
-    return kBad;
-  }
-  if (s.size() - i < static_cast<size_t>(extra)) return kBad;
-  for (int k = 0; k < extra; ++k) {
+  const Utf8Lead* form = std::find_if(std::begin(kUtf8Leads), std::end(kUtf8Leads),
+                                      [lead](const Utf8Lead& f) { return (lead & f.mask) == f.value; });
+  if (form == std::end(kUtf8Leads) || s.size() - i < static_cast<size_t>(form->extra)) return kBad;
+  char32_t c = lead & static_cast<unsigned char>(~form->mask);
+  for (int k = 0; k < form->extra; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
     if ((b & 0xC0) != 0x80) return kBad;
     c = (c << 6) | (b & 0x3F);
   }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kBad;
-  i += extra;
+  if (c < form->minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kBad;
+  i += form->extra;
   return c;
 }
 

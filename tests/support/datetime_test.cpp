@@ -155,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CompletionCase{"Both", "1.2.2000 3:4:5.6", "dt", "01.02.2000 03:04:05.006"},
                     CompletionCase{"BothShortTime", "1.2.2000 7:5", "dt", "01.02.2000 07:05"},
                     CompletionCase{"TimeModeLeavesDate", "1.2.2000 7:5", "t", "1.2.2000 07:05"},
+                    CompletionCase{"BothWithoutTime", "1.2.2000", "dt", "01.02.2000"},
                     CompletionCase{"NeitherMode", " 1.2 ", "x", "1.2"},
                     CompletionCase{"Empty", "", "dt", ""}),
     [](const testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.name); });
