@@ -89,8 +89,66 @@ FastForm::Operand operandOf(const Token& t) {
   return o;
 }
 
-FastForm fastFormOf(const ParsedStatement& st) {
+// The text of a word as a part of a joined text, when it needs no number reader and no function.
+bool textOperandOf(const Token& t, FastForm::TextOperand& o) {
+  if (t.text.size() >= 2 && t.text.front() == '"' && t.text.back() == '"') {
+    o.kind = FastForm::TextOperand::Kind::Literal;
+    o.literal = std::string_view(t.text).substr(1, t.text.size() - 2);
+    return true;
+  }
+  if (t.dollar && !t.hash && !t.negate) {
+    double n;
+    if (t.kind == Token::Kind::Letter) {
+      o.kind = FastForm::TextOperand::Kind::StringByLetter;
+      o.number = operandOf(t);
+      return true;
+    }
+    if (t.kind == Token::Kind::Parsed && parseDecimal(t.core, n) && n >= 0 && n < ProgramStore::kEntries) {
+      o.kind = FastForm::TextOperand::Kind::String;
+      o.index = static_cast<int16_t>(truncToInt(n));
+      return true;
+    }
+    return false;
+  }
+  if (plainOperand(t)) {
+    o.kind = FastForm::TextOperand::Kind::Number;
+    o.number = operandOf(t);
+    return true;
+  }
+  return false;
+}
+
+bool isTextOperand(const FastForm::TextOperand& o) {
+  return o.kind != FastForm::TextOperand::Kind::Number;
+}
+
+FastForm textFastFormOf(const ParsedStatement& st) {
   FastForm f;
+  const std::vector<Token>& t = st.tokens;
+  size_t n = t.size();
+  if (st.control == Control::Assign && n >= 3 && t[1].text == "=" &&
+      textOperandOf(t[0], f.textTarget) && isTextOperand(f.textTarget) &&
+      f.textTarget.kind != FastForm::TextOperand::Kind::Literal) {
+    for (size_t k = 2; k < n; ++k) {
+      FastForm::TextOperand o;
+      if (!textOperandOf(t[k], o)) return FastForm{};
+      f.parts.push_back(o);
+    }
+    // A plain number or variable in front makes a joined text as well; a word would name a function.
+    f.kind = FastForm::Kind::TextAssign;
+  } else if (st.control == Control::If && n == 4 && t[2].word >= Token::Word::Eq && t[2].word <= Token::Word::Ge) {
+    FastForm::TextOperand a, b;
+    if (!textOperandOf(t[1], a) || !textOperandOf(t[3], b) || !(isTextOperand(a) || isTextOperand(b))) return f;
+    f.kind = FastForm::Kind::TextIf;
+    f.compare = t[2].word;
+    f.parts = {a, b};
+  }
+  return f;
+}
+
+FastForm fastFormOf(const ParsedStatement& st) {
+  FastForm f = textFastFormOf(st);
+  if (f.kind != FastForm::Kind::None) return f;
   const std::vector<Token>& t = st.tokens;
   size_t n = t.size();
   if (st.control == Control::Assign && (n == 3 || n == 5) && t[0].target >= 0 && plainOperand(t[2])) {
@@ -400,10 +458,89 @@ struct RunLoop {
         r.linePtr = static_cast<int>(n);
         return Flow::Jump;
       }
+      case FastForm::Kind::TextAssign:
+        return textAssign(f);
+      case FastForm::Kind::TextIf:
+        return textIf(f);
       case FastForm::Kind::None:
         break;
     }
     return Flow::Next;
+  }
+
+  // The text of an operand; numbers are formatted into scratch. False after a range error.
+  bool textOf(const FastForm::TextOperand& o, std::string& scratch, std::string_view& out) {
+    switch (o.kind) {
+      case FastForm::TextOperand::Kind::Literal:
+        out = o.literal;
+        return true;
+      case FastForm::TextOperand::Kind::String:
+        out = s.program.text(o.index);
+        return true;
+      case FastForm::TextOperand::Kind::StringByLetter: {
+        int32_t n = truncToInt(value(o.number));
+        if (n < 0 || n >= ProgramStore::kEntries) {
+          in.raise(s, formatNumber(n) + "$ out of range");
+          out = {};
+          return false;
+        }
+        out = s.program.text(n);
+        return true;
+      }
+      case FastForm::TextOperand::Kind::Number:
+        scratch = formatNumber(value(o.number), s.sv.i(391));
+        out = scratch;
+        return true;
+    }
+    return false;
+  }
+
+  [[gnu::noinline]] Flow textAssign(const FastForm& f) {
+    char joined[256];
+    size_t len = 0;
+    std::string scratch;
+    for (const FastForm::TextOperand& part : f.parts) {
+      std::string_view t;
+      textOf(part, scratch, t);
+      size_t take = std::min(t.size(), sizeof joined - 1 - len);
+      t.copy(joined + len, take);
+      len += take;
+    }
+    std::string_view unused;
+    int32_t target = f.textTarget.index;
+    if (f.textTarget.kind == FastForm::TextOperand::Kind::StringByLetter) {
+      target = truncToInt(value(f.textTarget.number));
+      if (target < 0 || target >= ProgramStore::kEntries) {
+        in.raise(s, formatNumber(target) + "$ out of range");
+        return Flow::Next;
+      }
+    }
+    s.program.set(target, std::string_view(joined, len));
+    return Flow::Next;
+  }
+
+  [[gnu::noinline]] Flow textIf(const FastForm& f) {
+    std::string sa, sb;
+    std::string_view a, b;
+    textOf(f.parts[0], sa, a);
+    textOf(f.parts[1], sb, b);
+    int c = a.compare(b);
+    bool result;
+    switch (f.compare) {
+      case Token::Word::Ne: result = c != 0; break;
+      case Token::Word::Lt: result = c < 0; break;
+      case Token::Word::Gt: result = c > 0; break;
+      case Token::Word::Le: result = c <= 0; break;
+      case Token::Word::Ge: result = c >= 0; break;
+      default: result = c == 0; break;
+    }
+    if (result) {
+      if (line->hasAnd) return slowIf();
+      r.condition = 2;
+      return Flow::Next;
+    }
+    r.condition = 1;
+    return findElse();
   }
 
   [[gnu::noinline]] Flow jumpOutOfArea() {

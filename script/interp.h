@@ -24,7 +24,7 @@ enum class Control : uint8_t {
 // The commonest statements over plain numbers and letter variables, run without the argument table.
 // Each gives exactly what the general path gives for that shape of statement.
 struct FastForm {
-  enum class Kind : uint8_t { None, Assign, If, Jump };
+  enum class Kind : uint8_t { None, Assign, If, Jump, TextAssign, TextIf };
   Kind kind = Kind::None;
   int8_t target = -1;   // Assign: the letter variable assigned
   char compound = 0;    // Assign: the operator of "op=", 0 for "="
@@ -40,6 +40,17 @@ struct FastForm {
     bool negate = false;
   };
   Operand a, b;
+  // A quoted text, a string variable (fixed number, or selected by a letter variable), or a number
+  // shown in the number format.
+  struct TextOperand {
+    enum class Kind : uint8_t { Literal, String, StringByLetter, Number };
+    Kind kind = Kind::Literal;
+    std::string_view literal;  // into the statement's word
+    int16_t index = 0;
+    Operand number;
+  };
+  TextOperand textTarget;
+  std::vector<TextOperand> parts;  // TextAssign: the texts joined; TextIf: the two sides
 };
 
 struct ParsedStatement {

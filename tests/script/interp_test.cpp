@@ -248,7 +248,7 @@ namespace vk::test {
 namespace {
 
 // Step mode takes every statement through the general path; the fast forms must agree with it.
-class FastForms : public SessionTest, public ::testing::WithParamInterface<const char*> {};
+class FastForms : public SessionTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(FastForms, AgreeWithTheGeneralPath) {
   auto once = [&](bool stepMode) {
@@ -259,7 +259,9 @@ TEST_P(FastForms, AgreeWithTheGeneralPath) {
     toolkit_.boxes.clear();
     run({stepMode ? "sv 43 1" : "sv 43 0", GetParam(), "stop"});
     std::vector<double> letters(s().vars.letters.begin(), s().vars.letters.end());
-    return std::make_pair(letters, toolkit_.lines());
+    std::vector<std::string> lines = toolkit_.lines();
+    for (int n : {10, 11, 12}) lines.push_back(str(n));
+    return std::make_pair(letters, lines);
   };
   auto fast = once(false);
   auto general = once(true);
@@ -268,12 +270,17 @@ TEST_P(FastForms, AgreeWithTheGeneralPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Interp, FastForms,
-                         ::testing::Values("X = A + B;Y = -C * 2.5;Z -= 3;W /= 2",
+                         ::testing::Values(std::string("X = A + B;Y = -C * 2.5;Z -= 3;W /= 2"),
                                            "X = 1 # 2", "X = 1 / 0;Y = 1", "X = A \\ 0", "X = 7 % 3;Y = B & 6",
                                            "X = 1E300 * 1E300", "if A < B;X = 1;else;X = 2",
                                            "if A == -2;X = 1;Y = 2", "if C >= 0 and D > 0;X = 1;else;X = 2",
                                            "X = X + 1;if X < 50;jmpr 0", "jmpr 999", "jmp 0", "X = 5 Y 6",
-                                           "if 1 == 2;X = 1;else X = 3;Y = 4"));
+                                           "if 1 == 2;X = 1;else X = 3;Y = 4",
+                                           "10$ = \"ab\" A \"c\" 2.5;11$ = 10$ 10$;if 11$ == \"ab-2c2.5ab-2c2.5\";X = 1",
+                                           "sv 391 515;10$ = 1.25 A", "10$ = \"x\";if 10$ < \"y\";X = 1;else;X = 2",
+                                           "X = 10;X$ = \"q\";if X$ != 10$;Y = 1", "X = 1200;X$ = \"q\";Y = 1",
+                                           "X = -3;10$ = X$", "if 10$ == 11$;X = 5",
+                                           "10$ = \"a b\" \"" + std::string(140, 'z') + "\" \"" + std::string(140, 'y') + "\""));
 
 }  // namespace
 }  // namespace vk::test
