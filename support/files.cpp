@@ -169,10 +169,11 @@ int32_t renameFile(const std::string& from, const std::string& to) {
 }
 
 int32_t copyFile(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only regular files are copied: a device or a FIFO has no end to copy up to.
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return lastResult();
   struct stat src, dst;
-  if (::fstat(in, &src) != 0 || S_ISDIR(src.st_mode)) {
+  if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
     ::close(in);
     return kIoAccessDenied;
   }

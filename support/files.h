@@ -113,8 +113,9 @@ class ByteFile {
   int64_t pos_ = 0;
 };
 
-// Reads a whole file; false when it cannot be opened.
-bool readWholeFile(const std::string& path, std::string& out);
+// Reads a whole regular file of at most maxBytes; false when it cannot be opened or read, when it is
+// no regular file (a device, a FIFO, a folder) or when it is larger.
+bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes = size_t{64} << 20);
 
 // A search over a wildcard pattern (* and ?, letter case ignored) in one directory.
 struct DirEntry {

@@ -216,10 +216,16 @@ int32_t ByteFile::truncate() {
   return kIoOk;
 }
 
-bool readWholeFile(const std::string& path, std::string& out) {
+bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
   out.clear();
-  int fd = -1;
-  if (openFd(path, O_RDONLY, fd) != kIoOk) return false;
+  // Not blocking on open, so that a FIFO named by mistake cannot stall the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return false;
+  }
   char buf[65536];
   bool ok = true;
   for (;;) {
@@ -230,6 +236,10 @@ bool readWholeFile(const std::string& path, std::string& out) {
       break;
     }
     out.append(buf, static_cast<size_t>(r));
+    if (out.size() > maxBytes) {
+      ok = false;
+      break;
+    }
   }
   ::close(fd);
   if (!ok) out.clear();

@@ -1,5 +1,6 @@
 // The program store, line normalisation and both program file forms.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/session_fixture.h"
 #include "tools/scramble_writer.h"
@@ -87,6 +88,15 @@ TEST_F(Loader, MenuLineMode) {
 TEST_F(Loader, MissingFileAndEmptyName) {
   EXPECT_FALSE(load(true, 1, "NOPE.VKP"));
   EXPECT_FALSE(load(true, 1, "   "));
+}
+
+TEST_F(Loader, DevicesAndFifosAreNoProgramFiles) {
+  // Neither may stall or exhaust the program: a device never ends, a FIFO blocks its reader.
+  ASSERT_EQ(mkfifo((home_ / "P.VKP").c_str(), 0600), 0);
+  EXPECT_FALSE(load(true, 1, "P.VKP"));
+  EXPECT_FALSE(load(true, 1, "/dev/zero"));
+  EXPECT_FALSE(load(true, 1, "\\DEV\\ZERO"));
+  EXPECT_EQ(output({"call @x 500 \"/dev/zero\""}), std::vector<std::string>{"[err] Can't load /dev/zero\r\non VKP line 1:1"});
 }
 
 TEST_F(Loader, NamesAreResolvedWhateverTheirCase) {

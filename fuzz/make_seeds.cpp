@@ -1,0 +1,122 @@
+// make_seeds: writes the seed inputs of the fuzz targets.
+//   make_seeds SOURCE_DIR
+// Writes SOURCE_DIR/fuzz/corpus/<target>/*; the configuration seeds include SOURCE_DIR/home/VK.VKT.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "script/program.h"
+#include "tools/scramble_writer.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ProgramSeed {
+  const char* name;
+  bool whole;
+  int firstLine;
+  Lines lines;
+};
+
+const ProgramSeed kPrograms[] = {
+    {"loop_labels", true, 1,
+     {"/ a counting loop over a label", "A = 0", "@loop", "A = A + 1", "if A < 5;jmp @loop",
+      "msg info \"done \" A", "stop"}},
+    {"call_ret_strings", true, 1,
+     {"1$ = \"abc\"", "call @sub", "2$ = 1$", "jsr @sub", "if 1$ == \"abcxx\";B = 1;else;B = 2",
+      "msg info B \" \" 1$ \" \" a;stop", "@sub;1$ += \"x\";a = 5", "ret"}},
+    {"on_jmpr_else", true, 1,
+     {"K = 2", "on K 1 @a 2 @b", "stop", "@a;X = 1;stop", "@b;X = 2;if X > 1 and K == 2;jmpr 1;else;stop",
+      "Y = sv 44 Z 391", "if \"b\" iq \"ab,b\";W = 1", "msg info X Y Z W;stop"}},
+    {"self_modifying", true, 1, {"3$ = \"A = 7\"", "jmp 3", "A = 1", "msg info A;stop"}},
+    {"menu_line", false, 3, {"/ a menu file: one line per entry", "A = 1;stop", "B = 2 ; ; stop", "/ end"}},
+    {"late_first_line", true, 500, {"@top;A += 1", "if A < 3;jmp -@top", "msg info A;stop"}},
+    {"dropped_lines", true, -2, {"skipped", "skipped", "@top", "C = 3;jmp +@end", "@end;stop"}},
+    {"shell_statements", true, 1,
+     {"form \"Caption \" 1$", "form get S T U", "print status \"x\"", "print \"prompt\"",
+      "msg err \"a%%b\"", "msg cnf 2 \"really?\"", "stop \"cmd\" 5"}},
+    {"errors", true, 1, {"A = 1 / 0", "stop"}},
+    {"syntax", true, 1,
+     {"\tA = 1 ;; B = \"x;  y\"   ;C = 3", "D = \"unterminated  ", std::string(200, 'E') + " = 1", "C=3",
+      "stop"}},
+};
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+std::string plainText(const Lines& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+Lines stored(const Lines& lines) {
+  Lines out;
+  for (const std::string& l : lines) out.push_back(vk::normaliseLine(l.substr(0, 255)).substr(0, 127));
+  return out;
+}
+
+// The scrambled form without its marker byte, which the scrambled target puts in front.
+std::string scrambledBody(const Lines& lines, uint32_t seed, const std::string& header = "VKP") {
+  return vk::tools::writeScrambled(stored(lines), seed, header).substr(1);
+}
+
+void writePlainSeeds(const std::filesystem::path& dir) {
+  for (const ProgramSeed& p : kPrograms)
+    writeFile(dir / p.name, vk::fuzz::encodeLoadArgs(p.whole, p.firstLine) + plainText(p.lines));
+  // A file in the scrambled form reaches the plain loader too.
+  writeFile(dir / "scrambled_file",
+            vk::fuzz::encodeLoadArgs(true, 1) + vk::tools::writeScrambled(stored(kPrograms[0].lines), 7));
+}
+
+void writeScrambledSeeds(const std::filesystem::path& dir) {
+  uint32_t seed = 1;
+  for (const ProgramSeed& p : kPrograms)
+    writeFile(dir / p.name, vk::fuzz::encodeLoadArgs(p.whole, p.firstLine) + scrambledBody(p.lines, seed++));
+  writeFile(dir / "empty_program", vk::fuzz::encodeLoadArgs(true, 1) + scrambledBody({}, 3, ""));
+  writeFile(dir / "long_header",
+            vk::fuzz::encodeLoadArgs(true, 1) + scrambledBody({"A = 1", "stop"}, 4, std::string(255, 'h')));
+}
+
+void writeConfigurationSeeds(const std::filesystem::path& dir, const std::filesystem::path& defaults) {
+  std::ifstream in(defaults, std::ios::binary);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  if (!in) {
+    fprintf(stderr, "make_seeds: cannot read %s\n", defaults.c_str());
+    std::exit(1);
+  }
+  const std::string full = buf.str();
+  writeFile(dir / "default", full);
+  writeFile(dir / "extra_line", full + "one line too many\r\n");
+  writeFile(dir / "short", "Error\r\n\"Information \"\r\nline%%break%%\r\n\"\"\r\n\"\r\n");
+  writeFile(dir / "lf_only_long_line", "a\n" + std::string(300, '%') + "\nb\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: make_seeds SOURCE_DIR\n");
+    return 2;
+  }
+  const std::filesystem::path source = argv[1];
+  const std::filesystem::path corpus = source / "fuzz" / "corpus";
+  for (const char* target : {"fuzz_program_plain", "fuzz_program_scrambled", "fuzz_vkt"})
+    std::filesystem::create_directories(corpus / target);
+  writePlainSeeds(corpus / "fuzz_program_plain");
+  writeScrambledSeeds(corpus / "fuzz_program_scrambled");
+  writeConfigurationSeeds(corpus / "fuzz_vkt", source / "home" / "VK.VKT");
+  return 0;
+}
