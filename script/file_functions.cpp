@@ -93,21 +93,6 @@ std::string nameFile(Session& s, Args& a) {
 
 std::string nameTmp(Session&, Args& a) { return fromUtf8(makeTempFile(toUtf8(a.joined(4)))); }
 
-// The other forms of name (vkp, pc, user, the drawing's name) belong to the general text functions,
-// which register the same name: either entry serves every form, whichever the lookup meets.
-std::string otherName(Session& s, Args& a) {
-  for (const TextFunctionEntry& e : textFunctions())
-    if (e.name == "name") return e.fn(s, a);
-  return {};
-}
-
-std::string fnName(Session& s, Args& a) {
-  const std::string_view form = a.word(3);
-  if (form == "file") return nameFile(s, a);
-  if (form == "tmp") return nameTmp(s, a);
-  return otherName(s, a);
-}
-
 // X$ = cd drive: every drive is the host root, so each one's current directory is the process's.
 std::string fnCd(Session&, Args& a) {
   if (a.integer(3) < 0) return {};
@@ -119,9 +104,17 @@ std::string fnCd(Session&, Args& a) {
 }
 
 constexpr NumericFunctionEntry kFileNumeric[] = {{"exist", fnExist}};
-constexpr TextFunctionEntry kFileText[] = {{"cd", fnCd}, {"name", fnName}, {"read", fnRead}};
+constexpr TextFunctionEntry kFileText[] = {{"cd", fnCd}, {"read", fnRead}};
 
 }  // namespace
+
+// X$ = name file ... and X$ = name tmp ...: the text functions' name hands these forms over.
+std::string nameFileForm(Session& s, Args& a) {
+  const std::string_view form = a.word(3);
+  if (form == "file") return nameFile(s, a);
+  if (form == "tmp") return nameTmp(s, a);
+  return {};
+}
 
 std::span<const NumericFunctionEntry> fileNumericFunctions() { return kFileNumeric; }
 std::span<const TextFunctionEntry> fileTextFunctions() { return kFileText; }

@@ -113,8 +113,8 @@ class Interpreter {
   void report(Session& s, const std::string& message);
 
   const StatementTable& table() const { return table_; }
-  // The parsed form of program line n, parsed again when the line changed. The object stays valid
-  // until the next call for the same line after a change.
+  // The parsed form of program line n, parsed again when the line changed. The run loop keeps a
+  // pointer to the line it executes: the form replaced last stays alive until the next replacement.
   const ParsedLine& parsed(const ProgramStore& program, int n) {
     const std::unique_ptr<ParsedLine>& slot = cache_[static_cast<size_t>(n)];
     if (slot && slot->version == program.version(n)) return *slot;

@@ -35,7 +35,9 @@ std::span<const StatementEntry> fileStatements();        // ropen ... os (script
 std::span<const NumericFunctionEntry> numericFunctions();  // script/functions*.cpp
 std::span<const TextFunctionEntry> textFunctions();
 std::span<const NumericFunctionEntry> fileNumericFunctions();  // exist ... (script/file_functions.cpp)
-std::span<const TextFunctionEntry> fileTextFunctions();        // read, name file ... (same)
+std::span<const TextFunctionEntry> fileTextFunctions();        // read, cd (same)
+// The forms name file and name tmp of the text function name.
+std::string nameFileForm(Session& s, Args& a);
 
 // Sorted lookup tables built once per interpreter from the groups above.
 class StatementTable {

@@ -183,22 +183,13 @@ std::string fnDay(Session& s, Args& a) {
   return formatDateTime(dateTimeFromUnixMs(s.system.unixTimeMs(), s.system.utcOffsetSeconds()));
 }
 
-std::string fnName(Session& s, Args& a);
-
-// name file and name tmp belong to the file functions, which register them under the same name.
-std::string fileName(Session& s, Args& a) {
-  for (const TextFunctionEntry& e : fileTextFunctions())
-    if (e.name == "name" && e.fn != fnName) return e.fn(s, a);
-  return {};
-}
-
 // name: the drawing's file name (no drawing is open); name vkp|pc|user; name file|tmp (file functions).
 std::string fnName(Session& s, Args& a) {
   const std::string_view form = a.word(3);
   if (form == "vkp") return s.programName;
   if (form == "pc") return s.system.computerName();
   if (form == "user") return s.system.userName();
-  if (form == "file" || form == "tmp") return fileName(s, a);
+  if (form == "file" || form == "tmp") return nameFileForm(s, a);
   return {};
 }
 
