@@ -135,22 +135,14 @@ int compareArgs(const Args& a, int ia, Token::Word op, int ib) {
     double x = a.num(ia), y = a.num(ib);
     cmp = x < y ? -1 : (x > y ? 1 : 0);
   }
-  switch (op) {
-    case Token::Word::Eq:
-    case Token::Word::In: return cmp == 0;
-    case Token::Word::Ne: return cmp != 0;
-    case Token::Word::Lt: return cmp < 0;
-    case Token::Word::Gt: return cmp > 0;
-    case Token::Word::Le: return cmp <= 0;
-    case Token::Word::Ge: return cmp >= 0;
-    case Token::Word::Iq: {
-      if (!texts) return cmp == 0;
-      std::string listText = " " + tb + " ";
-      std::replace(listText.begin(), listText.end(), ',', ' ');
-      return listText.find(" " + ta + " ") != std::string::npos;
-    }
-    default: return -1;
+  if (op == Token::Word::Iq) {
+    if (!texts) return cmp == 0;
+    std::string listText = " " + tb + " ";
+    std::replace(listText.begin(), listText.end(), ',', ' ');
+    return listText.find(" " + ta + " ") != std::string::npos;
   }
+  if (op < Token::Word::Eq || op > Token::Word::In) return -1;
+  return comparisonHolds(op, cmp);
 }
 
 bool applyOperator(Session& s, char op, double a, double b, double& out) {

@@ -432,24 +432,7 @@ struct RunLoop {
       }
       case FastForm::Kind::If: {
         double a = value(f.a), b = value(f.b);
-        int cmp = a < b ? -1 : (a > b ? 1 : 0);
-        bool result;
-        switch (f.compare) {
-          case Token::Word::Ne: result = cmp != 0; break;
-          case Token::Word::Lt: result = cmp < 0; break;
-          case Token::Word::Gt: result = cmp > 0; break;
-          case Token::Word::Le: result = cmp <= 0; break;
-          case Token::Word::Ge: result = cmp >= 0; break;
-          default: result = cmp == 0; break;
-        }
-        if (result) {
-          // A true comparison looks for a following "and" only in the general path.
-          if (line->hasAnd) return slowIf();
-          r.condition = 2;
-          return Flow::Next;
-        }
-        r.condition = 1;
-        return findElse();
+        return fastCondition(comparisonHolds(f.compare, a < b ? -1 : (a > b ? 1 : 0)));
       }
       case FastForm::Kind::Jump: {
         int64_t n = f.constantJump ? f.jump : truncToInt(value(f.a));
@@ -525,16 +508,12 @@ struct RunLoop {
     textOf(f.parts[0], sa, a);
     textOf(f.parts[1], sb, b);
     int c = a.compare(b);
-    bool result;
-    switch (f.compare) {
-      case Token::Word::Ne: result = c != 0; break;
-      case Token::Word::Lt: result = c < 0; break;
-      case Token::Word::Gt: result = c > 0; break;
-      case Token::Word::Le: result = c <= 0; break;
-      case Token::Word::Ge: result = c >= 0; break;
-      default: result = c == 0; break;
-    }
-    if (result) {
+    return fastCondition(comparisonHolds(f.compare, c < 0 ? -1 : (c > 0 ? 1 : 0)));
+  }
+
+  Flow fastCondition(bool holds) {
+    if (holds) {
+      // A true comparison looks for a following "and" only in the general path.
       if (line->hasAnd) return slowIf();
       r.condition = 2;
       return Flow::Next;

@@ -66,6 +66,18 @@ struct Token {
 };
 Token classifyToken(std::string text);
 
+// Whether a comparison result (-1, 0, 1) satisfies the operator ==, !=, <, >, <=, >= (in: ==).
+inline bool comparisonHolds(Token::Word op, int cmp) {
+  switch (op) {
+    case Token::Word::Ne: return cmp != 0;
+    case Token::Word::Lt: return cmp < 0;
+    case Token::Word::Gt: return cmp > 0;
+    case Token::Word::Le: return cmp <= 0;
+    case Token::Word::Ge: return cmp >= 0;
+    default: return cmp == 0;
+  }
+}
+
 // Splits a statement text into at most 63 words: a word that begins with a double quote runs to the
 // next double quote (one is appended when missing) and drops the character after it; any other word
 // runs to the next blank.
