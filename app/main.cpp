@@ -1,5 +1,6 @@
 // vektrina: the program. The window front end and the headless one share the whole core; this build
 // runs headless (--headless), the batch and test mode whose command line other tools rely on.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,10 +39,13 @@ constexpr const char* kHelp =
     "  --home DIR         home directory (VK.VKT, VK.VKP, ...); default: the program's folder\n"
     "  --size WxH         size of the offscreen drawing area in pixels (default 800x600)\n"
     "  --answers N,N,...  answers to modal boxes, in order; then each box's default button\n"
+    "                     (a number that names no button of the box closes it: answer 0)\n"
     "  --png FILE         write the drawing area as a PNG file when the program ends\n"
     "  --timeout S        end after S seconds\n"
     "  --help, --version  this text, the version\n\n"
     "Switches: /fOverlay /bsNone /fBlank /HaltOnVKPError /StopOnVKPError\n\n"
+    "SIGINT, SIGTERM or SIGHUP closes the main window as a user would (the close query, then\n"
+    "HALT.VKP); a second one ends the program at once.\n\n"
     "Exit status: 0; 3 when a script error ended the program (/HaltOnVKPError); 2 for a wrong\n"
     "command line.\n";
 
@@ -53,26 +59,50 @@ struct CommandLine {
   std::vector<std::string> switches;
 };
 
+constexpr int kMaxSide = 16384;
+constexpr double kMaxTimeoutSeconds = 1e6;
+
+// A decimal number of digits only, within [lo, hi].
+bool parseInt(std::string_view s, long lo, long hi, long& out) {
+  if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  out = std::stol(std::string(s));
+  return out >= lo && out <= hi;
+}
+
 bool parseSize(const std::string& s, int& w, int& h) {
-  int n = 0;
-  if (sscanf(s.c_str(), "%dx%d%n", &w, &h, &n) != 2 || n != static_cast<int>(s.size())) return false;
-  return w >= 1 && h >= 1 && w <= 16384 && h <= 16384;
+  size_t x = s.find('x');
+  long a = 0, b = 0;
+  if (x == std::string::npos || !parseInt(std::string_view(s).substr(0, x), 1, kMaxSide, a) ||
+      !parseInt(std::string_view(s).substr(x + 1), 1, kMaxSide, b))
+    return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
 }
 
 bool parseAnswers(const std::string& s, std::deque<int>& out) {
   size_t at = 0;
-  while (at <= s.size()) {
+  for (;;) {
     size_t comma = s.find(',', at);
-    std::string item = s.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-    char* end = nullptr;
-    errno = 0;
-    long v = strtol(item.c_str(), &end, 10);
-    if (item.empty() || *end || errno || v < INT_MIN || v > INT_MAX) return false;
+    std::string_view item = std::string_view(s).substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    long v = 0;
+    if (!parseInt(item, 0, INT_MAX, v)) return false;
     out.push_back(static_cast<int>(v));
-    if (comma == std::string::npos) break;
+    if (comma == std::string::npos) return true;
     at = comma + 1;
   }
-  return true;
+}
+
+bool parseTimeout(const char* s, double& out) {
+  char* end = nullptr;
+  errno = 0;
+  out = strtod(s, &end);
+  return end != s && *end == 0 && errno == 0 && out > 0 && out <= kMaxTimeoutSeconds;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Returns 0 to go on, or the exit code to end with at once.
@@ -90,27 +120,32 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
       return -1;
     }
     bool ok = true;
+    bool takesValue = a == "--home" || a == "--size" || a == "--answers" || a == "--png" || a == "--timeout";
+    std::string v = takesValue && hasValue ? argv[++i] : std::string();
     if (a == "--headless") {
       cl.headless = true;
-    } else if (a == "--home" && hasValue) {
-      cl.home = argv[++i];
-    } else if (a == "--size" && hasValue) {
-      ok = parseSize(argv[++i], cl.width, cl.height);
-    } else if (a == "--answers" && hasValue) {
-      ok = parseAnswers(argv[++i], cl.answers);
-    } else if (a == "--png" && hasValue) {
-      cl.png = argv[++i];
-    } else if (a == "--timeout" && hasValue) {
-      char* end = nullptr;
-      cl.timeout = strtod(argv[++i], &end);
-      ok = *end == 0 && cl.timeout > 0;
+    } else if (takesValue && !hasValue) {
+      ok = false;
+    } else if (a == "--home") {
+      cl.home = v;
+      ok = isDirectory(v);
+    } else if (a == "--size") {
+      ok = parseSize(v, cl.width, cl.height);
+    } else if (a == "--answers") {
+      ok = parseAnswers(v, cl.answers);
+    } else if (a == "--png") {
+      cl.png = v;
+      ok = !v.empty();
+    } else if (a == "--timeout") {
+      ok = parseTimeout(v.c_str(), cl.timeout);
     } else if (a.rfind("--", 0) == 0) {
       ok = false;
     } else {
       cl.switches.push_back(a);
     }
     if (!ok) {
-      fprintf(stderr, "vektrina: wrong argument: %s\n%s", a.c_str(), kUsage);
+      const char* what = !takesValue ? "unknown option" : !hasValue ? "missing value of" : "wrong value of";
+      fprintf(stderr, "vektrina: %s %s%s%s\n%s", what, a.c_str(), v.empty() ? "" : ": ", v.c_str(), kUsage);
       return 2;
     }
   }
@@ -136,8 +171,14 @@ void writePng(const std::string& path, const vk::Session& s, int w, int h) {
   // The drawing area in its background colour (palette entry 0, 0x00BBGGRR).
   uint32_t bg = static_cast<uint32_t>(s.sv.i(92));
   uint32_t rgb = (bg & 0x80000000u) ? 0xF0F0F0u : ((bg & 0xFF) << 16) | (bg & 0xFF00) | ((bg >> 16) & 0xFF);
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), rgb);
-  std::string data = vk::encodePng(w, h, pixels);
+  std::string data;
+  try {
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), rgb);
+    data = vk::encodePng(w, h, pixels);
+  } catch (const std::bad_alloc&) {
+    fprintf(stderr, "vektrina: not enough memory for a %dx%d PNG\n", w, h);
+    return;
+  }
   FILE* f = fopen(path.c_str(), "wb");
   if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) {
     fprintf(stderr, "vektrina: cannot write %s: %s\n", path.c_str(), strerror(errno));
@@ -159,6 +200,8 @@ void startWatchdog(double timeout) {
 int main(int argc, char** argv) {
   CommandLine cl;
   if (int r = parseCommandLine(argc, argv, cl); r != 0) return r < 0 ? 0 : r;
+  // Before any thread starts, so that no thread takes a close signal the usual way.
+  vk::CloseSignals closeSignals;
   if (!cl.headless) {
     fputs("vektrina: this build has no window front end yet; running headless\n", stderr);
   }
@@ -167,6 +210,7 @@ int main(int argc, char** argv) {
   options.height = cl.height;
   options.answers = cl.answers;
   options.timeoutSeconds = cl.timeout;
+  options.closeSignals = &closeSignals;
   vk::HeadlessToolkit toolkit(options);
   vk::platform::PosixSystem system;
   vk::Session session(toolkit, system);
@@ -180,7 +224,8 @@ int main(int argc, char** argv) {
   vk::mainWindowCreated(session);
   vk::applySwitches(session, cl.switches);
   int code = toolkit.exec();
-  if (!session.shell.ended) vk::shutdownCleanup(session);
+  // Ending by the timeout or by idling skips the clean-up that the other ends run.
+  if (!session.shell.ended || toolkit.timedOut()) vk::shutdownCleanup(session);
   if (!cl.png.empty()) writePng(cl.png, session, toolkit.width(), toolkit.height());
   fflush(stdout);
   return code;

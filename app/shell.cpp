@@ -11,17 +11,17 @@ namespace vk {
 namespace {
 
 constexpr int kConfigurationLines = 267;
+constexpr int kConfigurationLineLength = 255;
 constexpr int kScriptTimerStartMs = 1;
+// Heights of the bottom panel's command line and of the status bar, plus the frame between them.
+constexpr int kCommandLineHeight = 24;
+constexpr int kStatusBarHeight = 20;
+constexpr int kPanelGap = 3;
+// Remembered position of the message box; negative values centre it on the screen.
+constexpr int kBoxLeft = 384, kBoxTop = 385;
 
 std::string picture(Session& s, std::string_view name) {
   return hostPath(resolvePath(s.shell.home, "", name));
-}
-
-// Shows a modal box; afterwards Shift+Ctrl+Alt held down switches step mode on while break is allowed.
-int modal(Session& s, const platform::MessageBox& box) {
-  int answer = s.toolkit.showMessageBox(box);
-  if (s.sv.on(42) && s.toolkit.shiftCtrlAltDown()) s.sv.setSw(43, true);
-  return answer;
 }
 
 platform::MessageBox box(platform::BoxKind kind, std::string caption, std::string_view text) {
@@ -32,15 +32,50 @@ platform::MessageBox box(platform::BoxKind kind, std::string caption, std::strin
   return b;
 }
 
+// Line n of VK.VKT as used: a missing line is "vkt" + n and marks the file short.
 std::string configurationLine(TextFile& f, int n, bool& shortFile) {
   if (!f.isOpen() || f.eof()) {
     shortFile = true;
     return "vkt" + std::to_string(n);
   }
   std::string line;
-  f.readLine(line, 255);
+  f.readLine(line, kConfigurationLineLength);
   if (line.size() > 1 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
   return expandLineBreaks(line);
+}
+
+// After the last expected line only empty lines may follow.
+bool nonEmptyLineFollows(TextFile& f) {
+  while (f.isOpen() && !f.eof()) {
+    std::string line;
+    f.readLine(line, kConfigurationLineLength);
+    if (!line.empty()) return true;
+  }
+  return false;
+}
+
+// A confirmation of the close query: centred on the screen, titled with the main window's caption,
+// and it silences a sound that is playing.
+int closeConfirmation(Session& s, int message, int defaultButton) {
+  s.sv.setI(kBoxLeft, -1);
+  s.sv.setI(kBoxTop, -1);
+  s.system.stopSound();
+  return askConfirmation(s, s.shell.caption, s.message(message), defaultButton);
+}
+
+// The unsaved drawing, then the final confirmation; false keeps the window open. A failed save asks
+// again, except when message 133 is empty: that question answers 1 unasked and would never end.
+bool confirmDrawingClose(Session& s) {
+  bool saved = false;
+  while (s.shell.started && s.sv.on(4)) {
+    int answer = closeConfirmation(s, 133, 1);
+    if (answer == 2) break;
+    if (answer != 1) return false;
+    saveDrawingOnEnd(s);
+    saved = !s.sv.on(4);
+    if (s.message(133).empty()) break;
+  }
+  return saved || closeConfirmation(s, 134, 1) == 1;
 }
 
 }  // namespace
@@ -58,12 +93,16 @@ void applySwitches(Session& s, const std::vector<std::string>& arguments) {
   if (sh.blank) {
     sh.menusVisible = sh.topPanelVisible = sh.rightPanelVisible = sh.leftPanelVisible = false;
   }
-  if (sh.overlay) {
-    platform::WindowGeometry g;
-    g.width = s.toolkit.screenWidth();
-    g.height = s.toolkit.screenHeight() + 3 + 24 + (sh.statusBarVisible ? 20 : 0);
-    s.toolkit.setWindowGeometry(g);
-  }
+  if (sh.overlay) s.toolkit.setWindowGeometry(overlayGeometry(s));
+}
+
+platform::WindowGeometry overlayGeometry(Session& s) {
+  platform::WindowGeometry g;
+  g.left = g.top = 0;
+  g.width = s.toolkit.screenWidth();
+  g.height = s.toolkit.screenHeight() + kCommandLineHeight + kPanelGap +
+             (s.shell.statusBarVisible ? kStatusBarHeight : 0);
+  return g;
 }
 
 void readConfiguration(Session& s) {
@@ -73,18 +112,12 @@ void readConfiguration(Session& s) {
   for (int n = 1; n <= kConfigurationLines; ++n) {
     std::string text = configurationLine(f, n, shortFile);
     if (n <= ShellState::kMessages) {
-      s.shell.messages[static_cast<size_t>(n - 1)] = text;
+      s.shell.messages[static_cast<size_t>(n - 1)] = std::move(text);
     } else {
-      s.shell.hints[static_cast<size_t>(n - 1 - ShellState::kMessages)] = text;
+      s.shell.hints[static_cast<size_t>(n - 1 - ShellState::kMessages)] = std::move(text);
     }
   }
-  bool extra = false;
-  while (!shortFile && f.isOpen() && !f.eof() && !extra) {
-    std::string line;
-    f.readLine(line, 255);
-    extra = !line.empty();
-  }
-  s.sv.setSw(5, shortFile || extra);
+  s.sv.setSw(5, shortFile || nonEmptyLineFollows(f));
 }
 
 void mainWindowCreated(Session& s) {
@@ -118,18 +151,10 @@ bool runScriptFile(Session& s, std::string_view base) {
 }
 
 bool closeQuery(Session& s) {
-  const std::string caption = s.shell.caption;
-  if (s.run.running && askConfirmation(s, caption, s.message(132), 2) != 1) return false;
-  bool saved = false;
-  while (s.shell.started && s.sv.on(4)) {
-    int answer = askConfirmation(s, caption, s.message(133), 1);
-    if (answer == 2) break;
-    if (answer != 1) return false;
-    saveDrawingOnEnd(s);
-    saved = !s.sv.on(4);
-  }
-  if (!saved && askConfirmation(s, caption, s.message(134), 1) != 1) return false;
+  if (s.run.running && closeConfirmation(s, 132, 2) != 1) return false;
+  if (!confirmDrawingClose(s)) return false;
   s.sv.set(35, 0);
+  resetDrawing(s);
   if (s.run.running) {
     s.run.shutdown = 1;
     return false;
@@ -144,12 +169,15 @@ bool closeQuery(Session& s) {
   return true;
 }
 
+// The exit notification comes last: it tells another program that this one has finished.
 void shutdownCleanup(Session& s) {
   s.files.closeAll();
   s.setIoResult(kIoOk);
-  // The drawing's save lock, the VKP dialog, script images and the drawing itself join here as their
-  // subsystems arrive. The exit notification goes to another program's window, which this platform
-  // reaches through no message queue; it is kept registered but not delivered.
+  // The save lock of the drawing file, the VKP dialog and the script images join here, in that order,
+  // as their subsystems arrive.
+  resetDrawing(s);
+  // The exit notification goes to another program's window; the system services offer no window
+  // messages yet, so it stays registered but is not delivered.
 }
 
 void endApplication(Session& s, int exitCode) {
@@ -165,7 +193,7 @@ void showErrorBox(Session& s, std::string_view text) {
   platform::MessageBox b = box(platform::BoxKind::Error, s.message(0), text);
   b.picture = picture(s, "BMP\\MSG_ERR.BMP");
   b.buttons[0] = s.message(3);
-  modal(s, b);
+  showModalBox(s, b);
 }
 
 void showInfoBox(Session& s, std::string_view text) {
@@ -173,7 +201,7 @@ void showInfoBox(Session& s, std::string_view text) {
   platform::MessageBox b = box(platform::BoxKind::Info, s.message(1), text);
   b.picture = picture(s, "BMP\\MSG_INF.BMP");
   b.buttons[0] = s.message(3);
-  modal(s, b);
+  showModalBox(s, b);
 }
 
 bool askQuestion(Session& s, std::string_view text) {
@@ -183,13 +211,12 @@ bool askQuestion(Session& s, std::string_view text) {
   b.buttons[0] = s.message(3);
   b.buttons[1] = s.message(7);
   b.buttonCount = 2;
-  return modal(s, b) == 2;
+  return showModalBox(s, b) == 2;
 }
 
 int askConfirmation(Session& s, std::string_view caption, std::string_view text, int defaultButton) {
   if (text.empty()) return 1;
   if (s.sv.on(24)) s.system.beep(1);
-  s.system.stopSound();
   platform::MessageBox b = box(platform::BoxKind::Confirmation, std::string(caption), text);
   b.picture = picture(s, "BMP\\MSG_CNF.BMP");
   b.buttons[0] = s.message(4);
@@ -197,12 +224,19 @@ int askConfirmation(Session& s, std::string_view caption, std::string_view text,
   b.buttons[2] = s.message(6);
   b.buttonCount = 3;
   b.defaultButton = defaultButton >= 1 && defaultButton <= 3 ? defaultButton : 1;
-  return modal(s, b);
+  return showModalBox(s, b);
+}
+
+int showModalBox(Session& s, const platform::MessageBox& box) {
+  int answer = s.toolkit.showMessageBox(box);
+  if (s.run.running && s.sv.on(42) && s.toolkit.shiftCtrlAltDown()) s.sv.setSw(43, true);
+  return answer;
 }
 
 void cancelInteractiveCommand(Session&) {}
 void enterIdle(Session&) {}
 void saveDrawingOnEnd(Session&) {}
+void resetDrawing(Session&) {}
 
 void onSysVarChanged(Session& s, int n) {
   switch (n) {

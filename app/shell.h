@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/platform/toolkit.h"
+
 namespace vk {
 
 struct Session;
@@ -21,8 +23,12 @@ void mainWindowCreated(Session& s);
 void onPaint(Session& s);
 // A tick of the script timer: VK.VKP on the first, TIMER.VKP on later ticks when idle.
 void onScriptTimer(Session& s);
-// The user closes the main window; true when the window may close now.
+// The user closes the main window; true when the window may close now. False keeps it open: the user
+// declined, a running program ends at its next statement, or HALT.VKP runs and ends the application.
 bool closeQuery(Session& s);
+
+// The whole screen for the drawing area: the command line and the status bar lie below its lower edge.
+platform::WindowGeometry overlayGeometry(Session& s);
 
 // Loads base + ".VKP" from the home directory and runs it; false when a program is running or the
 // file could not be loaded.
@@ -37,11 +43,15 @@ void showInfoBox(Session& s, std::string_view text);
 // True when the answer is positive (button 2).
 bool askQuestion(Session& s, std::string_view text);
 int askConfirmation(Session& s, std::string_view caption, std::string_view text, int defaultButton);
+// Shows any box modally and returns the answer (0 when it was closed without a button). Inside a run,
+// Shift+Ctrl+Alt held down at that moment switches step mode on while break is allowed.
+int showModalBox(Session& s, const platform::MessageBox& box);
 
 // Hooks of later subsystems; until those exist they do what an empty drawing needs.
 void cancelInteractiveCommand(Session& s);
 void enterIdle(Session& s);
 void saveDrawingOnEnd(Session& s);
+void resetDrawing(Session& s);
 
 // Side effects of script writes to system variables that the shell owns.
 void onSysVarChanged(Session& s, int n);

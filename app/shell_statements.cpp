@@ -2,6 +2,7 @@
 #include "app/session.h"
 #include "app/shell.h"
 #include "script/statements.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace vk {
@@ -50,6 +51,8 @@ void formSet(Session& s, Args& a) {
   if (given(a, 8)) sh.leftPanelWidth = a.integer(8);
 }
 
+// Bits 0 to 5 hide the top, right and left panels, the status bar, the menus and the border; bits 6
+// and 7 size the window: 0 keeps it, 1 empty, 2 the screen, 3 the overlay geometry.
 void formNull(Session& s, Args& a) {
   ShellState& sh = s.shell;
   int f = a.integer(2);
@@ -64,9 +67,11 @@ void formNull(Session& s, Args& a) {
   if (sh.borderStyle == 0 && !sh.statusBarVisible) sh.statusBarAllowed = false;
   int size = (f >> 6) & 3;
   if (size == 0) return;
-  platform::WindowGeometry g{0, 0, s.toolkit.screenWidth(), s.toolkit.screenHeight()};
+  platform::WindowGeometry g = s.toolkit.windowGeometry();
+  g.width = s.toolkit.screenWidth();
+  g.height = s.toolkit.screenHeight();
   if (size == 1) g.width = g.height = 0;
-  if (size == 3) g.height += 3 + 24 + (sh.statusBarVisible ? 20 : 0);
+  if (size == 3) g = overlayGeometry(s);
   s.toolkit.setWindowGeometry(g);
 }
 
@@ -79,23 +84,24 @@ void formStatement(Session& s, Args& a) {
   s.toolkit.setCaption(s.shell.caption);
 }
 
+// msg text picture caption hint b1 d b2 b3: a button is shown only when it and every button before it
+// have a text; the default must be a shown button. The toolkit's box has no hint.
 void msgGeneral(Session& s, Args& a) {
   platform::MessageBox b;
   b.kind = platform::BoxKind::Message;
   b.text = expandLineBreaks(a.text(1));
-  b.picture = a.text(2).empty() ? std::string() : a.text(2);
+  std::string picture = resolvePath(s.shell.home, "", a.text(2));
+  b.picture = picture.empty() ? std::string() : hostPath(picture);
   b.caption = a.text(3);
   const int buttonArgs[3] = {5, 7, 8};
   b.buttonCount = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3 && b.buttonCount == i; ++i) {
     b.buttons[i] = a.text(buttonArgs[i]);
     if (!b.buttons[i].empty()) b.buttonCount = i + 1;
   }
   int d = a.integer(6);
-  b.defaultButton = d >= 1 && d <= 3 ? d : 1;
-  int answer = s.toolkit.showMessageBox(b);
-  if (s.sv.on(42) && s.toolkit.shiftCtrlAltDown()) s.sv.setSw(43, true);
-  a.setNum(6, answer);
+  b.defaultButton = b.buttonCount == 0 ? 0 : d >= 1 && d <= b.buttonCount ? d : 1;
+  a.setNum(6, showModalBox(s, b));
 }
 
 void msgStatement(Session& s, Args& a) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,11 @@ class RecordingToolkit : public platform::Toolkit {
     answers.pop_front();
     return a;
   }
-  void processEvents() override { ++processCalls; }
+  std::function<void()> onProcessEvents;  // runs inside processEvents, as an event handler would
+  void processEvents() override {
+    ++processCalls;
+    if (onProcessEvents) onProcessEvents();
+  }
   void waitForEvents(int) override { ++processCalls; }
   void setTimer(Timer t, int ms) override { timerMs[t == Timer::Script ? 0 : 1] = ms; }
   void setPrompt(std::string_view t) override { prompt = t; }

@@ -1,6 +1,12 @@
 #include "app/headless/headless_toolkit.h"
 
-#include <thread>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "app/session.h"
 #include "app/shell.h"
@@ -21,14 +27,15 @@ const char* boxTag(platform::BoxKind kind) {
   return "msg";
 }
 
-// One line per box: a CR LF inside the text is written as the two characters \n.
+// One line per box: a line break inside the text (CR LF, or a CR or LF alone) is written as the two
+// characters \n, so that every box stays one line.
 std::string boxLine(const platform::MessageBox& box) {
   std::string text = toUtf8(box.text);
   std::string out = std::string("[") + boxTag(box.kind) + "] ";
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+    if (text[i] == '\r' || text[i] == '\n') {
       out += "\\n";
-      ++i;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
       out += text[i];
     }
@@ -37,7 +44,42 @@ std::string boxLine(const platform::MessageBox& box) {
   return out;
 }
 
+sigset_t closeSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+void unblockCloseSignals() {
+  sigset_t set = closeSignalSet();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 }  // namespace
+
+CloseSignals::CloseSignals() {
+  sigset_t set = closeSignalSet();
+  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd_ < 0) unblockCloseSignals();
+}
+
+CloseSignals::~CloseSignals() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool CloseSignals::take() {
+  if (fd_ < 0) return false;
+  signalfd_siginfo info;
+  if (::read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return false;
+  ::close(fd_);
+  fd_ = -1;
+  unblockCloseSignals();
+  return true;
+}
 
 HeadlessToolkit::HeadlessToolkit(Options options)
     : options_(std::move(options)), width_(options_.width), height_(options_.height) {
@@ -49,15 +91,14 @@ HeadlessToolkit::HeadlessToolkit(Options options)
 }
 
 int HeadlessToolkit::showMessageBox(const platform::MessageBox& box) {
+  if (checkTimeout()) return 0;
   std::string line = boxLine(box);
   fwrite(line.data(), 1, line.size(), options_.out);
   fflush(options_.out);
-  if (!options_.answers.empty()) {
-    int a = options_.answers.front();
-    options_.answers.pop_front();
-    return a;
-  }
-  return box.defaultButton;
+  if (options_.answers.empty()) return box.defaultButton;
+  int a = options_.answers.front();
+  options_.answers.pop_front();
+  return a >= 0 && a <= box.buttonCount ? a : 0;
 }
 
 void HeadlessToolkit::setTimer(Timer timer, int intervalMs) {
@@ -88,13 +129,30 @@ void HeadlessToolkit::fireDueTimers() {
   if (blink_.enabled && now >= blink_.due) blink_.due = now + std::chrono::milliseconds(blink_.intervalMs);
 }
 
+// The user closes the main window. Closing can run HALT.VKP, whose own event polls must not close again.
+void HeadlessToolkit::checkCloseSignal() {
+  if (closing_ || !session_ || !options_.closeSignals || !options_.closeSignals->take()) return;
+  closing_ = true;
+  if (closeQuery(*session_)) endApplication(*session_, 0);
+  closing_ = false;
+}
+
 void HeadlessToolkit::processEvents() {
   if (checkTimeout()) return;
+  checkCloseSignal();
   fireDueTimers();
 }
 
+void HeadlessToolkit::waitUntil(Clock::time_point until) {
+  Clock::time_point now = Clock::now();
+  if (until <= now) return;
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+  pollfd p{options_.closeSignals ? options_.closeSignals->fd() : -1, POLLIN, 0};
+  ::poll(&p, 1, static_cast<int>(std::min<int64_t>(ms, 1000)));
+}
+
 void HeadlessToolkit::waitForEvents(int timeoutMs) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs > 0 ? std::min(timeoutMs, 10) : 1));
+  waitUntil(Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? std::min(timeoutMs, 10) : 1));
   processEvents();
 }
 
@@ -107,11 +165,12 @@ int HeadlessToolkit::exec() {
   onPaint(*session_);
   while (!quit_) {
     if (checkTimeout()) break;
-    bool running = session_->run.running;
-    if (!script_.enabled && !running) break;  // idle, and no script timer will wake it
+    checkCloseSignal();
+    if (quit_) break;
+    if (!script_.enabled) break;  // idle, and no script timer will wake it
     Clock::time_point next = script_.due;
     if (hasDeadline_ && deadline_ < next) next = deadline_;
-    if (next > Clock::now()) std::this_thread::sleep_until(next);
+    waitUntil(next);
     fireDueTimers();
   }
   return exitCode_;

@@ -13,6 +13,25 @@ namespace vk {
 
 struct Session;
 
+// SIGINT, SIGTERM and SIGHUP as the user closing the main window. They are blocked in the thread that
+// creates this (and in threads it starts afterwards) and read from a descriptor; programs that scripts
+// start begin with an empty mask (the system services clear it). After the first one arrives they act
+// as usual, so a second one ends the process at once.
+class CloseSignals {
+ public:
+  CloseSignals();
+  ~CloseSignals();
+  CloseSignals(const CloseSignals&) = delete;
+  CloseSignals& operator=(const CloseSignals&) = delete;
+
+  int fd() const { return fd_; }
+  // True when a close signal has arrived (once).
+  bool take();
+
+ private:
+  int fd_ = -1;
+};
+
 class HeadlessToolkit : public platform::Toolkit {
  public:
   struct Options {
@@ -20,6 +39,7 @@ class HeadlessToolkit : public platform::Toolkit {
     std::deque<int> answers;
     double timeoutSeconds = 0;  // 0: none
     FILE* out = stdout;
+    CloseSignals* closeSignals = nullptr;
   };
 
   explicit HeadlessToolkit(Options options);
@@ -29,6 +49,9 @@ class HeadlessToolkit : public platform::Toolkit {
   // timer running, or the timeout passes. Returns the exit code.
   int exec();
 
+  // One line on the output; the answer is the next one given, else the default button. An answer that
+  // names no button of the box closes it without one (0). After the timeout no box is shown and every
+  // one answers 0, so that no dialogue outlives it.
   int showMessageBox(const platform::MessageBox& box) override;
   void processEvents() override;
   void waitForEvents(int timeoutMs) override;
@@ -39,7 +62,7 @@ class HeadlessToolkit : public platform::Toolkit {
   void setCaption(std::string_view text) override { caption_ = text; }
   platform::WindowGeometry windowGeometry() override { return geometry_; }
   void setWindowGeometry(const platform::WindowGeometry& g) override { geometry_ = g; }
-  void setWindowState(int) override {}
+  void setWindowState(int state) override { windowState_ = state; }
   int screenWidth() override { return 1920; }
   int screenHeight() override { return 1080; }
   int screenPixelsPerInch() override { return 96; }
@@ -50,9 +73,12 @@ class HeadlessToolkit : public platform::Toolkit {
   void waitForStepRelease() override {}
   void quitApplication(int exitCode) override;
 
+  // What the window would show; none of it goes to the output.
   const std::string& prompt() const { return prompt_; }
   const std::string& status() const { return status_; }
   const std::string& commandText() const { return commandText_; }
+  const std::string& caption() const { return caption_; }
+  int windowState() const { return windowState_; }
   int width() const { return width_; }
   int height() const { return height_; }
   bool timedOut() const { return timedOut_; }
@@ -67,6 +93,9 @@ class HeadlessToolkit : public platform::Toolkit {
 
   void fireDueTimers();
   bool checkTimeout();
+  void checkCloseSignal();
+  // Sleeps until the time given or a close signal, whichever comes first.
+  void waitUntil(Clock::time_point until);
 
   Session* session_ = nullptr;
   Options options_;
@@ -77,7 +106,9 @@ class HeadlessToolkit : public platform::Toolkit {
   bool quit_ = false;
   bool timedOut_ = false;
   bool inTimer_ = false;
+  bool closing_ = false;
   int exitCode_ = 0;
+  int windowState_ = 0;
   std::string prompt_, commandText_, status_, caption_;
   platform::WindowGeometry geometry_;
 };

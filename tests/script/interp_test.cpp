@@ -190,6 +190,19 @@ TEST_F(Interp, QuitEndsTheApplicationThroughTheCleanup) {
   EXPECT_EQ(toolkit_.exitCode, 0);
 }
 
+TEST_F(Interp, NoStatementRunsAfterEventsEndedTheApplication) {
+  double atEnd = -1;
+  toolkit_.onProcessEvents = [&] {
+    if (atEnd >= 0) return;
+    atEnd = var('A');
+    endApplication(s(), 0);
+  };
+  run({"@l;A = A + 1;B = A;jmp @l"});
+  EXPECT_GE(atEnd, 1);
+  EXPECT_EQ(var('A'), atEnd);
+  EXPECT_FALSE(s().run.running);
+}
+
 TEST_F(Interp, CloseRequestSwitchesToHalt) {
   home_.write("HALT.VKP", "H = 1\r\n");
   s().run.shutdown = 1;
