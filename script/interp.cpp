@@ -579,7 +579,8 @@ struct RunLoop {
     r.statementNo = 0;
     if (s.sv.on(42)) {
       pollEvents();
-      if (r.stopRequest) return false;
+      // Events may have ended the application (a timeout, a signal): no further statement runs.
+      if (r.stopRequest || s.shell.ended) return false;
     }
     r.condition = 0;
     return true;
