@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup-deps.sh cmake g++ make
-cmake -S . -B build -DVK_TESTS=OFF -DVK_BENCH=OFF >/dev/null
+cmake -S . -B build -DVK_TESTS=OFF -DVK_BENCH=OFF -DVK_SANITIZE=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 exec build/bin/vektrina --headless "$@"

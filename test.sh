@@ -7,12 +7,12 @@ tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev cl
 jobs=$(nproc)
 
 echo "== build and test"
-cmake -S . -B build >/dev/null
+cmake -S . -B build -DVK_TESTS=ON -DVK_BENCH=ON -DVK_SANITIZE=OFF >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DVK_SANITIZE=ON -DVK_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -DVK_SANITIZE=ON -DVK_TESTS=ON -DVK_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"

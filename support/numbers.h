@@ -1,6 +1,8 @@
 // Number conversions with the exact rules that scripts and files depend on.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,5 +34,17 @@ bool readNumberFromText(std::string_view s, const NumberReaderSettings& settings
 // full stop as decimal separator, exponent form for very large and small values); otherwise fixed-point
 // with p mod 256 decimals right-aligned in a field of at least p div 256 characters.
 std::string formatNumber(double x, int32_t format = -1);
+
+// A 24-bit colour (0x00BBGGRR) with its red and blue bytes exchanged when the colour-order setting is 1,
+// for devices that expect the other byte order; the top byte is kept.
+inline uint32_t colourInOrder(uint32_t colour, int order) {
+  if (order != 1) return colour;
+  return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+}
+
+// Two byte blocks (view records, attribute records) are equal when they have the same length and bytes.
+inline bool sameBlock(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 }  // namespace vk

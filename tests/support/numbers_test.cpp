@@ -262,3 +262,23 @@ TEST(NumbersFormatNumber, IgnoresTheLocale) {
 
 }  // namespace
 }  // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(NumbersColourOrder, ExchangesRedAndBlueOnlyForSettingOne) {
+  EXPECT_EQ(colourInOrder(0x00123456u, 1), 0x00563412u);
+  EXPECT_EQ(colourInOrder(0x80123456u, 1), 0x80563412u);
+  EXPECT_EQ(colourInOrder(0x00123456u, 0), 0x00123456u);
+  EXPECT_EQ(colourInOrder(0x00123456u, 2), 0x00123456u);
+}
+
+TEST(NumbersBlocks, EqualOnlyWithSameLengthAndBytes) {
+  const uint8_t a[] = {1, 2, 3}, b[] = {1, 2, 3}, c[] = {1, 2, 4};
+  EXPECT_TRUE(sameBlock(a, b));
+  EXPECT_FALSE(sameBlock(a, c));
+  EXPECT_FALSE(sameBlock(std::span(a, 2), b));
+}
+
+}  // namespace
+}  // namespace vk
