@@ -51,9 +51,12 @@ void assignText(Session& s, Args& a, char op) {
   a.setText(0, v);
 }
 
-// Computes the value of a numeric assignment; false when an error stops it. list is set for the form
-// X = 1 Y 2 ...
-bool numericValue(Session& s, Args& a, double& v, bool& list) {
+// The further targets of a numeric assignment: X = 1 Y 2 ... (values from the arguments) or
+// X = sv n Y m ... (system variables).
+enum class List { None, Values, Sv };
+
+// Computes the value of a numeric assignment; false when an error stops it.
+bool numericValue(Session& s, Args& a, double& v, List& list) {
   Token::Word w3 = a.has(3) ? a.token(3)->word : Token::Word::None;
   if (w3 == Token::Word::In || w3 == Token::Word::Iq) {
     v = 0;
@@ -69,7 +72,7 @@ bool numericValue(Session& s, Args& a, double& v, bool& list) {
     v = a.num(2);
     if (!a.has(4)) return true;
     if (a.isNumTarget(3)) {
-      list = true;
+      list = List::Values;
       return true;
     }
     if (a.word(3).size() == 1) return applyOperator(s, a.word(3)[0], v, a.num(4), v);
@@ -96,7 +99,13 @@ bool numericValue(Session& s, Args& a, double& v, bool& list) {
     s.interp.raise(s, cut("Unknown function " + std::string(a.word(2)), kUnknownFunctionLimit));
     return false;
   }
-  v = fn(s, a);
+  if (name == "sv" && a.count() >= 5) {
+    // The list is stored by the assignment, after X and with its operator, not by the function.
+    list = List::Sv;
+    v = s.sv.get(a.integer(3));
+  } else {
+    v = fn(s, a);
+  }
   if (!std::isfinite(v)) {
     s.interp.raise(s, "Math error");
     return false;
@@ -105,18 +114,24 @@ bool numericValue(Session& s, Args& a, double& v, bool& list) {
   return true;
 }
 
+// Stores v into target k, after the compound operator with the target's value at this moment.
+bool storeNumber(Session& s, Args& a, char op, int k, double v) {
+  if (op && !applyOperator(s, op, a.current(k), v, v)) return false;
+  a.setNum(k, v);
+  return true;
+}
+
 void assignNumber(Session& s, Args& a, char op) {
   double v = 0;
-  bool list = false;
+  List list = List::None;
   if (!numericValue(s, a, v, list)) return;
-  if (op && !applyOperator(s, op, a.num(0), v, v)) return;
+  if (op && !applyOperator(s, op, a.current(0), v, v)) return;
   if (s.sv.on(43)) s.toolkit.setPrompt(formatNumber(v, s.sv.i(391)));
   a.setNum(0, v);
-  if (!list) return;
-  for (int k = 3; k + 1 <= a.count(); k += 2) {
-    double x = a.num(k + 1);
-    if (op && !applyOperator(s, op, a.num(k), x, x)) return;
-    a.setNum(k, x);
+  if (list == List::None) return;
+  for (int k = list == List::Values ? 3 : 4; k + 1 <= a.count(); k += 2) {
+    double x = list == List::Values ? a.num(k + 1) : s.sv.get(a.integer(k + 1));
+    if (!storeNumber(s, a, op, k, x)) return;
   }
 }
 

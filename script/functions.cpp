@@ -20,10 +20,7 @@ namespace {
 constexpr double kMathError = std::numeric_limits<double>::quiet_NaN();
 
 // X = sv n [Y m ...]: further pairs read system variable m into Y.
-double fnSv(Session& s, Args& a) {
-  for (int k = 4; k + 1 <= a.count(); k += 2) a.setNum(k, s.sv.get(a.integer(k + 1)));
-  return s.sv.get(a.integer(3));
-}
+double fnSv(Session& s, Args& a) { return s.sv.get(a.integer(3)); }
 
 double fnPi(Session&, Args&) { return kPi; }
 

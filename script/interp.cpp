@@ -270,6 +270,8 @@ struct RunLoop {
     if (point == StartPoint::Full) {
       r.running = true;
       r.waitProgramAtStart = r.waitProgram;
+      // Slots belong to one run: kept across run and into the UCSWAIT.VKP continuation.
+      s.vars.clearSlots();
     }
     if (point != StartPoint::Run) {
       r.stopRequest = false;
@@ -342,9 +344,11 @@ struct RunLoop {
             s.toolkit.waitForStepRelease();
             if (r.stopRequest) return End::Stop;
           }
-          bool comment = viewModified ? viewCount == 0 || view[0]->text.front() == '/' : st.comment;
+          // A re-read statement may begin with an empty word (a line stored with two blanks in a row).
+          char first = viewModified && viewCount > 0 && !view[0]->text.empty() ? view[0]->text.front() : 0;
+          bool comment = viewModified ? viewCount == 0 || first == '/' : st.comment;
           if (comment) break;  // the rest of the line
-          if (viewModified ? view[0]->text.front() == '@' : st.label) {
+          if (viewModified ? first == '@' : st.label) {
             nextStatement();
             continue;
           }

@@ -31,7 +31,8 @@ Result read(std::span<const uint8_t> bytes, int firstLine, ProgramStore& store) 
   uint8_t d = table[kChainStart];
   int n = firstLine;
   std::string line;
-  while (at < bytes.size() && check > 0) {
+  // The check is tested after each line, so the first line is read whatever the check value.
+  for (bool first = true; at < bytes.size() && (first || check > 0); first = false) {
     d = d ^ bytes[at++] ^ w;
     int length = d & 127;
     w = table[w];

@@ -212,6 +212,15 @@ bool Args::isNumTarget(int k) const {
   return t.target >= 0 || (!t.text.empty() && t.text.back() == '#');
 }
 
+double Args::current(int k) const {
+  if (!has(k)) return 0;
+  const Token& t = *a_[k].token;
+  if (t.target >= 0) return s_.vars.letters[static_cast<size_t>(t.target)];
+  if (a_[k].element < 0) return a_[k].num;
+  double v = s_.vars.array[static_cast<size_t>(a_[k].element)];
+  return t.negate ? -v : v;
+}
+
 void Args::setNum(int k, double v) {
   if (!has(k)) return;
   const Token& t = *a_[k].token;

@@ -122,6 +122,9 @@ class Args {
   // Output arguments: store into the variable that argument k names (nothing when it names none).
   void setNum(int k, double v);
   void setText(int k, std::string_view s);
+  // The value the variable named by argument k holds now (a letter, or the element chosen when the
+  // argument was evaluated, with its sign); the evaluated value for any other argument.
+  double current(int k) const;
   // Whether argument k names a numeric (letter or n#) or string (n$) target.
   bool isNumTarget(int k) const;
   bool isTextTarget(int k) const { return has(k) && a_[k].token->dollar; }

@@ -293,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Interp, FastForms,
                                            "sv 391 515;10$ = 1.25 A", "10$ = \"x\";if 10$ < \"y\";X = 1;else;X = 2",
                                            "X = 10;X$ = \"q\";if X$ != 10$;Y = 1", "X = 1200;X$ = \"q\";Y = 1",
                                            "X = -3;10$ = X$", "if 10$ == 11$;X = 5",
+                                           "X += 2 X 3;Y = A Y B", "Y += sv 47 Z 47;X = -sv 391 X 47",
                                            "10$ = \"a b\" \"" + std::string(140, 'z') + "\" \"" + std::string(140, 'y') + "\""));
 
 }  // namespace
