@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "app/session.h"
 #include "app/shell.h"
@@ -18,7 +19,7 @@
 
 namespace vk::test {
 
-class RecordingToolkit : public platform::Toolkit {
+class RecordingToolkit : public platform::NullToolkit {
  public:
   std::vector<platform::MessageBox> boxes;
   std::deque<int> answers;
@@ -50,14 +51,7 @@ class RecordingToolkit : public platform::Toolkit {
   void setCaption(std::string_view t) override { caption = t; }
   platform::WindowGeometry windowGeometry() override { return geometry; }
   void setWindowGeometry(const platform::WindowGeometry& g) override { geometry = g; }
-  void setWindowState(int) override {}
-  int screenWidth() override { return 1024; }
-  int screenHeight() override { return 768; }
-  int screenPixelsPerInch() override { return 96; }
-  void setInterfaceEnabled(bool) override {}
   bool shiftCtrlAltDown() override { return chordDown; }
-  int16_t keyState(int) override { return 0; }
-  void waitForStepRelease() override {}
   void quitApplication(int code) override {
     quit = true;
     exitCode = code;
