@@ -90,14 +90,14 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[i], "--quick")) quick = true;
     if (!strcmp(argv[i], "--check")) check = true;
   }
-  long n = quick ? 2000000 : 10000000;
+  long n = quick ? 4000000 : 10000000;
   long nt = n / 4;
   struct Row {
     const char* name;
     double vkp, tcl, py;
   } rows[2] = {{"numeric", 0, 0, 0}, {"text", 0, 0, 0}};
   // Interleaved rounds, best of each: a busy machine slows every language alike within a round.
-  const int rounds = quick ? 2 : 3;
+  const int rounds = quick ? 3 : 5;
   for (int round = 0; round < rounds; ++round) {
     rows[0].vkp = std::max(rows[0].vkp, vkpRate("A = A + 1;if A < N;jmpr 0", n));
     rows[0].tcl = std::max(rows[0].tcl, externalRate("tclsh", tclScript(false, n)));
