@@ -85,7 +85,7 @@ void formStatement(Session& s, Args& a) {
 }
 
 // msg text picture caption hint b1 d b2 b3: a button is shown only when it and every button before it
-// have a text; the default must be a shown button. The toolkit's box has no hint.
+// have a text; the default must be a shown button.
 void msgGeneral(Session& s, Args& a) {
   platform::MessageBox b;
   b.kind = platform::BoxKind::Message;
@@ -93,6 +93,7 @@ void msgGeneral(Session& s, Args& a) {
   std::string picture = resolvePath(s.shell.home, "", a.text(2));
   b.picture = picture.empty() ? std::string() : hostPath(picture);
   b.caption = a.text(3);
+  b.hint = expandLineBreaks(a.text(4));
   const int buttonArgs[3] = {5, 7, 8};
   b.buttonCount = 0;
   for (int i = 0; i < 3 && b.buttonCount == i; ++i) {

@@ -14,6 +14,7 @@ struct MessageBox {
   std::string caption;  // Windows-1250
   std::string text;     // Windows-1250, CR LF for line breaks
   std::string picture;  // host path of the picture, may be empty
+  std::string hint;     // Windows-1250, CR LF for line breaks
   std::string buttons[3];
   int buttonCount = 1;
   int defaultButton = 1;

@@ -158,10 +158,11 @@ TEST_F(ShellMsg, EmptyTextsShowNothing) {
 
 TEST_F(ShellMsg, GeneralBoxTakesItsPartsByPosition) {
   home_.write("Pic.bmp", "");
-  EXPECT_EQ(output({"A = 2", "msg \"t%%u\" \"PIC.BMP\" \"cap\" \"hint\" \"Yes\" A \"No\""}), Texts{"[msg] t\r\nu"});
+  EXPECT_EQ(output({"A = 2", "msg \"t%%u\" \"PIC.BMP\" \"cap\" \"hi%%nt\" \"Yes\" A \"No\""}), Texts{"[msg] t\r\nu"});
   const platform::MessageBox& b = only();
   EXPECT_EQ(b.kind, platform::BoxKind::Message);
   EXPECT_EQ(b.caption, "cap");
+  EXPECT_EQ(b.hint, "hi\r\nnt");
   EXPECT_EQ(b.picture, homeFile("Pic.bmp"));
   EXPECT_EQ(buttons(b), (Texts{"Yes", "No"}));
   EXPECT_EQ(b.defaultButton, 2);
