@@ -39,7 +39,6 @@ struct ShellState {
   bool startupPending = true;
   bool startupTimerArmed = false;
   bool started = false;
-  bool closeRequested = false;
   ExitNotification exitNotification;
 
   // Window layout as the form statement sets it.

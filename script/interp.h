@@ -16,7 +16,8 @@ namespace vk {
 struct Session;
 
 enum class Control : uint8_t {
-  None, Assign, Sv, If, Else, On, Jmp, Jmpr, Call, Jsr, Ret, Run, Set, Get, Sleep, Swp,
+  // sv, set, get and swp are statements of the variable group (assign.cpp), found through the table.
+  None, Assign, If, Else, On, Jmp, Jmpr, Call, Jsr, Ret, Run, Sleep,
   Stop, End, Quit, Null, Compile, Table, Unknown,
 };
 
@@ -94,10 +95,8 @@ struct RunState {
   bool waitProgram = false;
   bool waitProgramAtStart = false;
   bool firstLineOfRun = true;
-  bool breakCheckDue = true;
   int64_t lastEventPollMs = 0;
   std::vector<std::string> pendingErrors;
-  std::string lastWatch;
 };
 
 class Interpreter {

@@ -184,7 +184,7 @@ TEST_F(Interp, StopPutsItsTextIntoTheCommandLine) {
   EXPECT_EQ(toolkit_.commandText, "ab5");
 }
 
-TEST_F(Interp, QuitEndsTheApplicationThroughTheCleanup) {
+TEST_F(Interp, QuitEndsTheApplication) {
   run({"quit"});
   EXPECT_TRUE(toolkit_.quit);
   EXPECT_EQ(toolkit_.exitCode, 0);
