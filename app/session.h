@@ -9,6 +9,8 @@
 
 #include "app/platform/system.h"
 #include "app/platform/toolkit.h"
+#include "drawing/store.h"
+#include "render/render_state.h"
 #include "script/files_state.h"
 #include "script/interp.h"
 #include "script/program.h"
@@ -77,6 +79,8 @@ struct Session {
   RunState run;
   ScriptFiles files;
   Interpreter interp;
+  Drawing drawing;
+  RenderState render;
   std::mt19937_64 random;
 
   NumberReaderSettings numberSettings() const {

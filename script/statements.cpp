@@ -23,10 +23,15 @@ StatementTable::StatementTable() {
   addSorted(statements_, variableStatements());
   addSorted(statements_, shellStatements());
   addSorted(statements_, fileStatements());
+  addSorted(statements_, drawingStatements());
+  addSorted(statements_, displayStatements());
+  addSorted(statements_, viewStatements());
   addSorted(numeric_, numericFunctions());
   addSorted(numeric_, fileNumericFunctions());
+  addSorted(numeric_, entityNumericFunctions());
   addSorted(text_, textFunctions());
   addSorted(text_, fileTextFunctions());
+  addSorted(text_, entityTextFunctions());
 }
 
 StatementFn StatementTable::statement(std::string_view name) const { return find(statements_, name); }

@@ -36,6 +36,11 @@ std::span<const NumericFunctionEntry> numericFunctions();  // script/functions*.
 std::span<const TextFunctionEntry> textFunctions();
 std::span<const NumericFunctionEntry> fileNumericFunctions();  // exist ... (script/file_functions.cpp)
 std::span<const TextFunctionEntry> fileTextFunctions();        // read, cd (same)
+std::span<const StatementEntry> drawingStatements();   // point line ... kill toplist (script/drawing_statements.cpp)
+std::span<const StatementEntry> displayStatements();   // draw cursor layer info (script/display_statements.cpp)
+std::span<const StatementEntry> viewStatements();      // z+ z- zall zprev cls redraw layzoom (script/view_statements.cpp)
+std::span<const NumericFunctionEntry> entityNumericFunctions();  // off offlock nreb ... (script/entity_functions.cpp)
+std::span<const TextFunctionEntry> entityTextFunctions();        // etext edim ebname ... (same)
 // The forms name file and name tmp of the text function name.
 std::string nameFileForm(Session& s, Args& a);
 

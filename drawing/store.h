@@ -1,0 +1,170 @@
+// The drawing store: entity records in a compact arena, the main list (newest first) with its operation
+// boundary, the block definitions and the working pointers the editing code shares.
+//
+// Records are addressed by EntityId, a stable handle: a record that is reallocated to a new length keeps
+// its id and its place in the list. The next link lives beside the bytes, not in them; byte offsets 0..3
+// of a record are not read at run time. The layer table, the current attributes and the index settings
+// are system variables (444..699, 702..709, 1321, 1322, 381).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "support/geometry.h"
+
+namespace vk {
+
+class SysVars;
+
+using EntityId = uint32_t;
+constexpr EntityId kNoEntity = 0;
+
+class EntityArena {
+ public:
+  static constexpr size_t kMaxRecord = 4116;
+  static constexpr size_t kUnlimited = SIZE_MAX;
+
+  EntityArena();
+  EntityArena(const EntityArena&) = delete;
+  EntityArena& operator=(const EntityArena&) = delete;
+
+  // A record of `size` bytes (1..kMaxRecord) with unspecified contents and no next link; kNoEntity when
+  // the size is out of range or memory (or the limit) is exhausted.
+  EntityId allocate(size_t size);
+  // Gives the record a new length, keeping its id and link and the leading bytes that fit; false (the
+  // record unchanged) when memory is exhausted.
+  bool resize(EntityId id, size_t size);
+  void release(EntityId id);
+
+  std::span<uint8_t> bytes(EntityId id) {
+    Slot& s = slot(id);
+    return {s.data, s.size};
+  }
+  std::span<const uint8_t> bytes(EntityId id) const {
+    const Slot& s = slot(id);
+    return {s.data, s.size};
+  }
+  EntityId next(EntityId id) const { return slot(id).next; }
+  void setNext(EntityId id, EntityId next) { slot(id).next = next; }
+  uint8_t type(EntityId id) const { return slot(id).data[8]; }
+  void setType(EntityId id, uint8_t t) { slot(id).data[8] = t; }
+
+  size_t recordCount() const { return live_; }
+  // Bytes held for records and their slots, including free space kept for reuse.
+  size_t footprint() const;
+  // Allocations beyond this many record bytes fail (tests of the out-of-memory paths).
+  void setLimit(size_t recordBytes) { limit_ = recordBytes; }
+  // Frees everything; every id becomes invalid.
+  void clear();
+
+ private:
+  struct Slot {
+    uint8_t* data = nullptr;
+    uint32_t next = 0;
+    uint16_t size = 0;
+    uint16_t live = 0;
+  };
+  static constexpr size_t kSlotChunk = 1 << 16;
+  static constexpr size_t kByteChunk = 1 << 20;
+
+  Slot& slot(EntityId id) { return slots_[id >> 16][id & 0xFFFF]; }
+  const Slot& slot(EntityId id) const { return slots_[id >> 16][id & 0xFFFF]; }
+  uint8_t* take(size_t size);
+  void give(uint8_t* data, size_t size);
+
+  std::vector<std::unique_ptr<Slot[]>> slots_;
+  uint32_t slotsUsed_ = 1;  // id 0 is never handed out
+  std::vector<EntityId> freeIds_;
+  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+  size_t chunkUsed_ = kByteChunk;
+  std::vector<std::vector<uint8_t*>> freeBlocks_;  // by size
+  size_t live_ = 0, recordBytes_ = 0, limit_ = kUnlimited;
+};
+
+struct BlockDefinition {
+  std::string name;
+  Point2 base;
+  EntityId head = kNoEntity;  // the members, in block order
+  bool erased = false;
+};
+
+// The last operation as undo will see it (kind numbers of the undo table; 0 = none).
+struct OperationRecord {
+  int kind = 0;
+  int suspended = 0;  // while above 0, creations do not record their kind
+};
+
+struct Drawing {
+  EntityArena arena;
+  EntityId head = kNoEntity;
+  EntityId boundary = kNoEntity;
+
+  // Working pointers shared by the walks and the editing code.
+  EntityId walkPrevious = kNoEntity;
+  EntityId firstSelected = kNoEntity;
+  EntityId highlighted = kNoEntity;
+  EntityId snapEntity = kNoEntity;
+  EntityId lastPicked = kNoEntity;
+  // The entity the script's entity statements and functions work on.
+  EntityId current = kNoEntity;
+  int nextInsertBlock = -1;
+
+  std::vector<BlockDefinition> blocks;
+  double selectionCount = 0;
+
+  // Index generator.
+  float runningIndex = 0;
+  float indexStep = 1;
+  bool autoAdvance = false;
+
+  OperationRecord operation;
+  bool drawOnlyActive = false;  // set by beginCreation in draw-only mode
+  EntityId drawOnlyHead = kNoEntity;
+  bool modified = false;
+  std::string fileName = "NONAME.VKD";
+
+  Drawing() = default;
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+
+  std::span<const uint8_t> bytes(EntityId id) const { return arena.bytes(id); }
+  std::span<uint8_t> bytes(EntityId id) { return arena.bytes(id); }
+  EntityId next(EntityId id) const { return arena.next(id); }
+  bool isErased(EntityId id) const { return (arena.type(id) & 0x08) != 0; }
+};
+
+// Layer table word of layer l (0..255) and its fields.
+uint32_t layerWord(const SysVars& sv, int layer);
+inline int layerColour(uint32_t w) { return static_cast<int>(w & 0xFF); }
+inline int layerWidth(uint32_t w) { return static_cast<int>((w >> 8) & 0xFF); }
+inline int layerLineType(uint32_t w) { return static_cast<int>((w >> 16) & 0x07); }
+constexpr uint32_t kLayerOff = 0x80000000u;
+constexpr uint32_t kLayerLocked = 0x40000000u;
+constexpr uint32_t kLayerZoomHidden = 0x10000000u;
+inline bool layerInvisible(uint32_t w) { return (w & (kLayerOff | kLayerZoomHidden)) != 0; }
+
+// Allocates a record and copies the bytes in; sets the out-of-memory flag (system variable 2) on failure
+// and clears it on success. The record is not linked.
+EntityId allocateEntity(Drawing& d, SysVars& sv, std::span<const uint8_t> record);
+// Links a record in front of the main list.
+void pushHead(Drawing& d, EntityId id);
+// Releases a record; clears the working pointers that name it.
+void freeEntity(Drawing& d, EntityId id);
+// Removes the record from the main list (using walkPrevious when it is not the head) and frees it, or
+// appends it to the block's list when a block is given (tail = that list's last record, updated).
+void unlinkEntity(Drawing& d, EntityId id, BlockDefinition* target = nullptr, EntityId* tail = nullptr);
+// Removes a record from the main list by searching its predecessor.
+void unlinkFromList(Drawing& d, EntityId id);
+void removeHead(Drawing& d);
+void freeList(Drawing& d, EntityId& head);
+
+// The running index as NextIndex hands it out (advances when automatic advance is on).
+float nextIndex(Drawing& d, const SysVars& sv);
+
+// Empties the drawing: every record, every block, the pointers; the file name is kept.
+void clearDrawing(Drawing& d);
+
+}  // namespace vk

@@ -1,0 +1,46 @@
+// The line primitive: every straight stroke of every drawing path ends here. It grows the extents box,
+// goes to the printer page, or is clipped, mapped and drawn on the screen with the current line type.
+#pragma once
+#include <cstdint>
+
+#include "render/canvas.h"
+#include "render/render_state.h"
+
+namespace vk {
+
+struct Session;
+class SysVars;
+
+// Palette entry n (0..255) as a canvas colour: system colours (bit 31) resolved.
+PlatformColour paletteColour(const SysVars& sv, int n);
+// A stored colour value (palette entry, selection or grid colour) as a canvas colour.
+PlatformColour resolveColour(uint32_t value);
+
+void drawLine(Session& s, double x1, double y1, double x2, double y2);
+void restartDash(Session& s);
+void drawPixelLine(Session& s, int px1, int py1, int px2, int py2);
+void drawDashed(Session& s, int px1, int py1, int px2, int py2);
+void drawRectangle(Session& s, double x1, double y1, double x2, double y2);
+// Pen word (pen number low byte, velocity second byte) for the current colour.
+int penForColour(const Session& s);
+
+// The clip and map steps on their own, for a window of the view's geometry (pure; drawLine uses them).
+struct ClipWindow {
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  double scaleX = 1, scaleY = 1;
+  double top = 0;
+  int w1 = 0, h1 = 0;
+};
+struct PixelSegment {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+// False when the segment misses the window.
+bool clipAndMap(const ClipWindow& w, double x1, double y1, double x2, double y2, PixelSegment& out);
+// The end-pixel extension of a mapped segment.
+void extendEndPixel(PixelSegment& seg);
+
+// The scaled dash elements of a line type for a width and dash mode (printing: the width used is
+// max(|dash mode|, width)); returns the number of elements.
+int buildDashElements(int lineType, int width, int dashMode, std::array<double, 8>& out);
+
+}  // namespace vk

@@ -1,0 +1,166 @@
+// The renderer's state: the derived view, zoom history, redraw and mode flags, the stroke attributes and
+// dash state of the line primitive, the extents box, the fonts and the text buffer. One per session.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/font.h"
+#include "render/raster_canvas.h"
+
+namespace vk {
+
+// The ten doubles of a view record, in their stored order (system variables 1352.. for the current view,
+// then ten stored views of ten values each).
+struct ViewRecord {
+  double scale = 1.0;
+  double originX = 0, originY = 0;
+  double angle0 = 0, angle1 = 0, angle2 = 0;
+  double perspective = 0;
+  double targetX = 0, targetY = 0, targetZ = 0;
+};
+constexpr int kCurrentViewVar = 1352;
+constexpr int kStoredViews = 10;
+
+// Values recomputed from the view record and the paint box size by updateView.
+struct DerivedView {
+  int w1 = 0, h1 = 0;
+  double scale = 1, originX = 0, originY = 0;
+  double xmax = 0, ymax = 0;
+  double top = 0;
+  double minScale = 5e-15, maxScale = 1e19;
+  double cos0 = 1, sin0 = 0, cos1 = 1, sin1 = 0, cos2 = 1, sin2 = 0;
+  bool perspective = false;
+  double distance = 0, nearLimit = 0;
+  double targetX = 0, targetY = 0, targetZ = 0;
+  int viewType = 0;  // 0 plan, 1 front, 2 side, 3 other
+};
+
+struct ZoomHistory {
+  static constexpr int kSize = 64;
+  std::array<ViewRecord, kSize> records{};
+  int last = -1;
+  ViewRecord previous;
+  int browse = 0;
+  bool collapse = false, alreadyPushed = false;
+};
+
+struct LayerZoomRanges {
+  std::array<float, 256> hideAtOrAbove{};
+  std::array<float, 256> showFrom{};
+};
+
+struct RedrawState {
+  bool viewChanged = true;
+  bool inProgress = false;
+  bool suppressed = false, pending = false;
+  bool offscreen1 = false, offscreen2 = false;
+  bool realTimePan = false;
+  bool capture = false;
+  std::unique_ptr<RasterCanvas> background;  // the background cache
+  std::unique_ptr<RasterCanvas> offscreen;   // the bitmap of an off-screen mode
+  int wallpaperMode = -1;
+  std::unique_ptr<RasterCanvas> wallpaper;
+  bool keepListOrder = false;
+  bool previewBitmap = false;  // rendering for a drawing file's preview picture
+  bool warnHiddenEntities = true;
+  int currentSlot = 1;
+};
+
+struct ExtentsBox {
+  double xmin = 3.39e38, ymin = 3.39e38, xmax = -3.39e38, ymax = -3.39e38;
+  void reset() { *this = ExtentsBox{}; }
+  void add(double x, double y) {
+    if (x < xmin) xmin = x;
+    if (x > xmax) xmax = x;
+    if (y < ymin) ymin = y;
+    if (y > ymax) ymax = y;
+  }
+  bool empty() const { return xmin > xmax; }
+};
+
+struct DashState {
+  bool restart = true;
+  int index = 0, lastIndex = 0;
+  double remaining = 0;
+  std::array<double, 8> elements{};
+};
+
+// Set per entity by the entity drawing, read by the line primitive.
+struct StrokeState {
+  int colour = 7;
+  int width = 1;
+  int lineType = 1;
+  bool extendEndPixel = true;
+};
+
+struct DrawModes {
+  bool deviceOutput = false;
+  bool extentsOnly = false;
+  bool printer = false;
+  bool preview1 = false, preview2 = false;
+  bool textOverride = false;
+  bool forceVisible = false;
+  bool highlight1 = false, highlight2 = false;
+};
+
+// The output window of the printer path (Part of plotting; unused on the screen).
+struct DeviceWindow {
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  double scaleX = 1, scaleY = 1, top = 0;
+  int width = 0, height = 0;
+  int offsetX = 0, offsetY = 0;
+};
+
+struct FontTable {
+  std::array<std::optional<Font>, kFontCount> fonts;
+};
+
+struct TextState {
+  std::string buffer;  // at most 127 characters
+  double lastTextLength = 0;
+};
+
+// Canvas state used by the draw statement besides the pen and brush of the canvas itself.
+struct ScriptCanvasState {
+  bool transparent = true;
+  uint32_t fontColour = 0;
+  int fontSize = 10;
+  std::string fontName = "Arial";
+  int fontStyle = 0;
+  int escapement = 0, quality = 0;
+  bool rotatedFontPending = false;
+  std::array<uint8_t, 6 * 224> matrix{};  // dot-matrix columns of codes 32..255
+  std::array<int32_t, 6> blink{};
+  bool matrixLoaded = false;
+};
+
+struct RenderState {
+  DerivedView view;
+  ZoomHistory history;
+  LayerZoomRanges layerZoom;
+  RedrawState redraw;
+  ExtentsBox extents;
+  DashState dash;
+  StrokeState stroke;
+  DrawModes modes;
+  DeviceWindow device;
+  FontTable fonts;
+  TextState text;
+  ScriptCanvasState script;
+
+  RasterCanvas screen;        // the drawing area
+  Canvas* canvas = &screen;   // where drawing goes: the screen, an off-screen bitmap, the printer page
+
+  // One buffer large enough for any record: transformed copies and generated polylines.
+  std::vector<uint8_t> scratch;
+
+  RenderState() = default;
+  RenderState(const RenderState&) = delete;
+  RenderState& operator=(const RenderState&) = delete;
+};
+
+}  // namespace vk

@@ -1,0 +1,79 @@
+// The view: world-to-pixel mapping, 3D projection, zoom and pan operations, the zoom history, stored views,
+// layer zoom ranges, the grid, extents and the redraw sequence.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "drawing/store.h"
+#include "render/render_state.h"
+
+namespace vk {
+
+struct Session;
+class SysVars;
+
+ViewRecord currentView(const SysVars& sv);
+void setCurrentView(SysVars& sv, const ViewRecord& v);
+// Slot 1..10.
+ViewRecord storedView(const SysVars& sv, int slot);
+void setStoredView(SysVars& sv, int slot, const ViewRecord& v);
+bool sameView(const ViewRecord& a, const ViewRecord& b);  // bytewise
+
+// The derived values of a view for a paint box of the given client size (pure; updateView uses it).
+DerivedView deriveView(const ViewRecord& v, int clientWidth, int clientHeight);
+
+// Rounds to the nearest integer, halves to even, clamped to a range that later pixel arithmetic cannot
+// overflow (NaN gives 0).
+inline int roundPixel(double v) {
+  if (!(v == v)) return 0;
+  if (v > 1073741823.0) return 1073741823;
+  if (v < -1073741823.0) return -1073741823;
+  return static_cast<int>(std::nearbyint(v));
+}
+
+// Mapping between world coordinates and paint box pixels (halves round to even).
+double screenToWorldX(const DerivedView& v, int px);
+double screenToWorldY(const DerivedView& v, int py);
+int worldToScreenX(const DerivedView& v, double x);
+int worldToScreenY(const DerivedView& v, double y);
+
+struct Projected {
+  double x = 0, y = 0;
+  bool visible = true;
+  double depth = 0;  // t2 cos1 - t0 sin1
+};
+Projected project3D(const DerivedView& v, double x, double y, double z);
+
+// Recomputes the derived view from system variables 1352.. and the drawing area, then the layer zoom
+// visibility bits.
+void updateView(Session& s);
+void updateLayerZoomVisibility(Session& s);
+
+bool checkZoom(Session& s, double factor, bool showMessages);
+void zoomByFactor(Session& s, double factor, bool showMessages);
+void panByFraction(Session& s, double fx, double fy);
+void zoomExtents(Session& s, bool showMessages);
+void zoomWindow(Session& s, Point2 corner1, Point2 corner2);
+void panByPoints(Session& s, Point2 from, Point2 to);
+void zoomPrevious(Session& s);
+void browseHistory(Session& s, int delta);
+void recallStoredView(Session& s, int slot);
+void stepStoredView(Session& s, int delta);
+void storeView(Session& s, int slot);
+void pushHistory(Session& s);
+
+// Fills the extents box (render.extents) from one entity, or from the whole drawing for kNoEntity.
+void computeExtents(Session& s, EntityId one = kNoEntity);
+// The same for a record that is not in the list (a copy, a scratch record).
+void computeRecordExtents(Session& s, std::span<const uint8_t> record);
+
+void redraw(Session& s);
+void clearDrawingArea(Session& s, bool force);
+// Draws the grid in the grid colour, or erases it when `colour` is given.
+void drawGrid(Session& s);
+
+// The drawing area changed its size: resizes the raster, updates the view and redraws.
+void resizeDrawingArea(Session& s, int width, int height);
+
+}  // namespace vk

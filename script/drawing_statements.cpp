@@ -1,0 +1,8 @@
+// Stub until built.
+#include "script/statements.h"
+
+namespace vk {
+
+std::span<const StatementEntry> drawingStatements() { return {}; }
+
+}  // namespace vk
