@@ -20,6 +20,7 @@
 #include "app/session.h"
 #include "app/shell.h"
 #include "formats/png.h"
+#include "render/view.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -167,16 +168,15 @@ std::string homeText(const std::string& dir) {
   return vk::scriptPathFromHost(abs);
 }
 
-void writePng(const std::string& path, const vk::Session& s, int w, int h) {
-  // The drawing area in its background colour (palette entry 0, 0x00BBGGRR).
-  uint32_t bg = static_cast<uint32_t>(s.sv.i(92));
-  uint32_t rgb = (bg & 0x80000000u) ? 0xF0F0F0u : ((bg & 0xFF) << 16) | (bg & 0xFF00) | ((bg >> 16) & 0xFF);
+void writePng(const std::string& path, const vk::Session& s) {
+  const vk::RasterCanvas& screen = s.render.screen;
   std::string data;
   try {
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), rgb);
-    data = vk::encodePng(w, h, pixels);
+    data = vk::encodePng(screen.width(), screen.height(),
+                         std::span<const uint32_t>(screen.rgbPixels(),
+                                                   static_cast<size_t>(screen.width()) * screen.height()));
   } catch (const std::bad_alloc&) {
-    fprintf(stderr, "vektrina: not enough memory for a %dx%d PNG\n", w, h);
+    fprintf(stderr, "vektrina: not enough memory for a %dx%d PNG\n", screen.width(), screen.height());
     return;
   }
   FILE* f = fopen(path.c_str(), "wb");
@@ -222,11 +222,12 @@ int main(int argc, char** argv) {
   if (cl.timeout > 0) startWatchdog(cl.timeout);
 
   vk::mainWindowCreated(session);
+  vk::resizeDrawingArea(session, toolkit.width(), toolkit.height());
   vk::applySwitches(session, cl.switches);
   int code = toolkit.exec();
   // Ending by the timeout or by idling skips the clean-up that the other ends run.
   if (!session.shell.ended || toolkit.timedOut()) vk::shutdownCleanup(session);
-  if (!cl.png.empty()) writePng(cl.png, session, toolkit.width(), toolkit.height());
+  if (!cl.png.empty()) writePng(cl.png, session);
   fflush(stdout);
   return code;
 }

@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "app/session.h"
+#include "render/view.h"
 #include "script/loader.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -250,6 +251,10 @@ void onSysVarChanged(Session& s, int n) {
       s.toolkit.setTimer(platform::Toolkit::Timer::Blink, s.sv.i(442));
       break;
     default:
+      if (n >= kCurrentViewVar && n < kCurrentViewVar + 10 * (kStoredViews + 1)) {
+        updateView(s);
+        s.render.redraw.viewChanged = true;
+      }
       break;
   }
 }

@@ -56,7 +56,7 @@ std::string zlibStored(const std::string& raw) {
 
 }  // namespace
 
-std::string encodePng(int width, int height, const std::vector<uint32_t>& pixels) {
+std::string encodePng(int width, int height, std::span<const uint32_t> pixels) {
   const std::array<uint32_t, 256> crc = crcTable();
   std::string out = "\x89PNG\r\n\x1a\n";
   std::string header;

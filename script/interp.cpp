@@ -272,6 +272,7 @@ struct RunLoop {
       r.waitProgramAtStart = r.waitProgram;
       // Slots belong to one run: kept across run and into the UCSWAIT.VKP continuation.
       s.vars.clearSlots();
+      s.drawing.current = kNoEntity;
     }
     if (point != StartPoint::Run) {
       r.stopRequest = false;
