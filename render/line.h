@@ -39,8 +39,8 @@ bool clipAndMap(const ClipWindow& w, double x1, double y1, double x2, double y2,
 // The end-pixel extension of a mapped segment.
 void extendEndPixel(PixelSegment& seg);
 
-// The scaled dash elements of a line type for a width and dash mode (printing: the width used is
-// max(|dash mode|, width)); returns the number of elements.
+// The scaled dash elements of a line type for a width and dash mode; returns the number of elements (0 for
+// the types without a pattern). drawDashed passes the stroke width, when printing max(|dash mode|, width).
 int buildDashElements(int lineType, int width, int dashMode, std::array<double, 8>& out);
 
 }  // namespace vk
