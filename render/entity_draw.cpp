@@ -1,20 +1,762 @@
-// Stub until built.
 #include "render/entity_draw.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
 #include "app/session.h"
+#include "drawing/create.h"
+#include "drawing/entity.h"
+#include "render/line.h"
+#include "render/text.h"
+#include "render/view.h"
 
 namespace vk {
+namespace {
 
-void drawEntity(Session&, std::span<const uint8_t>, bool) {}
-void drawEntity(Session&, EntityId, bool) {}
-void drawPlainEntity(Session&, std::span<const uint8_t>, bool) {}
-void drawInsert(Session&, bool, std::span<const uint8_t>, bool) {}
-void drawPolylineSegments(Session&, std::span<const uint8_t>) {}
-void drawPoint(Session&, bool, std::span<const uint8_t>) {}
-std::span<const uint8_t> arcToPolyline(Session&, std::span<const uint8_t>) { return {}; }
-int arcSegments(double, double, int, double) { return 1; }
-void drawMarker(Session&, char, double, double) {}
-void emitSegment(Session&, bool, double, double, double, double) {}
-void draw3DPolyline(Session&, bool, std::span<const uint8_t>) {}
+// Vertices are read in place from the record bytes, which hold little-endian doubles.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr int kClassPolyline = static_cast<int>(EntityClass::Polyline);
+constexpr int kClassArc = static_cast<int>(EntityClass::Arc);
+constexpr int kClassText = static_cast<int>(EntityClass::Text);
+constexpr int kClassAtrdef = static_cast<int>(EntityClass::Atrdef);
+constexpr int kClassPolyline3D = static_cast<int>(EntityClass::Polyline3D);
+constexpr int kClassInsert = static_cast<int>(EntityClass::Insert);
+constexpr int kClassVkdref = static_cast<int>(EntityClass::Vkdref);
+
+constexpr int kLineTypeSolid = 1;
+constexpr int kLineTypeInvisible = 6;
+constexpr int kVertexOffset = 20;
+constexpr size_t kTextLimit = 127;
+constexpr int kMaxFixedSegments = 255;  // a generated polyline keeps at most 256 vertices
+// Block nesting deeper than this can only be a cycle or damage; such members are not drawn.
+constexpr int kMaxInsertDepth = 32;
+// The largest insert record: 16 attribute slots and the value block.
+constexpr size_t kMaxInsertSize = 60 + 16 * kMaxInsertAttributes + kInsertValueBlockLimit;
+
+// System variables read here.
+constexpr int kSwOutOfMemory = 2;
+constexpr int kSwBlockMembersVisible = 23;
+constexpr int kSwRotateInserts = 25;
+constexpr int kSwScaleInserts = 26;
+constexpr int kSwMirroredTexts = 33;
+constexpr int kSwDrawingEnabled = 37;
+constexpr int kSwShowMarkers = 40;
+constexpr int kSwEntityWidths = 46;
+constexpr int kSwDrawOnly = 55;
+constexpr int kIntSelectionColour = 348;
+constexpr int kInt3DOverride = 366;
+constexpr int kIntFixedArcSegments = 763;
+
+double readF64(const uint8_t* p) {
+  double v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void writeF64(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
+
+bool isPrinting(const DrawModes& m) { return m.deviceOutput && m.printer && !m.extentsOnly; }
+
+// One device pixel in world units: the larger printer scale on the page, the view scale otherwise (the
+// extents and the plot file have no pixel of their own).
+double devicePixel(const Session& s) {
+  const RenderState& r = s.render;
+  return isPrinting(r.modes) ? std::max(r.device.scaleX, r.device.scaleY) : r.view.scale;
+}
+
+// The vertex count minus one that the bytes really hold: the count byte, clipped to the vertices that lie
+// wholly inside the record; -1 when not even vertex 0 does.
+int fittingCount(std::span<const uint8_t> rec, size_t stride) {
+  if (rec.size() < kVertexOffset + stride) return -1;
+  const size_t fit = (rec.size() - kVertexOffset) / stride - 1;
+  return static_cast<int>(std::min<size_t>(rec[19], fit));
+}
+
+std::span<uint8_t> scratchBuffer(Session& s) {
+  std::vector<uint8_t>& b = s.render.scratch;
+  if (b.size() < kMaxEntitySize) b.resize(kMaxEntitySize);
+  return b;
+}
+
+bool selectionColourShows(const Session& s) {
+  return resolveColour(static_cast<uint32_t>(s.sv.i(kIntSelectionColour))) != paletteColour(s.sv, 0);
+}
+
+void setPenColourAndWidth(Canvas& c, bool setColour, PlatformColour colour, int width) {
+  Pen p = c.pen();
+  if ((setColour && p.colour != colour) || p.width != width) {
+    if (setColour) p.colour = colour;
+    p.width = width;
+    c.setPen(p);
+  }
+}
+
+void setPenMode(Canvas& c, RasterOp mode) {
+  Pen p = c.pen();
+  if (p.mode == mode) return;
+  p.mode = mode;
+  c.setPen(p);
+}
+
+// ---- stroke attributes ----
+
+// Sets the current colour number; gives the pen colour, or false in a preview mode, which leaves the pen's
+// inverting colour alone.
+bool strokeColour(Session& s, const ConstEntityView& e, uint32_t layer, bool erase, PlatformColour& out) {
+  RenderState& r = s.render;
+  r.stroke.colour = e.colour() != 0 ? e.colour() : layerColour(layer);
+  if (r.modes.preview1 || r.modes.preview2) return false;
+  if (erase) {
+    out = paletteColour(s.sv, 0);
+  } else if (e.isSelected() && !r.redraw.previewBitmap && selectionColourShows(s)) {
+    out = resolveColour(static_cast<uint32_t>(s.sv.i(kIntSelectionColour)));
+  } else {
+    out = paletteColour(s.sv, r.stroke.colour);
+  }
+  return true;
+}
+
+int strokeWidth(const Session& s, const ConstEntityView& e, uint32_t layer) {
+  int w = 1;
+  if (s.sv.on(kSwEntityWidths)) {
+    w = e.width() != 0 ? e.width() : layerWidth(layer);
+  } else if (isPrinting(s.render.modes)) {
+    w = penForColour(s) & 0xFF;
+  }
+  return std::max(w, 1);
+}
+
+int strokeLineType(std::span<const uint8_t> rec, int cls, uint32_t layer) {
+  int t = kLineTypeSolid;
+  if (cls == kClassPolyline || cls == kClassPolyline3D) {
+    // A point's byte 18 holds its marker bits, not a line type.
+    t = rec.size() > 19 && rec[19] != 0 ? rec[18] & 0x07 : kLineTypeSolid;
+  } else if (cls == kClassArc) {
+    t = rec.size() > 63 ? rec[63] & 0x07 : kLineTypeSolid;
+  }
+  if (t == 0) t = layerLineType(layer);
+  return t == 0 || t == 7 ? kLineTypeSolid : t;
+}
+
+// ---- polylines and points ----
+
+void drawVertexPath(Session& s, std::span<const uint8_t> rec, bool closed) {
+  const int n = fittingCount(rec, 16);
+  if (n < 1) return;
+  restartDash(s);
+  const uint8_t* v = rec.data() + kVertexOffset;
+  const double x0 = readF64(v), y0 = readF64(v + 8);
+  double x = x0, y = y0;
+  for (int i = 1; i <= n; ++i) {
+    v += 16;
+    const double nx = readF64(v), ny = readF64(v + 8);
+    drawLine(s, x, y, nx, ny);
+    x = nx;
+    y = ny;
+  }
+  if (closed) drawLine(s, x, y, x0, y0);
+}
+
+// Each stroke of a point marker; false once an explosion has run out of memory.
+bool emit(Session& s, bool explode, double x1, double y1, double x2, double y2) {
+  emitSegment(s, explode, x1, y1, x2, y2);
+  return !(explode && s.sv.on(kSwOutOfMemory));
+}
+
+// Bottom, left, top, right.
+bool emitSquare(Session& s, bool explode, double x, double y, double h) {
+  return emit(s, explode, x - h, y - h, x + h, y - h) && emit(s, explode, x - h, y - h, x - h, y + h) &&
+         emit(s, explode, x - h, y + h, x + h, y + h) && emit(s, explode, x + h, y - h, x + h, y + h);
+}
+
+void drawPolylineRecord(Session& s, std::span<const uint8_t> rec) {
+  const int n = rec.size() > 19 ? rec[19] : 0;
+  const uint8_t pattern = rec.size() > 18 ? rec[18] : 0;
+  if (pattern >= 8 && n >= 2) {
+    // Hatches are shown as their closed boundary; the pattern fill is not drawn.
+    drawVertexPath(s, rec, true);
+    return;
+  }
+  // Styled lines (sline != 0) are drawn as their plain polyline: line style drawing is not in yet.
+  drawPolylineSegments(s, rec);
+}
+
+// ---- arcs ----
+
+bool outsideView(const DerivedView& v, Point2 c, double r) {
+  return c.y + r < v.originY || c.y - r > v.ymax || c.x + r < v.originX || c.x - r > v.xmax;
+}
+
+void drawArcRecord(Session& s, std::span<const uint8_t> rec) {
+  if (rec.size() < 64) return;
+  const ConstArcView a(rec);
+  const Point2 c = a.centre(), st = a.start();
+  const double r = std::hypot(st.x - c.x, st.y - c.y);
+  if (!std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
+  const DrawModes& m = s.render.modes;
+  if (!m.deviceOutput && outsideView(s.render.view, c, r)) return;
+  if (m.extentsOnly && a.isCircle()) {
+    drawLine(s, c.x - r, c.y - r, c.x + r, c.y + r);
+    return;
+  }
+  // The plot file gets the arc as polyline too: the plotter's own arc command is not written yet.
+  drawPolylineSegments(s, arcToPolyline(s, rec));
+}
+
+// ---- texts and references ----
+
+void drawTextRecord(Session& s, std::span<const uint8_t> rec) {
+  const ConstTextView t(rec);
+  std::string& buffer = s.render.text.buffer;
+  // An attribute definition shows its tag, the first string at the same offset.
+  if (!s.render.modes.textOverride) buffer.assign(t.text().substr(0, kTextLimit));
+  TextParams p;
+  p.font = t.font();
+  p.hAlign = t.hAlign();
+  p.vAlign = t.vAlign();
+  const Point2 at = t.alignmentPoint();
+  p.x = at.x;
+  p.y = at.y;
+  p.height = t.height();
+  p.width = t.charWidth();
+  p.angle = t.angle();
+  drawText(s, false, s.sv.on(kSwShowMarkers), buffer, p);
+}
+
+void drawDrawingReference(Session& s, std::span<const uint8_t> rec) {
+  const ConstVkdrefView v(rec);
+  if (s.sv.on(kSwShowMarkers) && !s.render.modes.deviceOutput) {
+    const Point2 p = v.insertionPoint();
+    drawMarker(s, '^', p.x, p.y);
+  }
+  // The referenced file itself is drawn by the drawing-file reader, which is not part of the renderer.
+}
+
+void dispatch(Session& s, std::span<const uint8_t> rec, int cls) {
+  switch (cls) {
+    case kClassPolyline: drawPolylineRecord(s, rec); break;
+    case kClassArc: drawArcRecord(s, rec); break;
+    case kClassText:
+    case kClassAtrdef: drawTextRecord(s, rec); break;
+    case kClassPolyline3D: draw3DPolyline(s, false, rec); break;
+    case kClassVkdref: drawDrawingReference(s, rec); break;
+    default: break;  // dimensions and raster images have no drawing yet; unknown classes none
+  }
+}
+
+// ---- 3D polylines ----
+
+// The 2D working record of a 3D polyline: its header as class 1, up to three projected vertices.
+struct Working2D {
+  std::array<uint8_t, kVertexOffset + 3 * 16> bytes{};
+
+  explicit Working2D(std::span<const uint8_t> rec) {
+    std::memcpy(bytes.data(), rec.data(), kVertexOffset);
+    bytes[8] = static_cast<uint8_t>((kClassPolyline << 4) | (rec[8] & 0x0F));
+    bytes[19] = 0;
+  }
+  std::span<const uint8_t> point(const Projected& p) {
+    writeF64(bytes.data() + kVertexOffset, p.x);
+    writeF64(bytes.data() + kVertexOffset + 8, p.y);
+    return {bytes.data(), kVertexOffset + 16};
+  }
+};
+
+// One stroke of a 3D polyline; false when an explosion could not store it.
+bool stroke3D(Session& s, bool explode, const Working2D& w, const Projected& a, const Projected& b) {
+  if (!explode) {
+    drawLine(s, a.x, a.y, b.x, b.y);
+    return true;
+  }
+  std::array<uint8_t, kVertexOffset + 2 * 16> piece{};
+  std::memcpy(piece.data(), w.bytes.data(), kVertexOffset);
+  piece[8] &= static_cast<uint8_t>(~(kEntitySelected | kEntityMarked));
+  std::memset(piece.data() + 12, 0, 4);  // a line has no size
+  piece[17] = 0;
+  piece[18] &= 0x07;  // the pieces are lines, never hatches
+  piece[19] = 1;
+  writeF64(piece.data() + 20, a.x);
+  writeF64(piece.data() + 28, a.y);
+  writeF64(piece.data() + 36, b.x);
+  writeF64(piece.data() + 44, b.y);
+  const EntityId id = allocateEntity(s.drawing, s.sv, piece);
+  if (id == kNoEntity) return false;
+  pushHead(s.drawing, id);
+  drawPlainEntity(s, s.drawing.bytes(id), false);
+  return true;
+}
+
+Projected project3DVertex(const Session& s, std::span<const uint8_t> rec, int i) {
+  const uint8_t* p = rec.data() + kVertexOffset + 24 * static_cast<size_t>(i);
+  return project3D(s.render.view, readF64(p), readF64(p + 8), readF64(p + 16));
+}
+
+void draw3DSegments(Session& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
+  Projected prev = project3DVertex(s, rec, 0);
+  for (int i = 1; i <= n; ++i) {
+    const Projected cur = project3DVertex(s, rec, i);
+    if (prev.visible && cur.visible && !stroke3D(s, explode, w, prev, cur)) return;
+    prev = cur;
+  }
+}
+
+// Triangles (P[k-2], P[k-1], P[k]). Faces (pattern 1, 30, 31) show the strip's outline without the inner
+// diagonals; other patterns show each triangle's outline, as hatching is not drawn.
+void draw3DStrip(Session& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
+  const int pattern = w.bytes[18] >> 3;
+  const bool face = pattern == 1 || pattern >= 30;
+  std::array<Projected, 3> p{project3DVertex(s, rec, 0), project3DVertex(s, rec, 1), Projected{}};
+  for (int k = 2; k <= n; ++k) {
+    p[static_cast<size_t>(k % 3)] = project3DVertex(s, rec, k);
+    const Projected& a = p[static_cast<size_t>((k - 2) % 3)];
+    const Projected& b = p[static_cast<size_t>((k - 1) % 3)];
+    const Projected& c = p[static_cast<size_t>(k % 3)];
+    if (!a.visible || !b.visible || !c.visible) continue;
+    bool ok = true;
+    if (face) {
+      if (k == 2) ok = stroke3D(s, explode, w, a, b);
+      ok = ok && stroke3D(s, explode, w, a, c);
+      if (k == n) ok = ok && stroke3D(s, explode, w, b, c);
+    } else {
+      ok = stroke3D(s, explode, w, a, b) && stroke3D(s, explode, w, b, c) && stroke3D(s, explode, w, c, a);
+    }
+    if (!ok) return;
+  }
+}
+
+// ---- inserts ----
+
+// Where a block member lands: moved by the displacement, scaled about the insertion point, then turned
+// about it.
+struct Placement {
+  Point2 d, ip;
+  double sx = 1, sy = 1, angle = 0, cosA = 1, sinA = 0;
+
+  bool mirrors() const { return sx * sy < 0; }
+  Point2 operator()(Point2 p) const {
+    double x = (p.x + d.x - ip.x) * sx + ip.x;
+    double y = (p.y + d.y - ip.y) * sy + ip.y;
+    if (angle != 0) {
+      const double u = x - ip.x, v = y - ip.y;
+      x = ip.x + u * cosA - v * sinA;
+      y = ip.y + u * sinA + v * cosA;
+    }
+    return {x, y};
+  }
+};
+
+Placement placementOf(const ConstInsertView& ins, Point2 base) {
+  Placement t;
+  t.ip = ins.insertionPoint();
+  t.d = {t.ip.x - base.x, t.ip.y - base.y};
+  t.sx = ins.xScale();
+  t.sy = ins.yScale();
+  t.angle = ins.rotation();
+  t.cosA = std::cos(t.angle);
+  t.sinA = std::sin(t.angle);
+  return t;
+}
+
+void placePoint(const EntityView& e, size_t off, const Placement& t) { e.setPoint(off, t(e.point(off))); }
+
+void placeVertices(std::span<uint8_t> rec, size_t stride, const Placement& t) {
+  const EntityView e(rec);
+  const int n = fittingCount(rec, stride);
+  for (int i = 0; i <= n; ++i) placePoint(e, kVertexOffset + stride * static_cast<size_t>(i), t);
+}
+
+void placeArc(std::span<uint8_t> rec, const Placement& t) {
+  const ArcView a(rec);
+  const Point2 c = t(a.centre()), st = t(a.start()), en = t(a.end());
+  a.setCentre(c);
+  // A mirror image runs clockwise; swapping the ends keeps it counter-clockwise.
+  a.setStart(t.mirrors() ? en : st);
+  a.setEnd(t.mirrors() ? st : en);
+}
+
+int swappedHAlign(int a) { return a == 0 ? 2 : a == 2 ? 0 : a; }
+int swappedVAlign(int a) { return a == 0 ? 3 : a == 3 ? 0 : a; }
+
+// Negative factors turn a text into its mirror image; unless mirrored texts are kept, it is made readable
+// again by turning it and swapping its alignment instead.
+void placeTextScale(const Session& s, const TextView& v, const Placement& t) {
+  v.setHeight(v.height() * t.sy);
+  v.setCharWidth(v.charWidth() * t.sx);
+  if (s.sv.on(kSwMirroredTexts)) {
+    if (t.mirrors()) v.setAngle(reduceAngle(kTwoPi - v.angle()));
+    return;
+  }
+  if (t.sx >= 0 && t.sy >= 0) return;
+  v.setHeight(std::fabs(v.height()));
+  v.setCharWidth(std::fabs(v.charWidth()));
+  if (!t.mirrors()) {
+    v.setHAlign(swappedHAlign(v.hAlign()));
+    v.setVAlign(swappedVAlign(v.vAlign()));
+    return;
+  }
+  const double a = v.angle();
+  const bool flat = std::fabs(std::cos(a)) >= std::fabs(std::sin(a));
+  v.setAngle(reduceAngle(flat ? kTwoPi - a : kPi - a));
+  if ((flat ? t.sx : t.sy) < 0) {
+    v.setHAlign(swappedHAlign(v.hAlign()));
+  } else {
+    v.setVAlign(swappedVAlign(v.vAlign()));
+  }
+}
+
+void placeText(const Session& s, std::span<uint8_t> rec, const Placement& t) {
+  const TextView v(rec);
+  placePoint(v, 12, t);
+  placeTextScale(s, v, t);
+  if (t.angle != 0) v.setAngle(reduceAngle(v.angle() + t.angle));
+}
+
+// The scale and angle fields of a nested insert (offsets 12, 20, 28) or drawing reference (the same).
+void placeReferenceFields(const Session& s, const EntityView& e, const Placement& t) {
+  if (s.sv.on(kSwScaleInserts)) {
+    e.setF64(12, e.f64(12) * t.sx);
+    e.setF64(20, e.f64(20) * t.sy);
+    if (t.mirrors()) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
+  }
+  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + t.angle));
+}
+
+void placeInsert(const Session& s, std::span<uint8_t> rec, const Placement& t) {
+  const InsertView v(rec);
+  placePoint(v, 44, t);
+  for (int i = 0; i < v.attributeCount(); ++i) v.setAttributePosition(i, t(v.attributePosition(i)));
+  placeReferenceFields(s, v, t);
+}
+
+void placeBitmap(std::span<uint8_t> rec, const Placement& t) {
+  const BmrefView v(rec);
+  placePoint(v, 24, t);
+  v.setPixelSizeX(v.pixelSizeX() * t.sx);
+  v.setPixelSizeY(v.pixelSizeY() * t.sy);
+}
+
+// The scale and rotate transforms of editing, applied to a member copy.
+void placeRecord(const Session& s, std::span<uint8_t> rec, const Placement& t) {
+  const EntityView e(rec);
+  switch (e.type() >> 4) {
+    case kClassPolyline: placeVertices(rec, 16, t); break;
+    case kClassPolyline3D: placeVertices(rec, 24, t); break;
+    case kClassArc: placeArc(rec, t); break;
+    case kClassText:
+    case kClassAtrdef: placeText(s, rec, t); break;
+    case static_cast<int>(EntityClass::Dim):
+      for (size_t off = 12; off <= 76; off += 16) placePoint(e, off, t);
+      break;
+    case kClassInsert: placeInsert(s, rec, t); break;
+    case kClassVkdref:
+      placePoint(e, 36, t);
+      placeReferenceFields(s, e, t);
+      break;
+    case static_cast<int>(EntityClass::Bmref): placeBitmap(rec, t); break;
+    default: break;
+  }
+}
+
+void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth);
+
+void drawMember(Session& s, std::span<const uint8_t> rec, bool erase, int depth) {
+  if ((rec[8] >> 4) == kClassInsert) {
+    drawInsertAt(s, false, rec, erase, depth + 1);
+    s.render.modes.forceVisible = s.sv.on(kSwBlockMembersVisible);
+  } else {
+    drawPlainEntity(s, rec, erase);
+  }
+}
+
+// The k-th attribute definition (from 1) shows the insert's k-th value at the insert's k-th position.
+void drawAttribute(Session& s, const ConstInsertView& ins, std::span<uint8_t> def, int k, bool erase) {
+  if (k > ins.attributeCount()) return;
+  const AtrdefView v(def);
+  const uint16_t flags = v.attributeFlags();
+  if (flags & 0x80) return;
+  const std::string_view text = (flags & 0x7F) == 0 ? v.defaultValue() : ins.attributeValue(k - 1);
+  s.render.text.buffer.assign(text.substr(0, kTextLimit));
+  v.setAlignmentPoint(ins.attributePosition(k - 1));
+  s.render.modes.textOverride = true;
+  drawPlainEntity(s, def, erase);
+  s.render.modes.textOverride = false;
+}
+
+// The member copy becomes an entity of the drawing; false when it cannot be stored.
+bool explodeMember(Session& s, const ConstInsertView& ins, std::span<uint8_t> copy, bool erase, int depth) {
+  const EntityView e(copy);
+  e.setStatus(e.status() & static_cast<uint8_t>(~(kEntitySelected | kEntityMarked)));
+  if (s.sv.on(kSwDrawOnly)) e.setLayer(ins.layer());
+  e.setIndex(nextIndex(s.drawing, s.sv));
+  const EntityId id = allocateEntity(s.drawing, s.sv, copy);
+  if (id == kNoEntity) return false;
+  pushHead(s.drawing, id);
+  drawMember(s, s.drawing.bytes(id), erase, depth);
+  return true;
+}
+
+void inheritFromInsert(const ConstInsertView& ins, std::span<uint8_t> copy) {
+  const EntityView e(copy);
+  e.setSelected(ins.isSelected());
+  if (e.layer() == 0) e.setLayer(ins.layer());
+  if (ins.colour() != 0) e.setColour(ins.colour());
+  if (ins.width() != 0) e.setWidth(ins.width());
+}
+
+std::span<uint8_t> copyToScratch(Session& s, std::span<const uint8_t> rec) {
+  std::span<uint8_t> buf = scratchBuffer(s);
+  const size_t n = std::min(rec.size(), buf.size());
+  std::memcpy(buf.data(), rec.data(), n);
+  return buf.first(n);
+}
+
+void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId head, Point2 base, bool erase,
+                 int depth) {
+  const Placement t = placementOf(ins, base);
+  s.render.modes.forceVisible = s.sv.on(kSwBlockMembersVisible);
+  int atrdefs = 0;
+  for (EntityId e = head; e != kNoEntity; e = s.drawing.next(e)) {
+    const std::span<uint8_t> copy = copyToScratch(s, s.drawing.bytes(e));
+    if (copy.size() < kEntityHeaderSize) continue;
+    placeRecord(s, copy, t);
+    if (explode) {
+      if (!explodeMember(s, ins, copy, erase, depth)) return;
+      continue;
+    }
+    inheritFromInsert(ins, copy);
+    if ((copy[8] >> 4) == kClassAtrdef) {
+      drawAttribute(s, ins, copy, ++atrdefs, erase);
+    } else {
+      drawMember(s, copy, erase, depth);
+    }
+  }
+}
+
+void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth) {
+  if (insert.size() < 60 || depth > kMaxInsertDepth) return;
+  // The member copies reuse the scratch buffer, where a nested insert itself lies.
+  std::array<uint8_t, kMaxInsertSize> own;
+  const size_t size = std::min(insert.size(), own.size());
+  std::memcpy(own.data(), insert.data(), size);
+  const ConstInsertView ins(std::span<const uint8_t>(own.data(), size));
+  RenderState& r = s.render;
+  if (layerInvisible(layerWord(s.sv, ins.layer())) && !r.modes.forceVisible && !explode) return;
+  if (r.view.viewType != 0 || ins.blockLink() >= s.drawing.blocks.size()) return;
+  const BlockDefinition& block = s.drawing.blocks[ins.blockLink()];
+  if (block.head == kNoEntity) {
+    if (r.redraw.capture && block.name == "$VK_FG") captureBackground(s);
+    return;
+  }
+  const EntityId head = block.head;
+  const Point2 base = block.base;
+  Canvas& canvas = *r.canvas;
+  const RasterOp savedMode = canvas.pen().mode;
+  bool drawn = true;
+  if (!(ins.isSelected() && selectionColourShows(s))) {
+    if (ins.displayOptions() & 0x01) {
+      drawn = false;
+    } else if (ins.displayOptions() & 0x02) {
+      setPenMode(canvas, RasterOp::NotXorPen);
+      erase = false;
+    }
+  }
+  if (drawn) drawMembers(s, explode, ins, head, base, erase, depth);
+  setPenMode(canvas, savedMode);
+  r.modes.forceVisible = false;
+}
+
+}  // namespace
+
+void drawEntity(Session& s, std::span<const uint8_t> record, bool erase) {
+  if (record.size() < kEntityHeaderSize) return;
+  if (!s.sv.on(kSwDrawingEnabled) && !s.render.modes.deviceOutput) return;
+  const int cls = record[8] >> 4;
+  if (s.render.view.viewType != 0 && cls != kClassPolyline3D) return;
+  if (cls == kClassInsert) {
+    drawInsert(s, false, record, erase);
+  } else {
+    drawPlainEntity(s, record, erase);
+  }
+}
+
+void drawEntity(Session& s, EntityId id, bool erase) {
+  if (id != kNoEntity) drawEntity(s, s.drawing.bytes(id), erase);
+}
+
+void drawPlainEntity(Session& s, std::span<const uint8_t> record, bool erase) {
+  if (record.size() < kEntityHeaderSize) return;
+  RenderState& r = s.render;
+  const ConstEntityView e(record);
+  const uint32_t layer = layerWord(s.sv, e.layer());
+  if (layerInvisible(layer) && !r.modes.forceVisible) return;
+  const int cls = e.type() >> 4;
+  PlatformColour colour = 0;
+  const bool setColour = !r.modes.extentsOnly && strokeColour(s, e, layer, erase, colour);
+  r.stroke.width = strokeWidth(s, e, layer);
+  if (!r.modes.extentsOnly) setPenColourAndWidth(*r.canvas, setColour, colour, r.stroke.width);
+  const int lineType = strokeLineType(record, cls, layer);
+  if (lineType == kLineTypeInvisible) return;
+  r.stroke.lineType = lineType;
+  r.stroke.extendEndPixel = r.stroke.width == 1 && lineType == kLineTypeSolid;
+  // Entities made while drawing (an explosion) must not advance the running index.
+  const bool advance = s.drawing.autoAdvance;
+  s.drawing.autoAdvance = false;
+  dispatch(s, record, cls);
+  s.drawing.autoAdvance = advance;
+}
+
+void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool erase) {
+  drawInsertAt(s, explode, insert, erase, 0);
+}
+
+void drawPolylineSegments(Session& s, std::span<const uint8_t> record) {
+  if (record.size() < kVertexOffset) return;
+  if (record[19] == 0) {
+    drawPoint(s, false, record);
+    return;
+  }
+  drawVertexPath(s, record, false);
+}
+
+void drawPoint(Session& s, bool explode, std::span<const uint8_t> record) {
+  if (fittingCount(record, 16) < 0) return;
+  const ConstPolylineView p(record);
+  const double size = p.size();
+  const double x = readF64(record.data() + kVertexOffset), y = readF64(record.data() + kVertexOffset + 8);
+  const uint8_t bits = p.pointStyle();
+  if ((bits & 0x01) && !emit(s, explode, x, y, x, y)) return;
+  if ((bits & 0x02) && !emitSquare(s, explode, x, y, devicePixel(s))) return;
+  if ((bits & 0x04) && !emitSquare(s, explode, x, y, size / 2)) return;
+  if ((bits & 0x08) && !(emit(s, explode, x, y + size, x, y - size) && emit(s, explode, x - size, y, x + size, y))) {
+    return;
+  }
+  if ((bits & 0x10) && emit(s, explode, x - size, y - size, x + size, y + size)) {
+    emit(s, explode, x - size, y + size, x + size, y - size);
+  }
+}
+
+int arcSegments(double radius, double pixel, int fixedCount, double sweep) {
+  int f = std::min(fixedCount, kMaxFixedSegments);
+  if (f <= 0) {
+    const double g = std::sqrt(radius / pixel);
+    if (!(g == g)) return 1;
+    if (g >= 62.5) {
+      f = 252;
+    } else {
+      f = 4 * static_cast<int>(std::nearbyint(g));
+      if (f == 0) return 1;  // under a pixel: the single chord
+      if (f == 4) f = 6;
+    }
+  }
+  const double part = std::nearbyint(f * sweep / kTwoPi);
+  if (!(part >= 1)) return 1;
+  return static_cast<int>(std::min<double>(part, kMaxFixedSegments));
+}
+
+std::span<const uint8_t> arcToPolyline(Session& s, std::span<const uint8_t> arc) {
+  // The arc may itself lie in the scratch buffer (a block member): read it whole before writing.
+  std::array<uint8_t, kEntityHeaderSize> head{};
+  std::memcpy(head.data(), arc.data(), std::min(arc.size(), head.size()));
+  const ConstArcView a(arc);
+  const Point2 c = a.centre(), st = a.start(), en = a.end();
+  const uint8_t tline = a.tline();
+  double sweep = kTwoPi;
+  if (!a.isCircle()) {
+    double a1 = vectorAngle(st.x - c.x, st.y - c.y);
+    const double a2 = vectorAngle(en.x - c.x, en.y - c.y);
+    if (a2 < a1) a1 -= kTwoPi;
+    sweep = a2 - a1;
+  }
+  double ux = st.x - c.x, uy = st.y - c.y;
+  const int f = arcSegments(std::hypot(ux, uy), devicePixel(s), s.sv.i(kIntFixedArcSegments), sweep);
+
+  uint8_t* out = scratchBuffer(s).data();
+  std::memcpy(out, head.data(), head.size());
+  out[8] = kClassPolyline << 4;
+  std::memset(out + 12, 0, 6);  // size 0, the zero byte, sline 0
+  out[18] = tline;
+  out[19] = static_cast<uint8_t>(f);
+  uint8_t* v = out + kVertexOffset;
+  writeF64(v, st.x);
+  writeF64(v + 8, st.y);
+  const double cs = std::cos(sweep / f), sn = std::sin(sweep / f);
+  for (int i = 1; i < f; ++i) {
+    const double nx = ux * cs - uy * sn;
+    uy = ux * sn + uy * cs;
+    ux = nx;
+    v += 16;
+    writeF64(v, c.x + ux);
+    writeF64(v + 8, c.y + uy);
+  }
+  v += 16;
+  writeF64(v, en.x);
+  writeF64(v + 8, en.y);
+  return {out, kVertexOffset + 16 * static_cast<size_t>(f + 1)};
+}
+
+void drawMarker(Session& s, char kind, double x, double y) {
+  const DerivedView& v = s.render.view;
+  if (s.render.modes.deviceOutput) return;
+  if (!(x >= v.originX && x <= v.xmax && y >= v.originY && y <= v.ymax)) return;
+  const int px = worldToScreenX(v, x), py = worldToScreenY(v, y);
+  Canvas& c = *s.render.canvas;
+  if (kind == '.') {
+    c.line(px, py, px + 1, py);
+    return;
+  }
+  const int k = kind == 'T' ? 2 : kind == '^' ? 4 : 3;
+  c.line(px, py - k, px, py + k + 1);
+  c.line(px - k, py, px + k + 1, py);
+}
+
+void emitSegment(Session& s, bool explode, double x1, double y1, double x2, double y2) {
+  if (!explode) {
+    drawLine(s, x1, y1, x2, y2);
+    return;
+  }
+  const std::array<Point2, 2> points{Point2{x1, y1}, Point2{x2, y2}};
+  addPolyline(s, points, false, true);
+}
+
+void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record) {
+  const int n = fittingCount(record, 24);
+  if (n < 0) return;
+  Working2D w(record);
+  if (record[19] == 0) {
+    const Projected p = project3DVertex(s, record, 0);
+    if (p.visible) drawPoint(s, explode, w.point(p));
+    return;
+  }
+  restartDash(s);
+  const int override3D = s.sv.i(kInt3DOverride);
+  if (override3D & 0x01) w.bytes[18] = static_cast<uint8_t>((w.bytes[18] & 0x07) | (override3D & 0xF8));
+  if (n == 1 || w.bytes[18] < 8) {
+    draw3DSegments(s, explode, w, record, n);
+  } else {
+    draw3DStrip(s, explode, w, record, n);
+  }
+}
+
+void captureBackground(Session& s) {
+  RenderState& r = s.render;
+  r.redraw.background.reset();
+  const Canvas& from = *r.canvas;
+  auto copy = std::make_unique<RasterCanvas>(from.width(), from.height());
+  if (const auto* raster = dynamic_cast<const RasterCanvas*>(&from)) {
+    copy->draw(0, 0, raster->image());
+  } else {
+    for (int y = 0; y < copy->height(); ++y) {
+      for (int x = 0; x < copy->width(); ++x) copy->setPixel(x, y, from.pixel(x, y));
+    }
+  }
+  r.redraw.background = std::move(copy);
+  r.redraw.capture = false;
+  r.redraw.viewChanged = false;
+}
 
 }  // namespace vk

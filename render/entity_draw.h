@@ -25,4 +25,9 @@ void drawMarker(Session& s, char kind, double x, double y);
 void emitSegment(Session& s, bool explode, double x1, double y1, double x2, double y2);
 void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record);
 
+// The background cache capture: replaces render.redraw.background by a copy of the current canvas and
+// clears the capture and view-changed flags. Drawing an insert of the empty block "$VK_FG" calls it while
+// render.redraw.capture is set, so the cache holds everything drawn before that marker.
+void captureBackground(Session& s);
+
 }  // namespace vk
