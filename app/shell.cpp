@@ -250,6 +250,10 @@ void onSysVarChanged(Session& s, int n) {
     case 442:
       s.toolkit.setTimer(platform::Toolkit::Timer::Blink, s.sv.i(442));
       break;
+    case 92:
+      s.render.redraw.viewChanged = true;
+      redraw(s);
+      break;
     default:
       if (n >= kCurrentViewVar && n < kCurrentViewVar + 10 * (kStoredViews + 1)) {
         updateView(s);

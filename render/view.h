@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "drawing/store.h"
 #include "render/render_state.h"
@@ -70,8 +71,23 @@ void computeRecordExtents(Session& s, std::span<const uint8_t> record);
 
 void redraw(Session& s);
 void clearDrawingArea(Session& s, bool force);
-// Draws the grid in the grid colour, or erases it when `colour` is given.
+// Draws the grid in the grid colour when it is visible; eraseGrid paints its points in the background
+// colour.
 void drawGrid(Session& s);
+void eraseGrid(Session& s);
+
+// An insert of a block that has no entities and the given name ("$VK_FG", "$VK_BG": the background
+// cache markers).
+bool isMarkerInsert(const Drawing& d, std::span<const uint8_t> record, std::string_view name);
+// Moves the "$VK_BG" marker to the head, and entities added in front of it behind the markers.
+void reorderMarkers(Session& s);
+
+// 0 no off-screen drawing, 1 every redraw off-screen, 2 all drawing into a bitmap until switched off.
+// Leaving mode 2 copies the bitmap back, only `copyBack` of it when given.
+void setOffscreenMode(Session& s, int mode, const PixelRect* copyBack = nullptr);
+// Mode 0..9 (other values are ignored) and the picture file; a file that cannot be loaded leaves no
+// wallpaper.
+void setWallpaper(Session& s, int mode, std::string_view fileName);
 
 // The drawing area changed its size: resizes the raster, updates the view and redraws.
 void resizeDrawingArea(Session& s, int width, int height);

@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "app/shell.h"
+#include "render/view.h"
 #include "script/assign.h"
 #include "script/loader.h"
 #include "support/numbers.h"
@@ -320,6 +321,7 @@ struct RunLoop {
           si = 0;
           continue;
         }
+        if (s.render.redraw.pending && !s.render.redraw.suppressed) redraw(s);
         const ParsedStatement& st = line->statements[si];
         Flow f;
         if (si == 0 && line->allFast && !viewModified && !s.sv.on(43)) {
@@ -887,6 +889,8 @@ struct RunLoop {
       endApplication(s, s.shell.exitCode);
       return false;
     }
+    s.render.redraw.suppressed = false;
+    if (s.render.redraw.pending) redraw(s);
     s.setIoResult(s.files.closeAll());
     r.stack.clear();
     if (end != End::Normal) s.sv.setSw(37, true);
