@@ -1,21 +1,250 @@
-// Stub until built.
 #include "drawing/create.h"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "app/session.h"
+#include "drawing/bitmap_ref.h"
+#include "render/entity_draw.h"
+#include "support/geometry.h"
+#include "support/paths.h"
 
 namespace vk {
 
-void recordOperation(Session&, int) {}
-void beginOperation(Session&) {}
-void beginCreation(Session&) {}
-void endCreation(Session&) {}
-EntityId addPolyline(Session&, std::span<const Point2>, bool, bool) { return kNoEntity; }
-EntityId addPolyline3D(Session&, std::span<const Vertex3>, bool) { return kNoEntity; }
-EntityId addArc(Session&, Point2, Point2, Point2) { return kNoEntity; }
-EntityId addText(Session&, std::string_view, uint8_t, double, double, double, double, double) { return kNoEntity; }
-EntityId addAttributeDefinition(Session&, uint8_t, uint16_t, double, double, double, double, double) { return kNoEntity; }
-EntityId addDimension(Session&, const std::array<double, 11>&, uint8_t, std::string_view) { return kNoEntity; }
-EntityId addDrawingReference(Session&, std::string_view, double, double, double, double, double) { return kNoEntity; }
-EntityId addBitmapReference(Session&, int, std::string_view, double, double, double, double) { return kNoEntity; }
+namespace {
+
+// Current attributes (system variables) as the record bytes take them.
+constexpr int kCurrentLayer = 702, kCurrentColour = 703, kCurrentWidth = 704, kCurrentSline = 705,
+              kCurrentTline = 706, kCurrentPointStyle = 707, kCurrentHatchPattern = 708;
+constexpr int kPointSize = 1321, kHatchSpacing = 1322, kDimTextOffset = 1341;
+constexpr int kDrawOnly = 55, kDrawingModified = 4;
+
+uint8_t attributeByte(const SysVars& sv, int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
+
+// Index and status are filled when the record is linked.
+EntityHeaderFields currentHeader(const SysVars& sv) {
+  EntityHeaderFields h;
+  h.layer = attributeByte(sv, kCurrentLayer);
+  h.colour = attributeByte(sv, kCurrentColour);
+  h.width = attributeByte(sv, kCurrentWidth);
+  return h;
+}
+
+// Steps 2 to 3 of every creation: allocate (the out-of-memory flag follows the result), take the next
+// index and become the head. Drawing and recording are left to the caller.
+EntityId linkRecord(Session& s, std::vector<uint8_t>& record) {
+  if (record.empty()) return kNoEntity;
+  EntityId id = allocateEntity(s.drawing, s.sv, record);
+  if (id == kNoEntity) return kNoEntity;
+  EntityView(s.drawing.bytes(id)).setIndex(nextIndex(s.drawing, s.sv));
+  pushHead(s.drawing, id);
+  return id;
+}
+
+EntityId finish(Session& s, EntityId id, int kind, bool draw = true) {
+  if (id == kNoEntity) return kNoEntity;
+  if (draw) drawEntity(s, id, false);
+  recordOperation(s, kind);
+  return id;
+}
+
+// Bytes 12..18 of a polyline family record by what the vertices make; a hatch needs three vertices.
+template <class Fields>
+void fillPolylineAttributes(const SysVars& sv, Fields& f, int count, bool hatch) {
+  const uint8_t tline = attributeByte(sv, kCurrentTline);
+  f.sline = attributeByte(sv, kCurrentSline);
+  if (count == 0) {
+    f.size = static_cast<float>(sv.r(kPointSize));
+    f.tline = attributeByte(sv, kCurrentPointStyle);
+  } else if (hatch && count >= 2) {
+    f.size = static_cast<float>(sv.r(kHatchSpacing));
+    f.tline = static_cast<uint8_t>(tline + 8 * sv.i(kCurrentHatchPattern));
+  } else {
+    f.size = 0;
+    f.tline = tline;
+  }
+}
+
+}  // namespace
+
+void recordOperation(Session& s, int kind) {
+  if (s.drawing.operation.suspended > 0) return;
+  s.drawing.operation.kind = kind;
+  s.drawing.modified = true;
+  s.sv.setSw(kDrawingModified, true);
+}
+
+void beginOperation(Session& s) {
+  // Undo's purge of records left erased by the last erase, ud or explode comes first here.
+  s.drawing.boundary = s.drawing.head;
+}
+
+void beginCreation(Session& s) {
+  Drawing& d = s.drawing;
+  d.drawOnlyActive = s.sv.on(kDrawOnly);
+  if (d.drawOnlyActive) {
+    d.drawOnlyHead = d.head;
+    ++d.operation.suspended;
+  } else {
+    beginOperation(s);
+  }
+  s.toolkit.setDrawingCursorVisible(false);
+}
+
+void endCreation(Session& s) {
+  Drawing& d = s.drawing;
+  if (!d.drawOnlyActive) return;
+  d.drawOnlyActive = false;
+  if (d.operation.suspended > 0) --d.operation.suspended;
+  // The entity has been drawn; draw-only mode keeps nothing of it.
+  if (d.head != kNoEntity && d.head != d.drawOnlyHead && d.next(d.head) == d.drawOnlyHead) removeHead(d);
+  d.drawOnlyHead = kNoEntity;
+}
+
+int polylineKind(int count, bool hatch, bool is3D) {
+  if (count == 0) return is3D ? kOp3DPoint : kOpPoint;
+  if (count == 1) return is3D ? kOp3DLine : kOpLine;
+  if (hatch) return is3D ? kOp3DHatch : kOpHatch;
+  return is3D ? kOp3DPline : kOpPline;
+}
+
+EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw) {
+  const int count = static_cast<int>(vertices.size()) - 1;
+  if (count < 0 || count >= kMaxPolylineVertices) return kNoEntity;
+  PolylineFields f;
+  f.head = currentHeader(s.sv);
+  fillPolylineAttributes(s.sv, f, count, hatch);
+  f.vertices.assign(vertices.begin(), vertices.end());
+  std::vector<uint8_t> record = makeEntity(f);
+  return finish(s, linkRecord(s, record), polylineKind(count, hatch, false), draw);
+}
+
+EntityId addPolyline3D(Session& s, std::span<const Vertex3> vertices, bool hatch) {
+  const int count = static_cast<int>(vertices.size()) - 1;
+  if (count < 0 || count >= kMaxPolyline3DVertices) return kNoEntity;
+  Polyline3DFields f;
+  f.head = currentHeader(s.sv);
+  fillPolylineAttributes(s.sv, f, count, hatch);
+  f.vertices.assign(vertices.begin(), vertices.end());
+  std::vector<uint8_t> record = makeEntity(f);
+  return finish(s, linkRecord(s, record), polylineKind(count, hatch, true));
+}
+
+EntityId addArc(Session& s, Point2 centre, Point2 start, Point2 end) {
+  ArcFields f;
+  f.head = currentHeader(s.sv);
+  f.centre = centre;
+  f.start = start;
+  f.end = end;
+  f.tline = attributeByte(s.sv, kCurrentTline);
+  std::vector<uint8_t> record = makeEntity(f);
+  EntityId id = linkRecord(s, record);
+  if (id == kNoEntity) return kNoEntity;
+  const int kind = ConstArcView(s.drawing.bytes(id)).isCircle() ? kOpCircle : kOpArc;
+  return finish(s, id, kind);
+}
+
+EntityId addText(Session& s, std::string_view text, uint8_t flags, double x, double y, double height,
+                 double charWidth, double angle) {
+  TextFields f;
+  f.head = currentHeader(s.sv);
+  f.alignmentPoint = {x, y};
+  f.height = height;
+  f.charWidth = charWidth;
+  f.angle = reduceAngle(angle);
+  f.flags = flags;
+  f.text = std::string(text);
+  std::vector<uint8_t> record = makeEntity(f);
+  return finish(s, linkRecord(s, record), kOpText);
+}
+
+EntityId addAttributeDefinition(Session& s, uint8_t flags, uint16_t attributeFlags, double x, double y,
+                                double height, double charWidth, double angle) {
+  AtrdefFields f;
+  f.head = currentHeader(s.sv);
+  f.tag = std::string(s.program.text(1));
+  f.defaultValue = std::string(s.program.text(2));
+  f.prompt = std::string(s.program.text(3));
+  // Three length bytes, the strings and the flags word must stay within one 256-byte block.
+  if (f.tag.size() + f.defaultValue.size() + f.prompt.size() >= kAtrdefStringLimit) return kNoEntity;
+  f.alignmentPoint = {x, y};
+  f.height = height;
+  f.charWidth = charWidth;
+  f.angle = reduceAngle(angle);
+  f.flags = flags;
+  f.attributeFlags = attributeFlags;
+  std::vector<uint8_t> record = makeEntity(f);
+  return finish(s, linkRecord(s, record), kOpAtrdef);
+}
+
+void dimensionTextPosition(const SysVars& sv, const DimView& dim) {
+  const uint8_t flags = dim.flags();
+  if (flags & kDimUserTextPosition) return;
+  const Point2 e1 = dim.dimLineEnd1(), e2 = dim.dimLineEnd2();
+  Point2 p{(e1.x + e2.x) / 2, (e1.y + e2.y) / 2};
+  if (dim.isContinuous() && dim.kind() != 3) {
+    // Off the line on the side the text reads from, the same direction the text is drawn in.
+    const double a = readableTextAngle(e2.x - e1.x, e2.y - e1.y);
+    const double offset = sv.r(kDimTextOffset);
+    p.x -= std::sin(a) * offset;
+    p.y += std::cos(a) * offset;
+  }
+  dim.setTextPosition(p);
+}
+
+EntityId addDimension(Session& s, const std::array<double, 11>& values, uint8_t flags, std::string_view text) {
+  DimFields f;
+  f.head = currentHeader(s.sv);
+  f.definitionPoint1 = {values[0], values[1]};
+  f.dimLineEnd1 = {values[2], values[3]};
+  f.dimLineEnd2 = {values[4], values[5]};
+  f.definitionPoint2 = {values[6], values[7]};
+  f.textPosition = {values[8], values[9]};
+  f.measuredValue = values[10];
+  f.flags = flags;
+  f.text = std::string(text);
+  std::vector<uint8_t> record = makeEntity(f);
+  EntityId id = linkRecord(s, record);
+  if (id == kNoEntity) return kNoEntity;
+  dimensionTextPosition(s.sv, DimView(s.drawing.bytes(id)));
+  return finish(s, id, kOpDim);
+}
+
+EntityId addDrawingReference(Session& s, std::string_view fileName, double xScale, double yScale, double angle,
+                             double x, double y) {
+  if (xScale * yScale == 0) return kNoEntity;
+  VkdrefFields f;
+  f.head = currentHeader(s.sv);
+  f.xScale = xScale;
+  f.yScale = yScale;
+  f.rotation = reduceAngle(angle);
+  f.insertionPoint = {x, y};
+  f.fileName = resolvePath(s.shell.home, ".VKD", fileName);
+  std::vector<uint8_t> record = makeEntity(f);
+  return finish(s, linkRecord(s, record), kOpVkdref);
+}
+
+EntityId addBitmapReference(Session& s, int modeHigh, std::string_view fileName, double x, double y,
+                            double width, double height) {
+  BmrefFields f;
+  f.head = currentHeader(s.sv);
+  f.fileName = resolvePath(s.shell.home, "", fileName);
+  OpenedBitmap image = openBitmap(f.fileName);
+  // A file the loader could not read as PCX nor through a bitmap reader gives nothing to show.
+  if (!image.hasRowIndex && (image.modeLow & 0xF0) == 0xF0) return kNoEntity;
+  if (!(width > 0) || !(height > 0)) return kNoEntity;
+  f.pixelWidthMinus1 = image.widthMinus1;
+  f.pixelHeightMinus1 = image.heightMinus1;
+  f.imageMode = static_cast<int16_t>(image.modeLow | ((modeHigh & 0xFF) << 8));
+  f.topLeftPixel = {x, y};
+  f.pixelSizeX = width;
+  f.pixelSizeY = height;
+  std::vector<uint8_t> record = makeEntity(f);
+  EntityId id = linkRecord(s, record);
+  if (id == kNoEntity) return kNoEntity;
+  if (image.hasRowIndex) s.drawing.pcxRowIndex[id] = std::move(image.rowIndex);
+  return finish(s, id, kOpBmref);
+}
 
 }  // namespace vk

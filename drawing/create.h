@@ -12,6 +12,7 @@
 namespace vk {
 
 struct Session;
+class SysVars;
 
 // Undo kinds recorded by creation.
 enum OperationKind : int {
@@ -47,7 +48,7 @@ EntityId addPolyline3D(Session& s, std::span<const Vertex3> vertices, bool hatch
 EntityId addArc(Session& s, Point2 centre, Point2 start, Point2 end);
 EntityId addText(Session& s, std::string_view text, uint8_t flags, double x, double y, double height,
                  double charWidth, double angle);
-// Tag, default value and prompt from string variables 1, 2 and 3.
+// Tag, default value and prompt from string variables 1$, 2$ and 3$.
 EntityId addAttributeDefinition(Session& s, uint8_t flags, uint16_t attributeFlags, double x, double y,
                                 double height, double charWidth, double angle);
 EntityId addDimension(Session& s, const std::array<double, 11>& values, uint8_t flags, std::string_view text);
@@ -55,5 +56,11 @@ EntityId addDrawingReference(Session& s, std::string_view fileName, double xScal
                              double x, double y);
 EntityId addBitmapReference(Session& s, int modeHigh, std::string_view fileName, double x, double y,
                             double width, double height);
+
+// The operation kind a 2D (or, with is3D, 3D) polyline of count + 1 vertices records.
+int polylineKind(int count, bool hatch, bool is3D);
+// The default text position of a dimension (unless its flags keep the user's): the midpoint of the
+// dimension line, moved off the line by the text offset (real 1341) for aligned continuous texts.
+void dimensionTextPosition(const SysVars& sv, const DimView& dim);
 
 }  // namespace vk

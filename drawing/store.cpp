@@ -138,6 +138,7 @@ void freeEntity(Drawing& d, EntityId id) {
   if (d.lastPicked == id) d.lastPicked = kNoEntity;
   if (d.current == id) d.current = kNoEntity;
   if (d.firstSelected == id) d.firstSelected = kNoEntity;
+  d.pcxRowIndex.erase(id);
   d.arena.release(id);
 }
 
@@ -193,12 +194,14 @@ float nextIndex(Drawing& d, const SysVars& sv) {
     if (d.autoAdvance) d.runningIndex += d.indexStep;
     return d.runningIndex;
   }
-  return -static_cast<float>(settings & 0xFF);
+  // Negated as an integer: the default index 0 is +0, not -0.
+  return static_cast<float>(-static_cast<int>(settings & 0xFF));
 }
 
 void clearDrawing(Drawing& d) {
   std::string name = d.fileName;
   d.arena.clear();
+  d.pcxRowIndex.clear();
   d.head = d.boundary = kNoEntity;
   d.walkPrevious = d.firstSelected = d.highlighted = d.snapEntity = d.lastPicked = d.current = kNoEntity;
   d.nextInsertBlock = -1;

@@ -11,8 +11,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "drawing/entity.h"
 #include "support/geometry.h"
 
 namespace vk {
@@ -118,13 +120,25 @@ struct Drawing {
   // Index generator.
   float runningIndex = 0;
   float indexStep = 1;
-  bool autoAdvance = false;
+  bool autoAdvance = true;  // off only while drawing code creates entities
 
   OperationRecord operation;
   bool drawOnlyActive = false;  // set by beginCreation in draw-only mode
   EntityId drawOnlyHead = kNoEntity;
   bool modified = false;
   std::string fileName = "NONAME.VKD";
+
+  // Row offsets of the PCX images of bitmap references (entry r = file offset of row r), beside the
+  // records because the file holds no such link; freeEntity releases them.
+  std::unordered_map<EntityId, std::vector<uint32_t>> pcxRowIndex;
+
+  // The 3D reference point of the `3d` statements and its projection, which becomes the input's
+  // current point.
+  bool has3DReference = false;
+  Vertex3 reference3D;
+  Point2 projectedReference;
+  // Points delivered to input requests so far, as `info gdb` reports them.
+  double pointsDelivered = 0;
 
   Drawing() = default;
   Drawing(const Drawing&) = delete;

@@ -1,20 +1,323 @@
-// Stub until built.
 #include "drawing/store_ops.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "app/session.h"
+#include "drawing/create.h"
+#include "drawing/entity.h"
+#include "render/entity_draw.h"
+#include "render/view.h"
 
 namespace vk {
 
-void toplist(Session&, int) {}
-void killDuplicates(Session&, bool, bool, bool, int) {}
-void hiddenOrder(Session&) {}
-void layerStatistics(Session&) {}
-void drawingStatistics(Session&) {}
-void killAll(Session&) {}
-int countIndex(const Session&, float, bool) { return 0; }
-void indexMinMax(const Session&, bool, double&, double&) {}
-void renumberIndex(Session&, double, double, bool) {}
-void negateIndex(Session&, bool) {}
-double blockEntityCount(const Session&, int) { return 0; }
+namespace {
+
+constexpr int kUseEntityWidths = 46, kDrawingModified = 4;
+constexpr int kLayerCounts = 1044;
+constexpr double kNoIndexLow = 3.39e38, kNoIndexHigh = -3.39e38;
+
+uint8_t typeOf(const Drawing& d, EntityId e) { return d.arena.type(e); }
+int classOf(const Drawing& d, EntityId e) { return typeOf(d, e) >> 4; }
+bool isSelected(const Drawing& d, EntityId e) { return (typeOf(d, e) & kEntitySelected) != 0; }
+
+void markModified(Session& s) {
+  s.drawing.modified = true;
+  s.sv.setSw(kDrawingModified, true);
+}
+
+// Operations that reorder the list end the undo of the last creation or explode first, because undo
+// by boundary would otherwise remove the wrong records.
+void commitReorder(Session& s) {
+  const int kind = s.drawing.operation.kind;
+  const bool byBoundary = kind >= 3 && kind <= 24;
+  // Undo's purge of the erased sources of an explode belongs here.
+  if (byBoundary || kind == 27) recordOperation(s, kOpNone);
+}
+
+// Relinks the main list in the given order.
+void relink(Drawing& d, const std::vector<EntityId>& order) {
+  d.head = order.empty() ? kNoEntity : order.front();
+  for (size_t i = 0; i < order.size(); ++i) d.arena.setNext(order[i], i + 1 < order.size() ? order[i + 1] : kNoEntity);
+}
+
+bool matchesTopClass(const Drawing& d, EntityId e, int classCode) {
+  if (classCode == 0) return true;
+  if (classCode < 0) return isSelected(d, e);
+  return classOf(d, e) == classCode;
+}
+
+// A record B after A is a duplicate of A: same class and selection, the compared header fields and
+// all bytes from offset 12 (16 for a bitmap reference, whose run-time image handle may differ).
+struct DuplicateRule {
+  bool ignoreIndex, ignoreLayer, ignoreColour, compareWidth;
+
+  bool same(std::span<const uint8_t> a, std::span<const uint8_t> b) const {
+    if (a.size() != b.size() || a.size() < kEntityHeaderSize) return false;
+    const ConstEntityView va(a), vb(b);
+    if ((va.type() & 0xF1) != (vb.type() & 0xF1)) return false;
+    if (!ignoreLayer && va.layer() != vb.layer()) return false;
+    if (!ignoreColour && va.colour() != vb.colour()) return false;
+    if (compareWidth && va.width() != vb.width()) return false;
+    if (!ignoreIndex && !(va.index() == vb.index())) return false;
+    const size_t from = va.is(EntityClass::Bmref) ? 16 : kEntityHeaderSize;
+    if (a.size() < from) return true;
+    return std::memcmp(a.data() + from, b.data() + from, a.size() - from) == 0;
+  }
+};
+
+bool stopRequested(const Session& s) { return s.run.stopRequest || s.shell.ended; }
+
+// Removes the duplicates of a among the records after it; returns how many.
+int removeDuplicatesOf(Session& s, EntityId a, const DuplicateRule& rule) {
+  Drawing& d = s.drawing;
+  int removed = 0;
+  EntityId prev = a;
+  for (EntityId b = d.next(a); b != kNoEntity;) {
+    const EntityId after = d.next(b);
+    if (!d.isErased(b) && rule.same(d.bytes(a), d.bytes(b))) {
+      d.walkPrevious = prev;
+      unlinkEntity(d, b);
+      ++removed;
+    } else {
+      prev = b;
+    }
+    b = after;
+  }
+  d.walkPrevious = kNoEntity;
+  return removed;
+}
+
+void showProgress(Session& s, int processed, int removed) {
+  s.toolkit.setStatusText(std::to_string(processed) + "/" + std::to_string(removed));
+}
+
+// The mean depth of a 3D polyline's vertices in the current view.
+float meanDepth(const Session& s, std::span<const uint8_t> record) {
+  const ConstPolylineView p(record);
+  double sum = 0;
+  for (int i = 0; i < p.vertexCount(); ++i) {
+    const Vertex3 v = p.vertex(i);
+    sum += project3D(s.render.view, v.x, v.y, v.z).depth;
+  }
+  return static_cast<float>(sum / p.vertexCount());
+}
+
+struct BlockCounter {
+  const Drawing& d;
+  std::vector<double> memo;
+  std::vector<char> state;  // 0 not counted, 1 counting, 2 counted
+
+  explicit BlockCounter(const Drawing& drawing)
+      : d(drawing), memo(drawing.blocks.size(), 0), state(drawing.blocks.size(), 0) {}
+
+  // An insert counts as the content of its block; one that leads back into a block being counted
+  // (a damaged drawing) counts as itself.
+  double entityCount(EntityId e) {
+    if (classOf(d, e) != static_cast<int>(EntityClass::Insert)) return 1;
+    const int b = insertBlockIndex(d, e);
+    if (b < 0 || state[static_cast<size_t>(b)] == 1) return 1;
+    return count(b);
+  }
+  double count(int b) {
+    const size_t i = static_cast<size_t>(b);
+    if (state[i] == 2) return memo[i];
+    state[i] = 1;
+    double n = 0;
+    for (EntityId e = d.blocks[i].head; e != kNoEntity; e = d.next(e))
+      if (!d.isErased(e)) n += entityCount(e);
+    memo[i] = n;
+    state[i] = 2;
+    return n;
+  }
+};
+
+// The statistics slot of one record (system variable), or 0 for a class that has none.
+int statisticsSlot(std::span<const uint8_t> record) {
+  const ConstEntityView v(record);
+  const ConstPolylineView p(record);
+  switch (static_cast<EntityClass>(v.classCode())) {
+    case EntityClass::Polyline: {
+      const int styled = p.sline() != 0 ? 1 : 0;
+      switch (p.kind()) {
+        case PolylineKind::Point: return 788;
+        case PolylineKind::Line: return 789 + styled;
+        case PolylineKind::Pline: return 791 + styled;
+        case PolylineKind::Hatch: return 793 + styled;
+      }
+      return 0;
+    }
+    case EntityClass::Arc: return ConstArcView(record).isCircle() ? 795 : 796;
+    case EntityClass::Text: return 797;
+    case EntityClass::Dim: return 798;
+    case EntityClass::Atrdef: return 799;
+    case EntityClass::Polyline3D: return 800;
+    case EntityClass::Insert: return 801;
+    case EntityClass::Vkdref: return 802;
+    case EntityClass::Bmref: return 803;
+  }
+  return 0;
+}
+
+void addToSlot(SysVars& sv, int n, double v) { sv.setR(n, sv.r(n) + v); }
+
+}  // namespace
+
+int insertBlockIndex(const Drawing& d, EntityId insert) {
+  const uint32_t link = ConstInsertView(d.bytes(insert)).blockLink();
+  return link < d.blocks.size() && !d.blocks[link].erased ? static_cast<int>(link) : -1;
+}
+
+void toplist(Session& s, int classCode) {
+  Drawing& d = s.drawing;
+  commitReorder(s);
+  std::vector<EntityId> moved, kept;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) (matchesTopClass(d, e, classCode) ? moved : kept).push_back(e);
+  if (moved.empty()) return;
+  // Each match moved to the head in turn: the matches end up in reverse order before the others.
+  std::reverse(moved.begin(), moved.end());
+  moved.insert(moved.end(), kept.begin(), kept.end());
+  relink(d, moved);
+  markModified(s);
+}
+
+void killDuplicates(Session& s, bool ignoreIndex, bool ignoreLayer, bool ignoreColour, int progressInterval) {
+  Drawing& d = s.drawing;
+  // Undo's commit of the previous operation comes first here.
+  recordOperation(s, kOpNone);
+  const DuplicateRule rule{ignoreIndex, ignoreLayer, ignoreColour, s.sv.on(kUseEntityWidths)};
+  int processed = 0, removed = 0;
+  for (EntityId a = d.head; a != kNoEntity && !stopRequested(s); a = d.next(a)) {
+    if (d.isErased(a) || !isSelected(d, a)) continue;
+    removed += removeDuplicatesOf(s, a, rule);
+    d.arena.setType(a, static_cast<uint8_t>((typeOf(d, a) & ~kEntitySelected) | kEntityMarked));
+    drawEntity(s, a, false);
+    ++processed;
+    if (progressInterval > 0 && processed % progressInterval == 0) showProgress(s, processed, removed);
+    s.toolkit.processEvents();
+  }
+  d.selectionCount = 0;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
+    if (!d.isErased(e) && isSelected(d, e)) d.selectionCount += 1;
+  d.firstSelected = kNoEntity;
+  if (removed > 0) markModified(s);
+}
+
+void hiddenOrder(Session& s) {
+  Drawing& d = s.drawing;
+  toplist(s, static_cast<int>(EntityClass::Polyline3D));
+  std::vector<EntityId> run;
+  EntityId rest = d.head;
+  for (; rest != kNoEntity && classOf(d, rest) == static_cast<int>(EntityClass::Polyline3D); rest = d.next(rest)) {
+    EntityView(d.bytes(rest)).setIndex(meanDepth(s, d.bytes(rest)));
+    run.push_back(rest);
+  }
+  if (run.empty()) return;
+  // Picking the greatest value (the first on ties) to the head again and again leaves the run in
+  // ascending order from the head, equal values in reverse run order. A value that is not a number
+  // sorts as the smallest.
+  auto key = [&](EntityId e) {
+    const float v = ConstEntityView(d.bytes(e)).index();
+    return v == v ? v : -std::numeric_limits<float>::infinity();
+  };
+  std::stable_sort(run.begin(), run.end(), [&](EntityId a, EntityId b) { return key(a) > key(b); });
+  std::reverse(run.begin(), run.end());
+  std::vector<EntityId> order = std::move(run);
+  for (EntityId e = rest; e != kNoEntity; e = d.next(e)) order.push_back(e);
+  relink(d, order);
+  markModified(s);
+}
+
+void layerStatistics(Session& s) {
+  std::array<double, 256> counts{};
+  for (EntityId e = s.drawing.head; e != kNoEntity; e = s.drawing.next(e))
+    if (!s.drawing.isErased(e)) counts[ConstEntityView(s.drawing.bytes(e)).layer()] += 1;
+  for (int l = 0; l < 256; ++l) s.sv.setR(kLayerCounts + l, counts[static_cast<size_t>(l)]);
+}
+
+void drawingStatistics(Session& s) {
+  const Drawing& d = s.drawing;
+  for (int n = 788; n <= 807; ++n) s.sv.setR(n, 0);
+  BlockCounter blocks(d);
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e)) continue;
+    const int slot = statisticsSlot(d.bytes(e));
+    if (slot == 0) continue;
+    addToSlot(s.sv, slot, 1);
+    addToSlot(s.sv, 804, 1);
+    if (slot == 801) addToSlot(s.sv, 807, blocks.entityCount(e));
+  }
+  for (const BlockDefinition& b : d.blocks) {
+    if (b.erased) continue;
+    addToSlot(s.sv, 805, 1);
+    for (EntityId e = b.head; e != kNoEntity; e = d.next(e))
+      if (!d.isErased(e)) addToSlot(s.sv, 806, 1);
+  }
+  s.sv.setR(808, s.sv.r(804) - s.sv.r(801) + s.sv.r(807));
+  s.sv.setR(810, d.pointsDelivered);
+}
+
+void killAll(Session& s) {
+  Drawing& d = s.drawing;
+  freeList(d, d.head);
+  d.boundary = kNoEntity;
+  d.walkPrevious = kNoEntity;
+  d.selectionCount = 0;
+  d.drawOnlyHead = kNoEntity;
+  recordOperation(s, kOpNone);
+}
+
+int countIndex(const Session& s, float v, bool selectedOnly) {
+  const Drawing& d = s.drawing;
+  int n = 0;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e) || (selectedOnly && !isSelected(d, e))) continue;
+    if (ConstEntityView(d.bytes(e)).index() == v) ++n;
+  }
+  return n;
+}
+
+void indexMinMax(const Session& s, bool selectedOnly, double& lo, double& hi) {
+  const Drawing& d = s.drawing;
+  lo = kNoIndexLow;
+  hi = kNoIndexHigh;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e) || (selectedOnly && !isSelected(d, e))) continue;
+    const double v = ConstEntityView(d.bytes(e)).index();
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  }
+}
+
+void renumberIndex(Session& s, double start, double step, bool selectedOnly) {
+  Drawing& d = s.drawing;
+  double k = 0;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e) || (selectedOnly && !isSelected(d, e))) continue;
+    EntityView(d.bytes(e)).setIndex(static_cast<float>(start + k * step));
+    k += 1;
+  }
+  markModified(s);
+}
+
+void negateIndex(Session& s, bool selectedOnly) {
+  Drawing& d = s.drawing;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e) || (selectedOnly && !isSelected(d, e))) continue;
+    const EntityView v(d.bytes(e));
+    v.setIndex(-v.index());
+  }
+  markModified(s);
+}
+
+double blockEntityCount(const Session& s, int block) {
+  if (block < 0 || static_cast<size_t>(block) >= s.drawing.blocks.size()) return 0;
+  BlockCounter counter(s.drawing);
+  return counter.count(block);
+}
 
 }  // namespace vk

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "drawing/store.h"
+
 namespace vk {
 
 struct Session;
@@ -23,5 +25,8 @@ void negateIndex(Session& s, bool selectedOnly);
 
 // The number of entities in block b counting nested inserts by their blocks' counts.
 double blockEntityCount(const Session& s, int block);
+// The block definition an insert refers to: its block link field as an index into Drawing::blocks;
+// -1 when that is no definition or an erased one.
+int insertBlockIndex(const Drawing& d, EntityId insert);
 
 }  // namespace vk

@@ -1,0 +1,299 @@
+#include "drawing/bitmap_ref.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/session.h"
+#include "drawing/create.h"
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace vk {
+
+namespace {
+
+constexpr size_t kReadBlock = 8192;
+// The packed bytes of one row that the cut-out reads at most (its row buffer).
+constexpr size_t kPackedRowLimit = 8192;
+constexpr int16_t kMaxPixelIndex = 32767;
+
+uint16_t word(std::span<const uint8_t> b, size_t off) {
+  if (off + 2 > b.size()) return 0;
+  return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));
+}
+uint8_t byteAt(std::span<const uint8_t> b, size_t off) { return off < b.size() ? b[off] : 0; }
+
+std::span<const uint8_t> asBytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// Upper-cased extension: from the last '.' after the last separator, empty when there is none.
+std::string upperExtension(std::string_view name) {
+  for (size_t i = name.size(); i-- > 0;) {
+    if (isPathSeparator(name[i])) break;
+    if (name[i] == '.') return upperCp1250(name.substr(i));
+  }
+  return {};
+}
+
+// The file read forwards in fixed blocks, one byte at a time; -1 at the end or on a read error.
+class BlockReader {
+ public:
+  BlockReader(ByteFile& f, uint32_t offset) : f_(f), offset_(offset) { f_.seek(offset); }
+  int get() {
+    if (at_ == block_.size()) {
+      if (end_ || f_.read(kReadBlock, block_) != kIoOk || block_.empty()) {
+        end_ = true;
+        block_.clear();
+        at_ = 0;
+        return -1;
+      }
+      end_ = block_.size() < kReadBlock;
+      at_ = 0;
+    }
+    ++offset_;
+    return static_cast<uint8_t>(block_[at_++]);
+  }
+  uint32_t offset() const { return offset_; }
+
+ private:
+  ByteFile& f_;
+  std::string block_;
+  size_t at_ = 0;
+  uint32_t offset_;
+  bool end_ = false;
+};
+
+// Entry r + 1 is where row r ends: each row is bytes-per-line decoded bytes. A file that ends early
+// gives its remaining rows no bytes.
+std::vector<uint32_t> buildRowIndex(ByteFile& f, const PcxHeader& h, int rows) {
+  std::vector<uint32_t> index(static_cast<size_t>(rows) + 1, 0);
+  BlockReader in(f, kPcxHeaderSize);
+  index[0] = kPcxHeaderSize;
+  const bool runLength = h.encoding == 1;
+  for (int r = 0; r < rows; ++r) {
+    uint32_t decoded = 0;
+    while (decoded < h.bytesPerLine) {
+      const int b = in.get();
+      if (b < 0) break;
+      if (runLength && b >= 192) {
+        if (in.get() < 0) break;
+        decoded += static_cast<uint32_t>(b & 0x3F);
+      } else {
+        ++decoded;
+      }
+    }
+    index[static_cast<size_t>(r) + 1] = in.offset();
+  }
+  return index;
+}
+
+struct CutOut {
+  bool save = false;
+  int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  int b0 = 0, b1 = 0;
+  bool inverted = false;
+  Point2 topLeft;
+  double pixelX = 1, pixelY = 1;
+};
+
+// The header of the cut-out file: the source's with the encoding, origin and size of the rectangle.
+std::string cutOutHeader(std::string header, const CutOut& c) {
+  header.resize(kPcxHeaderSize, '\0');
+  auto put16 = [&](size_t off, int v) {
+    header[off] = static_cast<char>(v & 0xFF);
+    header[off + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  const int bytesPerLine = c.b1 - c.b0 + 1;
+  header[2] = 1;
+  put16(4, 0);
+  put16(6, 0);
+  put16(66, bytesPerLine);
+  put16(8, 8 * bytesPerLine - 1);
+  put16(10, c.r1 - c.r0);
+  return header;
+}
+
+bool pixelSet(const std::vector<uint8_t>& row, int i) {
+  return ((row[static_cast<size_t>(i) / 8] >> (7 - i % 8)) & 1) != 0;
+}
+
+// Each run of set pixels becomes a line from its first to its last pixel centre, a single pixel a point.
+void explodeRow(Session& s, const CutOut& c, const std::vector<uint8_t>& row, int r) {
+  const double y = c.topLeft.y - r * c.pixelY;
+  for (int i = c.c0; i <= c.c1;) {
+    if (!pixelSet(row, i)) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < c.c1 && pixelSet(row, j + 1)) ++j;
+    const Point2 piece[2] = {{c.topLeft.x + i * c.pixelX, y}, {c.topLeft.x + j * c.pixelX, y}};
+    addPolyline(s, std::span<const Point2>(piece, j > i ? 2 : 1), false, true);
+    if (s.sv.on(2)) return;
+    i = j + 2;
+  }
+}
+
+bool cutOutRow(Session& s, const CutOut& c, ByteFile& in, ByteFile& out, const std::vector<uint32_t>& index,
+               bool runLength, int r) {
+  const size_t at = index[static_cast<size_t>(r)], end = index[static_cast<size_t>(r) + 1];
+  std::string packed;
+  if (in.seek(at) != kIoOk || in.read(std::min(end > at ? end - at : 0, kPackedRowLimit), packed) != kIoOk)
+    return false;
+  std::vector<uint8_t> row(static_cast<size_t>(c.b1) + 1, 0);
+  decodePcxRow(asBytes(packed), runLength, row);
+  if (c.inverted)
+    for (int b = c.b0; b <= c.b1; ++b) row[static_cast<size_t>(b)] = static_cast<uint8_t>(~row[static_cast<size_t>(b)]);
+  if (!c.save) {
+    explodeRow(s, c, row, r);
+    return true;
+  }
+  row[static_cast<size_t>(c.b1)] &= static_cast<uint8_t>((0xFF << (7 - c.c1 % 8)) & 0xFF);
+  row[static_cast<size_t>(c.b0)] &= static_cast<uint8_t>(0xFF >> (c.c0 % 8));
+  const std::span<const uint8_t> bytes(row.data() + c.b0, static_cast<size_t>(c.b1 - c.b0 + 1));
+  return out.write(encodePcxRow(bytes)) == kIoOk;
+}
+
+void cutOutPcx(Session& s, const CutOut& c, const std::string& source, std::string_view fileName,
+               const std::vector<uint32_t>& index) {
+  const std::string host = hostPath(source);
+  clearFileAttributes(host);
+  ByteFile in, out;
+  const int32_t opened = in.openRead(host);
+  if (opened != kIoOk) {
+    s.setIoResult(opened);
+    return;
+  }
+  std::string header;
+  in.read(kPcxHeaderSize, header);
+  const bool runLength = parsePcxHeader(asBytes(header)).encoding == 1;
+  if (c.save) {
+    if (fileName.empty()) return;
+    const std::string target = hostPath(resolvePath(s.shell.home, ".PCX", fileName));
+    clearFileAttributes(target);
+    if (out.create(target) != kIoOk || out.write(cutOutHeader(header, c)) != kIoOk) return;
+  } else {
+    beginOperation(s);
+    s.toolkit.setDrawingCursorVisible(false);
+  }
+  for (int r = c.r0; r <= c.r1; ++r) {
+    if (!cutOutRow(s, c, in, out, index, runLength, r)) break;
+  }
+  if (c.save) {
+    out.close();
+  } else {
+    s.toolkit.setDrawingCursorVisible(true);
+  }
+  s.setIoResult(in.close());
+}
+
+}  // namespace
+
+PcxHeader parsePcxHeader(std::span<const uint8_t> b) {
+  PcxHeader h;
+  h.manufacturer = byteAt(b, 0);
+  h.encoding = byteAt(b, 2);
+  h.bitsPerPixel = byteAt(b, 3);
+  h.xmin = word(b, 4);
+  h.ymin = word(b, 6);
+  h.xmax = word(b, 8);
+  h.ymax = word(b, 10);
+  h.planes = byteAt(b, 65);
+  h.bytesPerLine = word(b, 66);
+  h.paletteInfo = word(b, 68);
+  return h;
+}
+
+OpenedBitmap describePcx(const PcxHeader& h) {
+  OpenedBitmap b;
+  const int perByte = h.bitsPerPixel == 1 ? 8 : h.bitsPerPixel == 2 ? 4 : h.bitsPerPixel == 4 ? 2 : 1;
+  const int width = h.bitsPerPixel == 1 || h.bitsPerPixel == 2 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8
+                        ? h.bytesPerLine * perByte - 1
+                        : -1;
+  // Both sizes are 16-bit fields of the record: wider images keep their first 32768 columns.
+  b.widthMinus1 = static_cast<int16_t>(std::clamp(width, -1, int{kMaxPixelIndex}));
+  b.heightMinus1 = static_cast<int16_t>(std::clamp(int{h.ymax} - int{h.ymin}, -1, int{kMaxPixelIndex}));
+  b.modeLow = static_cast<uint8_t>((h.encoding == 1 ? kImageRunLength : 0) |
+                                   (h.bitsPerPixel != 1 ? kImageManyBits : 0) |
+                                   (h.planes != 1 ? kImageManyPlanes : 0) | (h.paletteInfo == 2 ? kImageGrey : 0));
+  return b;
+}
+
+OpenedBitmap openBitmap(const std::string& scriptPath) {
+  // Other image types are read through the platform's bitmap reader; without one they stay unread.
+  if (upperExtension(scriptPath) != ".PCX") return OpenedBitmap{};
+  const std::string host = hostPath(scriptPath);
+  clearFileAttributes(host);
+  ByteFile f;
+  if (f.openRead(host) != kIoOk) return OpenedBitmap{};
+  std::string header;
+  f.read(kPcxHeaderSize, header);
+  const PcxHeader h = parsePcxHeader(asBytes(header));
+  OpenedBitmap b = describePcx(h);
+  if (h.manufacturer == 10 && h.encoding < 2 && b.widthMinus1 >= 0 && b.heightMinus1 >= 0) {
+    b.rowIndex = buildRowIndex(f, h, b.heightMinus1 + 1);
+    b.hasRowIndex = true;
+  }
+  return b;
+}
+
+void decodePcxRow(std::span<const uint8_t> packed, bool runLength, std::span<uint8_t> out) {
+  std::fill(out.begin(), out.end(), uint8_t{0});
+  size_t o = 0;
+  for (size_t i = 0; i < packed.size() && o < out.size();) {
+    const uint8_t b = packed[i++];
+    if (runLength && b >= 192) {
+      if (i >= packed.size()) break;
+      const uint8_t v = packed[i++];
+      for (int k = 0; k < (b & 0x3F) && o < out.size(); ++k) out[o++] = v;
+    } else {
+      out[o++] = b;
+    }
+  }
+}
+
+std::string encodePcxRow(std::span<const uint8_t> bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size();) {
+    size_t j = i + 1;
+    while (j < bytes.size() && j - i < 63 && bytes[j] == bytes[i]) ++j;
+    const size_t run = j - i;
+    if (run >= 2 || bytes[i] >= 192) out += static_cast<char>(192 + run);
+    out += static_cast<char>(bytes[i]);
+    i = j;
+  }
+  return out;
+}
+
+void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName) {
+  Drawing& d = s.drawing;
+  if (ref == kNoEntity || !s.shell.started) return;
+  const ConstBmrefView v(d.bytes(ref));
+  const int mode = static_cast<uint16_t>(v.imageMode());
+  if (!v.is(EntityClass::Bmref) || (mode & (kImageManyBits | kImageManyPlanes))) return;
+  CutOut c;
+  c.save = save;
+  c.c0 = std::max(c0, 0);
+  c.r0 = std::max(r0, 0);
+  c.c1 = std::min(c1, int{v.pixelWidthMinus1()});
+  c.r1 = std::min(r1, int{v.pixelHeightMinus1()});
+  if (c.c0 > c.c1 || c.r0 > c.r1) return;
+  // An image of another type is copied through the platform's bitmap reader, which this build lacks.
+  if ((mode & 0xFF) >= 16) return;
+  const auto found = d.pcxRowIndex.find(ref);
+  if (found == d.pcxRowIndex.end() || found->second.size() < static_cast<size_t>(c.r1) + 2) return;
+  c.b0 = c.c0 / 8;
+  c.b1 = c.c1 / 8;
+  c.inverted = (mode & kImageInverted) != 0;
+  c.topLeft = v.topLeftPixel();
+  c.pixelX = v.pixelSizeX();
+  c.pixelY = v.pixelSizeY();
+  // Copies: the explode adds records to the drawing while it works.
+  const std::string source(v.fileName());
+  const std::vector<uint32_t> index = found->second;
+  cutOutPcx(s, c, source, fileName, index);
+}
+
+}  // namespace vk

@@ -1,0 +1,285 @@
+#include "drawing/bitmap_ref.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "tests/drawing/drawing_fixture.h"
+
+namespace vk::test {
+namespace {
+
+struct PcxSpec {
+  uint8_t manufacturer = 10, encoding = 1, bitsPerPixel = 1, planes = 1;
+  uint16_t ymin = 0, ymax = 0, bytesPerLine = 2, paletteInfo = 1;
+};
+
+// A PCX file: the 128-byte header, then the packed rows as given.
+std::string pcxFile(const PcxSpec& p, const std::vector<std::vector<uint8_t>>& rows) {
+  std::string h(kPcxHeaderSize, '\0');
+  auto put16 = [&](size_t off, int v) {
+    h[off] = static_cast<char>(v & 0xFF);
+    h[off + 1] = static_cast<char>(v >> 8);
+  };
+  h[0] = static_cast<char>(p.manufacturer);
+  h[1] = 5;
+  h[2] = static_cast<char>(p.encoding);
+  h[3] = static_cast<char>(p.bitsPerPixel);
+  put16(6, p.ymin);
+  put16(8, p.bytesPerLine * 8 - 1);
+  put16(10, p.ymax);
+  h[65] = static_cast<char>(p.planes);
+  put16(66, p.bytesPerLine);
+  put16(68, p.paletteInfo);
+  for (const auto& r : rows) h.append(r.begin(), r.end());
+  return h;
+}
+
+std::vector<uint8_t> asVector(const std::string& s) { return {s.begin(), s.end()}; }
+
+// ---- Header and row index ----
+
+struct HeaderCase {
+  const char* name;
+  PcxSpec spec;
+  int widthMinus1, heightMinus1, mode;
+};
+
+class BitmapRefHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(BitmapRefHeader, SizesAndMode) {
+  const HeaderCase& c = GetParam();
+  const std::string file = pcxFile(c.spec, {});
+  const OpenedBitmap b = describePcx(parsePcxHeader(asVector(file)));
+  EXPECT_EQ(b.widthMinus1, c.widthMinus1);
+  EXPECT_EQ(b.heightMinus1, c.heightMinus1);
+  EXPECT_EQ(b.modeLow, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BitmapRef, BitmapRefHeader,
+    ::testing::Values(HeaderCase{"OneBitRunLength", {10, 1, 1, 1, 2, 9, 3, 1}, 23, 7, 0x01},
+                      HeaderCase{"TwoBitsPlain", {10, 0, 2, 1, 0, 4, 3, 1}, 11, 4, 0x02},
+                      HeaderCase{"FourBits", {10, 1, 4, 1, 0, 4, 3, 1}, 5, 4, 0x03},
+                      HeaderCase{"EightBitsThreePlanesGrey", {10, 1, 8, 3, 0, 4, 3, 2}, 2, 4, 0x0F},
+                      HeaderCase{"OtherDepth", {10, 1, 24, 1, 0, 4, 3, 1}, -1, 4, 0x03},
+                      HeaderCase{"TallImageClamped", {10, 1, 1, 1, 0, 40000, 3, 1}, 23, 32767, 0x01},
+                      HeaderCase{"WideImageClamped", {10, 1, 1, 1, 0, 1, 5000, 1}, 32767, 1, 0x01},
+                      HeaderCase{"NegativeHeight", {10, 1, 1, 1, 5, 2, 3, 1}, 23, -1, 0x01}),
+    [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
+
+TEST(BitmapRefHeaderBytes, ShortHeaderReadsZeros) {
+  const std::vector<uint8_t> three{10, 5, 1};
+  const PcxHeader h = parsePcxHeader(three);
+  EXPECT_EQ(h.manufacturer, 10);
+  EXPECT_EQ(h.encoding, 1);
+  EXPECT_EQ(h.bytesPerLine, 0);
+  EXPECT_EQ(describePcx(h).widthMinus1, -1);
+}
+
+TEST(BitmapRefRows, RunLengthCodingOfRows) {
+  const std::vector<uint8_t> hundred(100, 0x42);
+  EXPECT_EQ(asVector(encodePcxRow(hundred)), (std::vector<uint8_t>{0xFF, 0x42, 0xE5, 0x42}));
+  const std::vector<uint8_t> mixed{0x12, 0xC5, 0x07, 0x07, 0xFF};
+  const std::string packed = encodePcxRow(mixed);
+  EXPECT_EQ(asVector(packed), (std::vector<uint8_t>{0x12, 0xC1, 0xC5, 0xC2, 0x07, 0xC1, 0xFF}));
+  std::vector<uint8_t> back(6, 0xEE);
+  decodePcxRow(asVector(packed), true, back);
+  EXPECT_EQ(back, (std::vector<uint8_t>{0x12, 0xC5, 0x07, 0x07, 0xFF, 0x00}));
+  // Without run-length coding every byte stands for itself; a run past the end is cut.
+  std::vector<uint8_t> plain(2);
+  decodePcxRow(std::vector<uint8_t>{0xC5, 0x01, 0x02}, false, plain);
+  EXPECT_EQ(plain, (std::vector<uint8_t>{0xC5, 0x01}));
+  decodePcxRow(std::vector<uint8_t>{0xC5, 0x01}, true, plain);
+  EXPECT_EQ(plain, (std::vector<uint8_t>{0x01, 0x01}));
+}
+
+class BitmapRefTest : public DrawingStoreFixture {
+ protected:
+  BitmapRefTest() { s().shell.started = true; }
+  std::string path(const char* name) { return s().shell.home + name; }
+  EntityId reference(const char* name, double x = 10, double y = 20, double w = 2, double h = 3) {
+    run({"bmref " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+         std::to_string(h) + " \"" + name + "\""});
+    return d().head;
+  }
+};
+
+TEST_F(BitmapRefTest, RowIndexFollowsThePackedRows) {
+  PcxSpec p;
+  p.ymax = 3;
+  // Row 0 a run of 2, row 1 two plain bytes, row 2 two runs of 1, row 3 a run of 3 that overshoots.
+  home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}, {0x12, 0x34}, {0xC1, 0xAA, 0xC1, 0xBB}, {0xC3, 0x00}}));
+  const OpenedBitmap b = openBitmap(path("img.pcx"));
+  ASSERT_TRUE(b.hasRowIndex);
+  EXPECT_EQ(b.rowIndex, (std::vector<uint32_t>{128, 130, 132, 136, 138}));
+  EXPECT_EQ(b.widthMinus1, 15);
+  EXPECT_EQ(b.heightMinus1, 3);
+}
+
+TEST_F(BitmapRefTest, TruncatedFileGivesItsLastRowsNoBytes) {
+  PcxSpec p;
+  p.encoding = 0;
+  p.ymax = 3;
+  home_.write("CUT.PCX", pcxFile(p, {{1, 2}, {3}}));
+  const OpenedBitmap b = openBitmap(path("CUT.PCX"));
+  EXPECT_EQ(b.rowIndex, (std::vector<uint32_t>{128, 130, 131, 131, 131}));
+}
+
+TEST_F(BitmapRefTest, StatementCreatesTheReferenceWithItsRowIndex) {
+  PcxSpec p;
+  p.ymax = 1;
+  home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}, {0xC2, 0x00}}));
+  const EntityId id = reference("IMG.PCX");
+  ASSERT_NE(id, kNoEntity);
+  const ConstBmrefView v(d().bytes(id));
+  EXPECT_EQ(v.classCode(), static_cast<int>(EntityClass::Bmref));
+  EXPECT_EQ(v.imageHandle(), 0u);
+  EXPECT_EQ(v.pixelWidthMinus1(), 15);
+  EXPECT_EQ(v.pixelHeightMinus1(), 1);
+  EXPECT_EQ(v.u16(20), 0);
+  EXPECT_EQ(v.imageMode(), kImageRunLength);
+  EXPECT_EQ(v.topLeftPixel().x, 10);
+  EXPECT_EQ(v.topLeftPixel().y, 20);
+  EXPECT_EQ(v.pixelSizeX(), 2);
+  EXPECT_EQ(v.pixelSizeY(), 3);
+  EXPECT_EQ(v.fileName(), path("IMG.PCX"));
+  EXPECT_EQ(d().pcxRowIndex.at(id), (std::vector<uint32_t>{128, 130, 132}));
+  EXPECT_EQ(kind(), kOpBmref);
+  run({"kill"});
+  EXPECT_TRUE(d().pcxRowIndex.empty());
+}
+
+TEST_F(BitmapRefTest, RefusedReferencesCreateNothingAndKeepNoRowIndex) {
+  PcxSpec p;
+  home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}}));
+  home_.write("IMG.BMP", "BM not read without a bitmap reader");
+  reference("IMG.PCX", 0, 0, 0, 1);
+  reference("IMG.PCX", 0, 0, 1, -1);
+  reference("IMG.BMP");
+  reference("MISSING.PCX");
+  d().arena.setLimit(0);
+  reference("IMG.PCX");
+  EXPECT_TRUE(s().sv.on(2));
+  EXPECT_EQ(d().head, kNoEntity);
+  EXPECT_TRUE(d().pcxRowIndex.empty());
+}
+
+TEST_F(BitmapRefTest, UnsoundHeaderGivesAReferenceWithoutRowIndex) {
+  PcxSpec p;
+  p.manufacturer = 0;
+  home_.write("ODD.PCX", pcxFile(p, {{0xC2, 0xFF}}));
+  p.manufacturer = 10;
+  p.encoding = 2;
+  home_.write("ODD2.PCX", pcxFile(p, {{0xC2, 0xFF}}));
+  const EntityId a = reference("ODD.PCX"), b = reference("ODD2.PCX");
+  EXPECT_EQ(ids().size(), 2u);
+  EXPECT_EQ(d().pcxRowIndex.count(a) + d().pcxRowIndex.count(b), 0u);
+}
+
+// ---- Cut-out ----
+
+class BitmapCutOutTest : public BitmapRefTest {
+ protected:
+  // A 16 x 3 one-bit image: row 0 all set, row 1 pixels 0, 1, 2 and 4, row 2 alternate bytes.
+  void SetUp() override {
+    PcxSpec p;
+    p.ymax = 2;
+    home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}, {0xC1, 0xE8, 0x00}, {0xC1, 0xF0, 0x0F}}));
+    ref = reference("IMG.PCX");
+    ASSERT_NE(ref, kNoEntity);
+    d().lastPicked = ref;
+  }
+  std::vector<uint8_t> written(const char* name) { return asVector(slurp(home_ / name)); }
+  static int word(const std::vector<uint8_t>& f, size_t off) { return f[off] | (f[off + 1] << 8); }
+  EntityId ref = kNoEntity;
+};
+
+TEST_F(BitmapCutOutTest, SaveWritesTheRectangleAsRunLengthPcx) {
+  run({"bmref save 0 0 15 0 \"ONE\"", "R = sv 77"});
+  const std::vector<uint8_t> f = written("ONE.PCX");
+  ASSERT_EQ(f.size(), kPcxHeaderSize + 2);
+  EXPECT_EQ(f[0], 10);
+  EXPECT_EQ(f[2], 1);
+  EXPECT_EQ(word(f, 4), 0);
+  EXPECT_EQ(word(f, 6), 0);
+  EXPECT_EQ(word(f, 8), 15);
+  EXPECT_EQ(word(f, 10), 0);
+  EXPECT_EQ(word(f, 66), 2);
+  EXPECT_EQ(f[kPcxHeaderSize], 0xC2);
+  EXPECT_EQ(f[kPcxHeaderSize + 1], 0xFF);
+  EXPECT_EQ(var('R'), 0);
+  EXPECT_EQ(ids().size(), 1u);
+}
+
+TEST_F(BitmapCutOutTest, SaveMasksTheColumnsOutsideTheRectangle) {
+  run({"bmref save 3 0 5 0 \"MID\""});
+  const std::vector<uint8_t> f = written("MID.PCX");
+  ASSERT_EQ(f.size(), kPcxHeaderSize + 1);
+  EXPECT_EQ(word(f, 66), 1);
+  EXPECT_EQ(word(f, 8), 7);
+  EXPECT_EQ(f[kPcxHeaderSize], 0x1C);  // columns 3 to 5 of 0xFF
+}
+
+TEST_F(BitmapCutOutTest, CornersInEitherOrderAndBeyondTheImage) {
+  run({"bmref save 10 2 0 1 \"A\"", "bmref save 0 1 10 2 \"B\"", "bmref save -5 0 99 99 \"C\""});
+  const std::vector<uint8_t> a = written("A.PCX");
+  EXPECT_EQ(a, written("B.PCX"));
+  // Rows 1 and 2 with columns 11 to 15 cleared; bytes of 192 or more are written as runs of one.
+  EXPECT_EQ(std::vector<uint8_t>(a.begin() + kPcxHeaderSize, a.end()),
+            (std::vector<uint8_t>{0xC1, 0xE8, 0x00, 0xC1, 0xF0, 0x00}));
+  EXPECT_EQ(word(a, 10), 1);
+  EXPECT_EQ(word(a, 8), 15);
+  const std::vector<uint8_t> c = written("C.PCX");
+  EXPECT_EQ(word(c, 10), 2);
+  EXPECT_EQ(word(c, 66), 2);
+}
+
+TEST_F(BitmapCutOutTest, ExplodeAddsRunsAsLinesAndSinglePixelsAsPoints) {
+  run({"bmref explode 0 1 15 1"});
+  const std::vector<EntityId> list = ids();
+  ASSERT_EQ(list.size(), 3u);
+  const ConstPolylineView point(d().bytes(list[0])), line(d().bytes(list[1]));
+  // Pixel column i lies at x = 10 + 2i; row 1 at y = 20 - 3.
+  ASSERT_EQ(line.count(), 1);
+  EXPECT_EQ(line.vertex(0).x, 10);
+  EXPECT_EQ(line.vertex(1).x, 14);
+  EXPECT_EQ(line.vertex(0).y, 17);
+  ASSERT_EQ(point.count(), 0);
+  EXPECT_EQ(point.vertex(0).x, 18);
+  EXPECT_EQ(list[2], ref);
+  EXPECT_EQ(d().boundary, ref);
+  EXPECT_EQ(kind(), kOpPoint);
+}
+
+TEST_F(BitmapCutOutTest, ExplodeOfAnInvertedImageTakesTheClearPixels) {
+  EntityView(d().bytes(ref)).set8(23, 1);
+  run({"bmref explode 0 1 7 1"});
+  const std::vector<EntityId> list = ids();
+  ASSERT_EQ(list.size(), 3u);
+  // ~0xE8 = 0x17: pixel 3 alone, then 5 to 7.
+  const ConstPolylineView line(d().bytes(list[0])), point(d().bytes(list[1]));
+  EXPECT_EQ(point.count(), 0);
+  EXPECT_EQ(point.vertex(0).x, 16);
+  EXPECT_EQ(line.vertex(0).x, 20);
+  EXPECT_EQ(line.vertex(1).x, 24);
+}
+
+TEST_F(BitmapCutOutTest, NothingHappensForOtherImagesOrWithoutAReference) {
+  // A four-bit PCX.
+  EntityView(d().bytes(ref)).set8(22, kImageRunLength | kImageManyBits);
+  run({"bmref save 0 0 15 0 \"FOUR\"", "bmref explode 0 0 15 0"});
+  EntityView(d().bytes(ref)).set8(22, kImageNotPcx);
+  run({"bmref explode 0 0 15 0", "bmref save 0 0 15 0 \"BMP\""});
+  d().lastPicked = kNoEntity;
+  EntityView(d().bytes(ref)).set8(22, kImageRunLength);
+  run({"bmref explode 0 0 15 0"});
+  EXPECT_EQ(ids().size(), 1u);
+  EXPECT_FALSE(fileExists(home_ / "FOUR.PCX"));
+  EXPECT_FALSE(fileExists(home_ / "BMP.BMP"));
+}
+
+}  // namespace
+}  // namespace vk::test
