@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Vektrina and runs every test: the unit and script tests, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, short smoke runs of the fuzz targets, and the interpreter benchmark.
+# UndefinedBehaviorSanitizer, short smoke runs of the fuzz targets, and the interpreter and drawing
+# benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang python3 tcl
+tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl
 jobs=$(nproc)
 
 echo "== build and test"
@@ -24,5 +25,8 @@ fuzz/smoke.sh build-fuzz/bin
 
 echo "== interpreter benchmark"
 build/bin/vk-bench-interp --quick
+
+echo "== drawing benchmark"
+build/bin/vk-bench-draw --quick
 
 echo "== all tests passed"

@@ -167,16 +167,9 @@ double fnBin(Session& s, Args& a) {
 double fnRegwmsg(Session& s, Args& a) { return s.system.registerWindowMessage(a.joined(3)); }
 double fnExec(Session& s, Args& a) { return s.system.startProgram(a.joined(3)); }
 
-// --- Subjects that do not exist yet: no drawing, no blocks, no windows of other programs ------------
+// --- Subjects that do not exist yet: input requests, the popup menu, windows of other programs ------
 
 double fnZero(Session&, Args&) { return 0; }
-double fnNoBlock(Session&, Args&) { return -1; }
-
-// The attribute functions also leave the tag, prompt and default in 1$, 2$ and 3$: empty when absent.
-double fnNoAttribute(Session& s, Args&) {
-  for (int n = 1; n <= 3; ++n) s.program.set(n, "");
-  return 0;
-}
 
 constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"abs", fnAbs},
@@ -185,7 +178,6 @@ constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"asc", fnAsc},
     {"asn", fnAsn},
     {"atn", fnAtn},
-    {"batrdef", fnNoAttribute},
     {"bin", fnBin},
     {"conv", fnConv},
     {"cos", fnCos},
@@ -193,8 +185,6 @@ constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"day", fnDay},
     {"dgr", fnDgr},
     {"dist", fnDist},
-    {"eatrdef", fnNoAttribute},
-    {"ebatr", fnNoAttribute},
     {"exec", fnExec},
     {"exp", fnExp},
     {"fptp", fnFptp},
@@ -210,11 +200,6 @@ constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"max", fnMax},
     {"min", fnMin},
     {"not", fnNot},
-    {"nrab", fnNoBlock},
-    {"nreb", fnNoBlock},
-    {"nreeb", fnNoBlock},
-    {"off", fnZero},
-    {"offlock", fnZero},
     {"pi", fnPi},
     {"pos", fnPos},
     {"pumenu", fnZero},

@@ -201,20 +201,14 @@ std::string fnParam(Session& s, Args& a) {
   return cut(s.shell.arguments[static_cast<size_t>(n)], kTextLimit);
 }
 
-// Subjects that do not exist yet (entities, blocks, file dialogs): the empty text.
+// Subjects that do not exist yet (file dialogs): the empty text.
 std::string fnEmpty(Session&, Args&) { return {}; }
 
 constexpr TextFunctionEntry kTextFunctions[] = {
     {"bin", fnBin},
-    {"bname", fnEmpty},
     {"chr", fnChr},
     {"conv", fnConv},
     {"day", fnDay},
-    {"ebmref", fnEmpty},
-    {"ebname", fnEmpty},
-    {"edim", fnEmpty},
-    {"etext", fnEmpty},
-    {"evkdref", fnEmpty},
     {"foname", fnEmpty},
     {"fsname", fnEmpty},
     {"hex", fnHex},

@@ -57,6 +57,34 @@ class RecordingToolkit : public platform::NullToolkit {
     exitCode = code;
   }
 
+  // Platform-font text: every character a cell of 7 x 12 pixels (a font without a name measures nothing), and
+  // each text drawn is recorded, not painted.
+  struct DrawnText {
+    int x = 0, y = 0;
+    platform::FontSpec font;
+    std::string text;
+    PlatformColour colour = 0;
+    bool opaque = false;
+    PlatformColour background = 0;
+  };
+  std::vector<DrawnText> texts;
+  bool measureText(const platform::FontSpec& font, std::string_view text, int& width, int& height) override {
+    const bool found = !font.name.empty();
+    width = found ? 7 * static_cast<int>(text.size()) : 0;
+    height = found ? 12 : 0;
+    return found;
+  }
+  void drawText(Canvas&, int x, int y, const platform::FontSpec& font, std::string_view text, PlatformColour colour,
+                bool opaque, PlatformColour background) override {
+    texts.push_back({x, y, font, std::string(text), colour, opaque, background});
+  }
+  platform::ScreenPoint cursor;
+  bool drawingCursorVisible = true, drawingCursorAfterRun = true;
+  platform::ScreenPoint cursorPosition() override { return cursor; }
+  void setCursorPosition(int x, int y) override { cursor = {x, y}; }
+  void setDrawingCursorVisible(bool v) override { drawingCursorVisible = v; }
+  void setDrawingCursorShownAfterRun(bool on) override { drawingCursorAfterRun = on; }
+
   // The texts of the boxes shown, in order, each prefixed by its kind's tag.
   std::vector<std::string> lines() const {
     static constexpr const char* tags[] = {"err", "info", "question", "cnf", "msg"};

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
-# Usage: tools/setup-deps.sh PACKAGE...
+# Usage: tools/setup-deps.sh PACKAGE...  (the packages of the list below are always included)
 set -euo pipefail
+# Always needed: the headless front end draws platform-font text with FreeType over fontconfig.
+always=(pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 missing=()
-for p in "$@"; do
+for p in "${always[@]}" "$@"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/headless/platform_fonts.h"
 #include "app/session.h"
 #include "app/shell.h"
 #include "support/text.h"
@@ -88,6 +89,22 @@ HeadlessToolkit::HeadlessToolkit(Options options)
     hasDeadline_ = true;
     deadline_ = Clock::now() + std::chrono::microseconds(static_cast<int64_t>(options_.timeoutSeconds * 1e6));
   }
+}
+
+HeadlessToolkit::~HeadlessToolkit() = default;
+
+PlatformFonts& HeadlessToolkit::fonts() {
+  if (!fonts_) fonts_ = std::make_unique<PlatformFonts>(screenPixelsPerInch());
+  return *fonts_;
+}
+
+bool HeadlessToolkit::measureText(const platform::FontSpec& font, std::string_view text, int& width, int& height) {
+  return fonts().measure(font, text, width, height);
+}
+
+void HeadlessToolkit::drawText(Canvas& canvas, int x, int y, const platform::FontSpec& font, std::string_view text,
+                               PlatformColour colour, bool opaque, PlatformColour background) {
+  fonts().draw(canvas, x, y, font, text, colour, opaque, background);
 }
 
 int HeadlessToolkit::showMessageBox(const platform::MessageBox& box) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace vk {
 
 struct Session;
+class PlatformFonts;
 
 // SIGINT, SIGTERM and SIGHUP as the user closing the main window. They are blocked in the thread that
 // creates this (and in threads it starts afterwards) and read from a descriptor; programs that scripts
@@ -43,6 +45,7 @@ class HeadlessToolkit : public platform::Toolkit {
   };
 
   explicit HeadlessToolkit(Options options);
+  ~HeadlessToolkit() override;
   void attach(Session* session) { session_ = session; }
 
   // Runs the message loop from the first paint until the application ends, it is idle with no script
@@ -73,6 +76,16 @@ class HeadlessToolkit : public platform::Toolkit {
   void waitForStepRelease() override {}
   void quitApplication(int exitCode) override;
 
+  // Text in the fonts fontconfig finds, rendered by FreeType.
+  bool measureText(const platform::FontSpec& font, std::string_view text, int& width, int& height) override;
+  void drawText(Canvas& canvas, int x, int y, const platform::FontSpec& font, std::string_view text,
+                PlatformColour colour, bool opaque, PlatformColour background) override;
+  // No pointer moves by itself: it stays where it was put.
+  platform::ScreenPoint cursorPosition() override { return cursor_; }
+  void setCursorPosition(int x, int y) override { cursor_ = {x, y}; }
+  void setDrawingCursorVisible(bool visible) override { drawingCursorVisible_ = visible; }
+  void setDrawingCursorShownAfterRun(bool on) override { drawingCursorAfterRun_ = on; }
+
   // What the window would show; none of it goes to the output.
   const std::string& prompt() const { return prompt_; }
   const std::string& status() const { return status_; }
@@ -82,6 +95,8 @@ class HeadlessToolkit : public platform::Toolkit {
   int width() const { return width_; }
   int height() const { return height_; }
   bool timedOut() const { return timedOut_; }
+  bool drawingCursorVisible() const { return drawingCursorVisible_; }
+  bool drawingCursorShownAfterRun() const { return drawingCursorAfterRun_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -96,6 +111,7 @@ class HeadlessToolkit : public platform::Toolkit {
   void checkCloseSignal();
   // Sleeps until the time given or a close signal, whichever comes first.
   void waitUntil(Clock::time_point until);
+  PlatformFonts& fonts();
 
   Session* session_ = nullptr;
   Options options_;
@@ -111,6 +127,9 @@ class HeadlessToolkit : public platform::Toolkit {
   int windowState_ = 0;
   std::string prompt_, commandText_, status_, caption_;
   platform::WindowGeometry geometry_;
+  platform::ScreenPoint cursor_;
+  bool drawingCursorVisible_ = true, drawingCursorAfterRun_ = true;
+  std::unique_ptr<PlatformFonts> fonts_;  // made on first use: loading the font list takes a while
 };
 
 }  // namespace vk

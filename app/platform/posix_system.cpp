@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +160,17 @@ MemoryStatus PosixSystem::memoryStatus() {
   }
   fillVirtual(m);
   return m;
+}
+
+bool PosixSystem::diskSpace(int drive, double& freeBytes, double& totalBytes) {
+  freeBytes = totalBytes = 0;
+  if (drive < 0 || drive > 26) return false;
+  struct statvfs fs;
+  if (statvfs(drive == 0 ? "." : "/", &fs) != 0) return false;
+  const double unit = fs.f_frsize ? static_cast<double>(fs.f_frsize) : static_cast<double>(fs.f_bsize);
+  freeBytes = static_cast<double>(fs.f_bavail) * unit;
+  totalBytes = static_cast<double>(fs.f_blocks) * unit;
+  return true;
 }
 
 RegistryValue PosixSystem::readRegistry(uint32_t root, std::string_view key, std::string_view value) {

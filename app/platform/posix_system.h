@@ -30,6 +30,8 @@ class PosixSystem : public SystemServices {
   std::string userName() override;
   std::string computerName() override;
   MemoryStatus memoryStatus() override;
+  // Every drive letter names the host root (as in script paths); drive 0 is the current directory.
+  bool diskSpace(int drive, double& freeBytes, double& totalBytes) override;
   RegistryValue readRegistry(uint32_t root, std::string_view key, std::string_view value) override;
   int32_t startProgram(std::string_view commandLine) override;
   uint32_t registerWindowMessage(std::string_view name) override;

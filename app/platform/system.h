@@ -45,6 +45,13 @@ class SystemServices {
   virtual std::string userName() = 0;      // Windows-1250
   virtual std::string computerName() = 0;  // Windows-1250
   virtual MemoryStatus memoryStatus() = 0;
+  // Free bytes (those an unprivileged program may use) and total bytes of the file system of drive d:
+  // 0 the current directory's, 1 (A) to 26 (Z) the drive's. False, with both 0, for any other number or
+  // when the file system cannot be read.
+  virtual bool diskSpace(int /*drive*/, double& freeBytes, double& totalBytes) {
+    freeBytes = totalBytes = 0;
+    return false;
+  }
 
   virtual RegistryValue readRegistry(uint32_t root, std::string_view key, std::string_view value) = 0;
 

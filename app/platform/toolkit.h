@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "render/canvas.h"
+
 namespace vk::platform {
 
 enum class BoxKind { Error, Info, Question, Confirmation, Message };
@@ -22,6 +24,22 @@ struct MessageBox {
 
 struct WindowGeometry {
   int left = 0, top = 0, width = 800, height = 600;
+};
+
+// A font of the platform (not one of the stroke fonts of the drawing): what the draw statement's fnt form
+// sets.
+struct FontSpec {
+  static constexpr int kBold = 1, kItalic = 2, kUnderline = 4, kStrikeOut = 8;
+
+  std::string name = "Arial";  // Windows-1250
+  int size = 10;               // points
+  int style = 0;               // kBold | kItalic | kUnderline | kStrikeOut
+  int escapement = 0;          // baseline angle in tenths of a degree, counter-clockwise
+  int quality = 0;             // 0 default, 1 draft, 2 proof, 4 antialiased
+};
+
+struct ScreenPoint {
+  int x = 0, y = 0;
 };
 
 class Toolkit {
@@ -67,6 +85,26 @@ class Toolkit {
 
   // Ends the message loop with the given process exit code.
   virtual void quitApplication(int exitCode) = 0;
+
+  // Text in a platform font (Windows-1250). The measure is the text's advance width and the font's cell
+  // height in pixels, unrotated; false with 0 x 0 when no font can be had, and then drawing draws nothing.
+  virtual bool measureText(const FontSpec& /*font*/, std::string_view /*text*/, int& width, int& height) {
+    width = height = 0;
+    return false;
+  }
+  // (x, y) is the top-left corner of the text's cell; an escapement turns the text about that point.
+  // Opaque text first fills its cell with the background colour.
+  virtual void drawText(Canvas& /*canvas*/, int /*x*/, int /*y*/, const FontSpec& /*font*/,
+                        std::string_view /*text*/, PlatformColour /*colour*/, bool /*opaque*/,
+                        PlatformColour /*background*/) {}
+
+  // The mouse pointer in screen pixels.
+  virtual ScreenPoint cursorPosition() { return {}; }
+  virtual void setCursorPosition(int /*x*/, int /*y*/) {}
+  // The drawing cursor (the cross hair of the drawing area). While the after-run switch is on (the
+  // default), the front end shows the drawing cursor again whenever a run ends.
+  virtual void setDrawingCursorVisible(bool /*visible*/) {}
+  virtual void setDrawingCursorShownAfterRun(bool /*on*/) {}
 };
 
 }  // namespace vk::platform

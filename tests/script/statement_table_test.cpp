@@ -22,9 +22,12 @@ void expectUnique(std::initializer_list<std::span<const Entry>> groups, const ch
 }
 
 TEST(StatementTable, NamesAreUnique) {
-  expectUnique<StatementEntry>({variableStatements(), shellStatements(), fileStatements()}, "statement");
-  expectUnique<NumericFunctionEntry>({numericFunctions(), fileNumericFunctions()}, "numeric function");
-  expectUnique<TextFunctionEntry>({textFunctions(), fileTextFunctions()}, "text function");
+  expectUnique<StatementEntry>({variableStatements(), shellStatements(), fileStatements(), drawingStatements(),
+                                displayStatements(), viewStatements()},
+                               "statement");
+  expectUnique<NumericFunctionEntry>({numericFunctions(), fileNumericFunctions(), entityNumericFunctions()},
+                                     "numeric function");
+  expectUnique<TextFunctionEntry>({textFunctions(), fileTextFunctions(), entityTextFunctions()}, "text function");
 }
 
 TEST(StatementTable, LooksUpEveryGroup) {
