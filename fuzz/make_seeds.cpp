@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/bitmap_ref.h"
 #include "fuzz/fuzz_support.h"
 #include "script/program.h"
 #include "tools/scramble_writer.h"
@@ -104,6 +105,32 @@ void writeConfigurationSeeds(const std::filesystem::path& dir, const std::filesy
   writeFile(dir / "lf_only_long_line", "a\n" + std::string(300, '%') + "\nb\n");
 }
 
+std::string pcxHeader(int encoding, int bitsPerPixel, int width, int height, int bytesPerLine) {
+  std::string h(vk::kPcxHeaderSize, '\0');
+  auto put16 = [&h](size_t at, int v) {
+    h[at] = static_cast<char>(v & 0xFF);
+    h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  h[0] = 10;
+  h[1] = 5;
+  h[2] = static_cast<char>(encoding);
+  h[3] = static_cast<char>(bitsPerPixel);
+  put16(8, width - 1);
+  put16(10, height - 1);
+  h[65] = 1;
+  put16(66, bytesPerLine);
+  put16(68, 1);
+  return h;
+}
+
+void writePcxSeeds(const std::filesystem::path& dir) {
+  writeFile(dir / "one_bit_rle", pcxHeader(1, 1, 16, 2, 2) + "\xC2\xFF\x0F\xF0");
+  writeFile(dir / "one_bit_plain", pcxHeader(0, 1, 16, 2, 2) + "\xAA\x55\x0F\xF0");
+  writeFile(dir / "eight_bit_runs", pcxHeader(1, 8, 4, 3, 4) + "\xC4\x07\xC3\x01\x02\xC1\xC8\x05\x06\x07");
+  writeFile(dir / "truncated_rows", pcxHeader(1, 1, 64, 40, 8) + std::string("\xC8\x00", 2));
+  writeFile(dir / "short_header", pcxHeader(1, 1, 16, 2, 2).substr(0, 70));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,10 +140,11 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path source = argv[1];
   const std::filesystem::path corpus = source / "fuzz" / "corpus";
-  for (const char* target : {"fuzz_program_plain", "fuzz_program_scrambled", "fuzz_vkt"})
+  for (const char* target : {"fuzz_program_plain", "fuzz_program_scrambled", "fuzz_vkt", "fuzz_pcx"})
     std::filesystem::create_directories(corpus / target);
   writePlainSeeds(corpus / "fuzz_program_plain");
   writeScrambledSeeds(corpus / "fuzz_program_scrambled");
   writeConfigurationSeeds(corpus / "fuzz_vkt", source / "home" / "VK.VKT");
+  writePcxSeeds(corpus / "fuzz_pcx");
   return 0;
 }

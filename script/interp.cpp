@@ -496,7 +496,6 @@ struct RunLoop {
       t.copy(joined + len, take);
       len += take;
     }
-    std::string_view unused;
     int32_t target = f.textTarget.index;
     if (f.textTarget.kind == FastForm::TextOperand::Kind::StringByLetter) {
       target = truncToInt(value(f.textTarget.number));
