@@ -9,6 +9,7 @@
 
 #include "app/platform/system.h"
 #include "app/platform/toolkit.h"
+#include "drawing/selection.h"
 #include "drawing/store.h"
 #include "render/render_state.h"
 #include "script/files_state.h"
@@ -80,6 +81,7 @@ struct Session {
   ScriptFiles files;
   Interpreter interp;
   Drawing drawing;
+  SelectionState selection;
   RenderState render;
   std::mt19937_64 random;
 
