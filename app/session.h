@@ -11,6 +11,7 @@
 #include "app/platform/toolkit.h"
 #include "drawing/selection.h"
 #include "drawing/store.h"
+#include "drawing/undo.h"
 #include "render/render_state.h"
 #include "script/files_state.h"
 #include "script/interp.h"
@@ -82,6 +83,7 @@ struct Session {
   Interpreter interp;
   Drawing drawing;
   SelectionState selection;
+  UndoState undo;
   RenderState render;
   std::mt19937_64 random;
 

@@ -6,6 +6,7 @@
 
 #include "app/session.h"
 #include "drawing/bitmap_ref.h"
+#include "drawing/undo.h"
 #include "render/entity_draw.h"
 #include "support/geometry.h"
 #include "support/paths.h"
@@ -76,7 +77,7 @@ void recordOperation(Session& s, int kind) {
 }
 
 void beginOperation(Session& s) {
-  // Undo's purge of records left erased by the last erase, ud or explode comes first here.
+  commitPendingUndo(s);
   s.drawing.boundary = s.drawing.head;
 }
 

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "drawing/create.h"
 #include "drawing/entity.h"
+#include "drawing/undo.h"
 #include "render/entity_draw.h"
 #include "render/view.h"
 
@@ -35,8 +36,7 @@ void markModified(Session& s) {
 void commitReorder(Session& s) {
   const int kind = s.drawing.operation.kind;
   const bool byBoundary = kind >= 3 && kind <= 24;
-  // Undo's purge of the erased sources of an explode belongs here.
-  if (byBoundary || kind == 27) recordOperation(s, kOpNone);
+  if (byBoundary || kind == 27) commitPendingUndo(s);
 }
 
 // Relinks the main list in the given order.
@@ -187,8 +187,7 @@ void toplist(Session& s, int classCode) {
 
 void killDuplicates(Session& s, bool ignoreIndex, bool ignoreLayer, bool ignoreColour, int progressInterval) {
   Drawing& d = s.drawing;
-  // Undo's commit of the previous operation comes first here.
-  recordOperation(s, kOpNone);
+  commitPendingUndo(s);
   const DuplicateRule rule{ignoreIndex, ignoreLayer, ignoreColour, s.sv.on(kUseEntityWidths)};
   int processed = 0, removed = 0;
   for (EntityId a = d.head; a != kNoEntity && !stopRequested(s); a = d.next(a)) {

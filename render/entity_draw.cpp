@@ -10,6 +10,7 @@
 
 #include "app/session.h"
 #include "drawing/create.h"
+#include "drawing/edit.h"
 #include "drawing/entity.h"
 #include "render/line.h"
 #include "render/text.h"
@@ -44,7 +45,6 @@ constexpr int kSwOutOfMemory = 2;
 constexpr int kSwBlockMembersVisible = 23;
 constexpr int kSwRotateInserts = 25;
 constexpr int kSwScaleInserts = 26;
-constexpr int kSwMirroredTexts = 33;
 constexpr int kSwDrawingEnabled = 37;
 constexpr int kSwShowMarkers = 40;
 constexpr int kSwEntityWidths = 46;
@@ -379,40 +379,10 @@ void placeArc(std::span<uint8_t> rec, const Placement& t) {
   a.setEnd(t.mirrors() ? st : en);
 }
 
-int swappedHAlign(int a) { return a == 0 ? 2 : a == 2 ? 0 : a; }
-int swappedVAlign(int a) { return a == 0 ? 3 : a == 3 ? 0 : a; }
-
-// Negative factors turn a text into its mirror image; unless mirrored texts are kept, it is made readable
-// again by turning it and swapping its alignment instead.
-void placeTextScale(const Session& s, const TextView& v, const Placement& t) {
-  v.setHeight(v.height() * t.sy);
-  v.setCharWidth(v.charWidth() * t.sx);
-  if (s.sv.on(kSwMirroredTexts)) {
-    if (t.mirrors()) v.setAngle(reduceAngle(kTwoPi - v.angle()));
-    return;
-  }
-  if (t.sx >= 0 && t.sy >= 0) return;
-  v.setHeight(std::fabs(v.height()));
-  v.setCharWidth(std::fabs(v.charWidth()));
-  if (!t.mirrors()) {
-    v.setHAlign(swappedHAlign(v.hAlign()));
-    v.setVAlign(swappedVAlign(v.vAlign()));
-    return;
-  }
-  const double a = v.angle();
-  const bool flat = std::fabs(std::cos(a)) >= std::fabs(std::sin(a));
-  v.setAngle(reduceAngle(flat ? kTwoPi - a : kPi - a));
-  if ((flat ? t.sx : t.sy) < 0) {
-    v.setHAlign(swappedHAlign(v.hAlign()));
-  } else {
-    v.setVAlign(swappedVAlign(v.vAlign()));
-  }
-}
-
 void placeText(const Session& s, std::span<uint8_t> rec, const Placement& t) {
   const TextView v(rec);
   placePoint(v, 12, t);
-  placeTextScale(s, v, t);
+  scaleTextFields(s.sv, v, t.sx, t.sy);
   if (t.angle != 0) v.setAngle(reduceAngle(v.angle() + t.angle));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/font.h"
+#include "render/line_styles.h"
 #include "render/raster_canvas.h"
 
 namespace vk {
@@ -151,6 +152,7 @@ struct RenderState {
   FontTable fonts;
   TextState text;
   ScriptCanvasState script;
+  LineStyleTable lineStyles;
 
   RasterCanvas screen;        // the drawing area
   Canvas* canvas = &screen;   // where drawing goes: the screen, an off-screen bitmap, the printer page

@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "app/shell.h"
+#include "drawing/selection.h"
 #include "render/view.h"
 #include "script/assign.h"
 #include "script/loader.h"
@@ -257,6 +258,7 @@ struct RunLoop {
   bool viewModified = false;
   size_t continueAt = 0;
   int pollCounter = 0;
+  std::array<bool, kFilterCount> savedFilters{};  // the persistent selection filters before the run
 
   explicit RunLoop(Session& session) : s(session), r(session.run), in(session.interp), args(session) {}
 
@@ -273,9 +275,11 @@ struct RunLoop {
       r.waitProgramAtStart = r.waitProgram;
       // Slots belong to one run: kept across run and into the UCSWAIT.VKP continuation.
       s.vars.clearSlots();
-      s.drawing.current = kNoEntity;
     }
+    if (point == StartPoint::Ucswait) savedFilters = s.selection.filters;
     if (point != StartPoint::Run) {
+      s.drawing.current = kNoEntity;
+      s.drawing.lastPicked = kNoEntity;
       r.stopRequest = false;
       r.errorFlag = false;
       r.pendingErrors.clear();
@@ -286,6 +290,7 @@ struct RunLoop {
     s.sv.setSw(47, true);
     s.sv.setSw(55, false);
     s.sv.setI(391, -1);
+    if (point == StartPoint::Run) s.selection.filters = {};
     r.stack.clear();
     r.firstLineOfRun = true;
     s.shell.liveRefresh = true;
@@ -890,6 +895,8 @@ struct RunLoop {
     }
     s.render.redraw.suppressed = false;
     if (s.render.redraw.pending) redraw(s);
+    // The filters a program switched on stay; those it left off come back as they were before the run.
+    if (end == End::Normal && !anySelectionFilter(s.selection)) s.selection.filters = savedFilters;
     s.setIoResult(s.files.closeAll());
     r.stack.clear();
     if (end != End::Normal) s.sv.setSw(37, true);

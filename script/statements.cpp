@@ -26,6 +26,11 @@ StatementTable::StatementTable() {
   addSorted(statements_, drawingStatements());
   addSorted(statements_, displayStatements());
   addSorted(statements_, viewStatements());
+  addSorted(statements_, selectStatements());
+  addSorted(statements_, entityStatements());
+  addSorted(statements_, blockStatements());
+  addSorted(statements_, undoStatements());
+  addSorted(statements_, editStatements());
   addSorted(numeric_, numericFunctions());
   addSorted(numeric_, fileNumericFunctions());
   addSorted(numeric_, entityNumericFunctions());

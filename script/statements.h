@@ -39,6 +39,11 @@ std::span<const TextFunctionEntry> fileTextFunctions();        // read, cd (same
 std::span<const StatementEntry> drawingStatements();   // point line ... kill toplist (script/drawing_statements.cpp)
 std::span<const StatementEntry> displayStatements();   // draw cursor layer info (script/display_statements.cpp)
 std::span<const StatementEntry> viewStatements();      // z+ z- zall zprev cls redraw layzoom (script/view_statements.cpp)
+std::span<const StatementEntry> selectStatements();    // sel osnap hcp (script/select_statements.cpp)
+std::span<const StatementEntry> entityStatements();    // etsv svte etext edim edraw eunsel sort udsl (script/entity_statements.cpp)
+std::span<const StatementEntry> blockStatements();     // block insert purge bren ebatr ebname (script/block_statements.cpp)
+std::span<const StatementEntry> undoStatements();      // u ud (script/undo_statements.cpp)
+std::span<const StatementEntry> editStatements();      // erase move copy rotate scale stretch change explode (script/edit_statements.cpp)
 std::span<const NumericFunctionEntry> entityNumericFunctions();  // off offlock nreb ... (script/entity_functions.cpp)
 std::span<const TextFunctionEntry> entityTextFunctions();        // etext edim ebname ... (same)
 // The forms name file and name tmp of the text function name.

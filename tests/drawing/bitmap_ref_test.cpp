@@ -11,13 +11,13 @@
 namespace vk::test {
 namespace {
 
-struct PcxSpec {
+struct PcxLayout {
   uint8_t manufacturer = 10, encoding = 1, bitsPerPixel = 1, planes = 1;
   uint16_t ymin = 0, ymax = 0, bytesPerLine = 2, paletteInfo = 1;
 };
 
 // A PCX file: the 128-byte header, then the packed rows as given.
-std::string pcxFile(const PcxSpec& p, const std::vector<std::vector<uint8_t>>& rows) {
+std::string pcxFile(const PcxLayout& p, const std::vector<std::vector<uint8_t>>& rows) {
   std::string h(kPcxHeaderSize, '\0');
   auto put16 = [&](size_t off, int v) {
     h[off] = static_cast<char>(v & 0xFF);
@@ -43,7 +43,7 @@ std::vector<uint8_t> asVector(const std::string& s) { return {s.begin(), s.end()
 
 struct HeaderCase {
   const char* name;
-  PcxSpec spec;
+  PcxLayout layout;
   int widthMinus1, heightMinus1, mode;
 };
 
@@ -51,7 +51,7 @@ class BitmapRefHeader : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(BitmapRefHeader, SizesAndMode) {
   const HeaderCase& c = GetParam();
-  const std::string file = pcxFile(c.spec, {});
+  const std::string file = pcxFile(c.layout, {});
   const OpenedBitmap b = describePcx(parsePcxHeader(asVector(file)));
   EXPECT_EQ(b.widthMinus1, c.widthMinus1);
   EXPECT_EQ(b.heightMinus1, c.heightMinus1);
@@ -108,7 +108,7 @@ class BitmapRefTest : public DrawingStoreFixture {
 };
 
 TEST_F(BitmapRefTest, RowIndexFollowsThePackedRows) {
-  PcxSpec p;
+  PcxLayout p;
   p.ymax = 3;
   // Row 0 a run of 2, row 1 two plain bytes, row 2 two runs of 1, row 3 a run of 3 that overshoots.
   home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}, {0x12, 0x34}, {0xC1, 0xAA, 0xC1, 0xBB}, {0xC3, 0x00}}));
@@ -120,7 +120,7 @@ TEST_F(BitmapRefTest, RowIndexFollowsThePackedRows) {
 }
 
 TEST_F(BitmapRefTest, TruncatedFileGivesItsLastRowsNoBytes) {
-  PcxSpec p;
+  PcxLayout p;
   p.encoding = 0;
   p.ymax = 3;
   home_.write("CUT.PCX", pcxFile(p, {{1, 2}, {3}}));
@@ -129,7 +129,7 @@ TEST_F(BitmapRefTest, TruncatedFileGivesItsLastRowsNoBytes) {
 }
 
 TEST_F(BitmapRefTest, StatementCreatesTheReferenceWithItsRowIndex) {
-  PcxSpec p;
+  PcxLayout p;
   p.ymax = 1;
   home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}, {0xC2, 0x00}}));
   const EntityId id = reference("IMG.PCX");
@@ -153,7 +153,7 @@ TEST_F(BitmapRefTest, StatementCreatesTheReferenceWithItsRowIndex) {
 }
 
 TEST_F(BitmapRefTest, RefusedReferencesCreateNothingAndKeepNoRowIndex) {
-  PcxSpec p;
+  PcxLayout p;
   home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}}));
   home_.write("IMG.BMP", "BM not read without a bitmap reader");
   reference("IMG.PCX", 0, 0, 0, 1);
@@ -168,7 +168,7 @@ TEST_F(BitmapRefTest, RefusedReferencesCreateNothingAndKeepNoRowIndex) {
 }
 
 TEST_F(BitmapRefTest, UnsoundHeaderGivesAReferenceWithoutRowIndex) {
-  PcxSpec p;
+  PcxLayout p;
   p.manufacturer = 0;
   home_.write("ODD.PCX", pcxFile(p, {{0xC2, 0xFF}}));
   p.manufacturer = 10;
@@ -185,13 +185,21 @@ class BitmapCutOutTest : public BitmapRefTest {
  protected:
   // A 16 x 3 one-bit image: row 0 all set, row 1 pixels 0, 1, 2 and 4, row 2 alternate bytes.
   void SetUp() override {
-    PcxSpec p;
+    PcxLayout p;
     p.ymax = 2;
     home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}, {0xC1, 0xE8, 0x00}, {0xC1, 0xF0, 0x0F}}));
     ref = reference("IMG.PCX");
     ASSERT_NE(ref, kNoEntity);
-    d().lastPicked = ref;
   }
+  // The cut-out works on the last picked entity, which every run starts without: the program picks the
+  // reference, the newest entity, first.
+  void run(const std::vector<std::string>& lines) {
+    std::vector<std::string> all;
+    if (picked) all.push_back("sel 12");
+    all.insert(all.end(), lines.begin(), lines.end());
+    SessionTest::run(all);
+  }
+  bool picked = true;
   std::vector<uint8_t> written(const char* name) { return asVector(slurp(home_ / name)); }
   static int word(const std::vector<uint8_t>& f, size_t off) { return f[off] | (f[off + 1] << 8); }
   EntityId ref = kNoEntity;
@@ -273,7 +281,7 @@ TEST_F(BitmapCutOutTest, NothingHappensForOtherImagesOrWithoutAReference) {
   run({"bmref save 0 0 15 0 \"FOUR\"", "bmref explode 0 0 15 0"});
   EntityView(d().bytes(ref)).set8(22, kImageNotPcx);
   run({"bmref explode 0 0 15 0", "bmref save 0 0 15 0 \"BMP\""});
-  d().lastPicked = kNoEntity;
+  picked = false;
   EntityView(d().bytes(ref)).set8(22, kImageRunLength);
   run({"bmref explode 0 0 15 0"});
   EXPECT_EQ(ids().size(), 1u);

@@ -285,13 +285,13 @@ TEST_F(CreateTest, CreationSetsTheBoundaryAndTheModifiedFlag) {
 TEST_F(CreateTest, OutOfMemoryCreatesNothingAndLeavesTheDrawingSound) {
   run({"line 0 0 1 1"});
   const EntityId first = d().head;
-  const int before = kind();
   d().arena.setLimit(100);  // the line holds 52 bytes; no further record of 52 or more fits
   run({"line 0 0 2 2", "circle 0 0 1", "text 0 0 1 1 0 0 abc", "vkdref 0 0 1 1 0 x"});
   EXPECT_TRUE(s().sv.on(2));
   EXPECT_EQ(ids(), std::vector<EntityId>{first});
   EXPECT_EQ(d().arena.recordCount(), 1u);
-  EXPECT_EQ(kind(), before);
+  // Each attempt began an operation, which ends the undo of the line; a refusal records nothing new.
+  EXPECT_EQ(kind(), kOpNone);
   d().arena.setLimit(EntityArena::kUnlimited);
   run({"line 0 0 2 2"});
   EXPECT_FALSE(s().sv.on(2));

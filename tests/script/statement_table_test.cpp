@@ -23,7 +23,8 @@ void expectUnique(std::initializer_list<std::span<const Entry>> groups, const ch
 
 TEST(StatementTable, NamesAreUnique) {
   expectUnique<StatementEntry>({variableStatements(), shellStatements(), fileStatements(), drawingStatements(),
-                                displayStatements(), viewStatements()},
+                                displayStatements(), viewStatements(), selectStatements(), blockStatements(),
+                                entityStatements(), editStatements()},
                                "statement");
   expectUnique<NumericFunctionEntry>({numericFunctions(), fileNumericFunctions(), entityNumericFunctions()},
                                      "numeric function");

@@ -1,0 +1,396 @@
+#include "drawing/blocks.h"
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <string>
+
+#include "app/session.h"
+#include "app/shell.h"
+#include "drawing/create.h"
+#include "drawing/selection.h"
+#include "drawing/store_ops.h"
+#include "drawing/undo.h"
+#include "render/entity_draw.h"
+#include "render/view.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kCurrentLayer = 702, kCurrentColour = 703, kCurrentWidth = 704;
+constexpr int kSwOutOfMemory = 2, kSwInsertFailed = 3, kSwDrawingModified = 4, kSwBlockListChanged = 44;
+constexpr int kMsgBlockInItself = 124;
+constexpr int kClassAtrdef = static_cast<int>(EntityClass::Atrdef);
+constexpr int kClassInsert = static_cast<int>(EntityClass::Insert);
+
+int classOf(const Drawing& d, EntityId e) { return d.arena.type(e) >> 4; }
+bool isLive(const Drawing& d, int b) { return b >= 0 && static_cast<size_t>(b) < d.blocks.size() && !d.blocks[size_t(b)].erased; }
+
+EntityHeaderFields currentHeader(const SysVars& sv) {
+  EntityHeaderFields h;
+  h.layer = static_cast<uint8_t>(sv.i(kCurrentLayer) & 0xFF);
+  h.colour = static_cast<uint8_t>(sv.i(kCurrentColour) & 0xFF);
+  h.width = static_cast<uint8_t>(sv.i(kCurrentWidth) & 0xFF);
+  return h;
+}
+
+void markChanged(Session& s) {
+  s.drawing.modified = true;
+  s.sv.setSw(kSwDrawingModified, true);
+  s.sv.setSw(kSwBlockListChanged, true);
+}
+
+// Calls fn(id) for every record of the main list and of every block's list.
+template <class Fn>
+void forEveryRecord(Drawing& d, Fn&& fn) {
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) fn(e);
+  for (const BlockDefinition& b : d.blocks)
+    for (EntityId e = b.head; e != kNoEntity; e = d.next(e)) fn(e);
+}
+
+// ---- selection -----------------------------------------------------------------------------------------
+
+bool isSelectedLive(const Drawing& d, EntityId e) {
+  const uint8_t t = d.arena.type(e);
+  return (t & kEntitySelected) != 0 && (t & kEntityErased) == 0;
+}
+
+void unselect(Drawing& d, EntityId e) {
+  d.arena.setType(e, static_cast<uint8_t>(d.arena.type(e) & ~kEntitySelected));
+}
+
+// A selected insert that uses the block being defined would make the block contain itself.
+bool selectionUses(const Drawing& d, std::string_view name) {
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (!isSelectedLive(d, e) || classOf(d, e) != kClassInsert) continue;
+    const int b = insertBlockIndex(d, e);
+    if (b >= 0 && blockUses(d, name, b)) return true;
+  }
+  return false;
+}
+
+// A record moved into a block is no longer one the working pointers of the main list may name.
+void forgetMoved(Drawing& d, EntityId e) {
+  for (EntityId* p : {&d.firstSelected, &d.highlighted, &d.snapEntity, &d.lastPicked, &d.current})
+    if (*p == e) *p = kNoEntity;
+}
+
+bool staysInDrawing(int cls) {
+  return cls == static_cast<int>(EntityClass::Vkdref) || cls == static_cast<int>(EntityClass::Bmref);
+}
+
+// One pass of `block` over the main list: the selected attribute definitions (atrdefs) or all other
+// selected entities, erased from the screen and appended to the block in list order.
+void moveSelected(Session& s, int block, EntityId& tail, bool atrdefs) {
+  Drawing& d = s.drawing;
+  EntityId previous = kNoEntity;
+  for (EntityId e = d.head; e != kNoEntity;) {
+    const EntityId after = d.next(e);
+    const int cls = classOf(d, e);
+    if (!isSelectedLive(d, e) || (cls == kClassAtrdef) != atrdefs) {
+      previous = e;
+    } else if (staysInDrawing(cls)) {
+      unselect(d, e);
+      drawEntity(s, e, false);
+      previous = e;
+    } else {
+      drawEntity(s, e, true);
+      unselect(d, e);
+      d.walkPrevious = previous;
+      unlinkEntity(d, e, &d.blocks[static_cast<size_t>(block)], &tail);
+      forgetMoved(d, e);
+    }
+    e = after;
+  }
+  d.walkPrevious = kNoEntity;
+}
+
+// A new empty definition at the head of the block list; returns its index (0).
+int newBlockAtHead(Session& s) {
+  Drawing& d = s.drawing;
+  d.blocks.emplace_back();
+  std::vector<size_t> order(d.blocks.size());
+  order[0] = d.blocks.size() - 1;
+  std::iota(order.begin() + 1, order.end(), size_t{0});
+  renumberBlocks(s, order);
+  return 0;
+}
+
+// ---- ordering and purge --------------------------------------------------------------------------------
+
+// The first definition that `block` inserts and that stands after position `at` in the order.
+int laterUse(const Drawing& d, size_t block, const std::vector<size_t>& position, size_t at) {
+  for (EntityId e = d.blocks[block].head; e != kNoEntity; e = d.next(e)) {
+    if (classOf(d, e) != kClassInsert) continue;
+    const int r = insertBlockIndex(d, e);
+    if (r >= 0 && position[static_cast<size_t>(r)] > at) return r;
+  }
+  return -1;
+}
+
+// The definitions an insert of the main list links to. Records still marked erased count too, so that
+// no link is left to a freed definition.
+std::vector<char> mainListUses(const Drawing& d) {
+  std::vector<char> used(d.blocks.size(), 0);
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (classOf(d, e) != kClassInsert) continue;
+    const uint32_t link = ConstInsertView(d.bytes(e)).blockLink();
+    if (link < used.size()) used[link] = 1;
+  }
+  return used;
+}
+
+bool usedByLater(const Drawing& d, size_t q) {
+  for (size_t r = q + 1; r < d.blocks.size(); ++r)
+    if (!d.blocks[r].erased && blockUses(d, d.blocks[q].name, static_cast<int>(r))) return true;
+  return false;
+}
+
+// ---- inserts -------------------------------------------------------------------------------------------
+
+// Where attribute definition `def` of a block with base point `base` puts its value.
+Point2 attributePlacement(Point2 def, Point2 base, double xScale, double yScale, double angle, Point2 at) {
+  const double dx = xScale * (def.x - base.x), dy = yScale * (def.y - base.y);
+  const double r = std::sqrt(dx * dx + dy * dy);
+  const double a = angle + std::atan2(dy, dx);
+  return {at.x + r * std::cos(a), at.y + r * std::sin(a)};
+}
+
+// The attributes of a new insert: one for each leading attribute definition of the block (at most 16),
+// a variable one carrying string variable k$.
+std::vector<InsertAttribute> insertAttributes(const Session& s, const BlockDefinition& def, const InsertFields& f) {
+  std::vector<InsertAttribute> out;
+  const Drawing& d = s.drawing;
+  for (EntityId e = def.head; e != kNoEntity && out.size() < kMaxInsertAttributes; e = d.next(e)) {
+    const ConstAtrdefView a(d.bytes(e));
+    if (!a.is(EntityClass::Atrdef)) break;
+    InsertAttribute attr;
+    attr.position = attributePlacement(a.alignmentPoint(), def.base, f.xScale, f.yScale, f.rotation, f.insertionPoint);
+    if (a.isVariable()) attr.value = std::string(s.program.text(static_cast<int>(out.size()) + 1));
+    out.push_back(std::move(attr));
+  }
+  return out;
+}
+
+size_t valueBlockSize(const std::vector<InsertAttribute>& attributes) {
+  size_t n = 0;
+  for (const InsertAttribute& a : attributes) n += 1 + a.value.size();
+  return n;
+}
+
+}  // namespace
+
+int findBlock(const Drawing& d, std::string_view name) {
+  for (size_t i = 0; i < d.blocks.size(); ++i)
+    if (!d.blocks[i].erased && d.blocks[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool blockUses(const Drawing& d, std::string_view name, int block) {
+  if (!isLive(d, block)) return false;
+  std::vector<char> seen(d.blocks.size(), 0);
+  std::vector<size_t> pending{static_cast<size_t>(block)};
+  seen[static_cast<size_t>(block)] = 1;
+  while (!pending.empty()) {
+    const BlockDefinition& def = d.blocks[pending.back()];
+    pending.pop_back();
+    if (def.name == name) return true;
+    for (EntityId e = def.head; e != kNoEntity; e = d.next(e)) {
+      if (classOf(d, e) != kClassInsert) continue;
+      const int r = insertBlockIndex(d, e);
+      if (r < 0 || seen[static_cast<size_t>(r)]) continue;
+      seen[static_cast<size_t>(r)] = 1;
+      pending.push_back(static_cast<size_t>(r));
+    }
+  }
+  return false;
+}
+
+bool renumberBlocks(Session& s, const std::vector<size_t>& order) {
+  Drawing& d = s.drawing;
+  const size_t n = d.blocks.size();
+  if (order.size() != n) return false;
+  std::vector<uint32_t> newIndex(n, UINT32_MAX);
+  for (size_t i = 0; i < n; ++i) {
+    if (order[i] >= n || newIndex[order[i]] != UINT32_MAX) return false;
+    newIndex[order[i]] = static_cast<uint32_t>(i);
+  }
+  bool identity = true;
+  for (size_t i = 0; i < n; ++i) identity = identity && newIndex[i] == i;
+  if (identity) return true;
+  forEveryRecord(d, [&](EntityId e) {
+    if (classOf(d, e) != kClassInsert) return;
+    const InsertView v(d.bytes(e));
+    if (v.blockLink() < n) v.setBlockLink(newIndex[v.blockLink()]);
+  });
+  for (int* held : {&d.nextInsertBlock, &s.undo.block.block})
+    if (*held >= 0 && static_cast<size_t>(*held) < n) *held = static_cast<int>(newIndex[static_cast<size_t>(*held)]);
+  std::vector<BlockDefinition> reordered;
+  reordered.reserve(n);
+  for (size_t old : order) reordered.push_back(std::move(d.blocks[old]));
+  d.blocks = std::move(reordered);
+  return true;
+}
+
+void orderBlocks(Session& s) {
+  const Drawing& d = s.drawing;
+  std::vector<size_t> live, erased;
+  for (size_t i = 0; i < d.blocks.size(); ++i) (d.blocks[i].erased ? erased : live).push_back(i);
+  std::vector<size_t> position(d.blocks.size(), 0);
+  for (size_t i = 0; i < live.size(); ++i) position[live[i]] = i;
+  // Definitions before `at` already stand after everything they insert, and moving a later one to `at`
+  // keeps that; only a damaged list nesting blocks in a circle would move forever, hence the budget.
+  size_t budget = live.size() * live.size() + live.size();
+  for (size_t at = 0; at < live.size();) {
+    const int r = laterUse(d, live[at], position, at);
+    if (r < 0 || budget == 0) {
+      ++at;
+      continue;
+    }
+    --budget;
+    const size_t from = position[static_cast<size_t>(r)];
+    live.erase(live.begin() + static_cast<std::ptrdiff_t>(from));
+    live.insert(live.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(r));
+    for (size_t i = at; i <= from; ++i) position[live[i]] = i;
+  }
+  live.insert(live.end(), erased.begin(), erased.end());
+  renumberBlocks(s, live);
+}
+
+void freeBlock(Drawing& d, int block) {
+  if (!isLive(d, block)) return;
+  BlockDefinition& def = d.blocks[static_cast<size_t>(block)];
+  freeList(d, def.head);
+  def.head = kNoEntity;
+  def.name.clear();
+  def.erased = true;
+}
+
+int makeBlock(Session& s, std::string_view name, Point2 base) {
+  Drawing& d = s.drawing;
+  commitPendingUndo(s);
+  if (name.empty()) {
+    deselect(s, false);
+    return -1;
+  }
+  if (selectionUses(d, name)) {
+    showInfoBox(s, s.message(kMsgBlockInItself) + std::string(name));
+    deselect(s, false);
+    return -1;
+  }
+  int b = findBlock(d, name);
+  const bool redefinition = b >= 0;
+  if (redefinition) {
+    const BlockDefinition& old = d.blocks[static_cast<size_t>(b)];
+    s.undo.block = {b, true, old.base, old.head};
+  } else {
+    b = newBlockAtHead(s);
+    s.undo.block = {b, false, {}, kNoEntity};
+  }
+  BlockDefinition& def = d.blocks[static_cast<size_t>(b)];
+  def.name = std::string(name);
+  def.base = base;
+  def.head = kNoEntity;
+  EntityId tail = kNoEntity;
+  moveSelected(s, b, tail, true);
+  moveSelected(s, b, tail, false);
+  d.selectionCount = 0;
+  d.firstSelected = kNoEntity;
+  recordOperation(s, kOpBlock);
+  s.sv.setSw(kSwBlockListChanged, true);
+  if (redefinition) redraw(s);
+  return b;
+}
+
+EntityId addInsert(Session& s, int block, double xScale, double yScale, double angle, double x, double y) {
+  Drawing& d = s.drawing;
+  if (!isLive(d, block)) return kNoEntity;
+  InsertFields f;
+  f.head = currentHeader(s.sv);
+  f.xScale = xScale;
+  f.yScale = yScale;
+  f.rotation = angle;
+  f.insertionPoint = {x, y};
+  f.attributes = insertAttributes(s, d.blocks[static_cast<size_t>(block)], f);
+  if (valueBlockSize(f.attributes) >= kInsertValueBlockLimit) {
+    s.sv.setSw(kSwInsertFailed, true);
+    return kNoEntity;
+  }
+  s.sv.setSw(kSwInsertFailed, false);
+  std::vector<uint8_t> record = makeEntity(f);
+  if (record.empty()) return kNoEntity;
+  InsertView(std::span<uint8_t>(record)).setBlockLink(static_cast<uint32_t>(block));
+  const EntityId id = allocateEntity(d, s.sv, record);
+  if (id == kNoEntity) return kNoEntity;
+  EntityView(d.bytes(id)).setIndex(nextIndex(d, s.sv));
+  pushHead(d, id);
+  drawEntity(s, id, false);
+  recordOperation(s, kOpInsert);
+  return id;
+}
+
+int purgeBlocks(Session& s, std::optional<std::string_view> name) {
+  Drawing& d = s.drawing;
+  commitPendingUndo(s);
+  orderBlocks(s);
+  // The main list does not change while purging.
+  const std::vector<char> used = mainListUses(d);
+  int removed = 0;
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t q = 0; q < d.blocks.size(); ++q) {
+      const BlockDefinition& def = d.blocks[q];
+      if (def.erased || (name && def.name != *name)) continue;
+      if (used[q] || usedByLater(d, q)) continue;
+      freeBlock(d, static_cast<int>(q));
+      ++removed;
+      again = true;
+    }
+  }
+  if (removed > 0) markChanged(s);
+  return removed;
+}
+
+bool renameBlock(Session& s, std::string_view oldName, std::string_view newName) {
+  Drawing& d = s.drawing;
+  const int b = findBlock(d, oldName);
+  if (b < 0 || newName.empty() || findBlock(d, newName) >= 0) return false;
+  // Inserts link to the definition, not to its name, so they all follow.
+  d.blocks[static_cast<size_t>(b)].name = std::string(newName);
+  markChanged(s);
+  return true;
+}
+
+bool setInsertAttribute(Session& s, EntityId insert, int i, std::string_view value) {
+  Drawing& d = s.drawing;
+  if (insert == kNoEntity || classOf(d, insert) != kClassInsert) return false;
+  const ConstInsertView v(d.bytes(insert));
+  const InsertValueTable t = v.valueTable();
+  if (i < 1 || i > t.count) return false;
+  const size_t total = t.total - v.attributeValue(i - 1).size() + value.size();
+  if (total >= kInsertValueBlockLimit) return false;
+  const std::vector<uint8_t> record = withAttributeValue(d.bytes(insert), i - 1, value);
+  if (record.empty()) return false;
+  if (!d.arena.resize(insert, record.size())) {
+    s.sv.setSw(kSwOutOfMemory, true);
+    return false;
+  }
+  std::memcpy(d.bytes(insert).data(), record.data(), record.size());
+  d.modified = true;
+  s.sv.setSw(kSwDrawingModified, true);
+  return true;
+}
+
+bool setInsertBlock(Session& s, EntityId insert, std::string_view name) {
+  Drawing& d = s.drawing;
+  if (insert == kNoEntity || classOf(d, insert) != kClassInsert) return false;
+  const int b = findBlock(d, name);
+  if (b < 0) return false;
+  InsertView(d.bytes(insert)).setBlockLink(static_cast<uint32_t>(b));
+  d.modified = true;
+  s.sv.setSw(kSwDrawingModified, true);
+  return true;
+}
+
+}  // namespace vk

@@ -1,0 +1,831 @@
+#include "drawing/edit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "drawing/create.h"
+#include "drawing/entity.h"
+#include "drawing/selection.h"
+#include "drawing/undo.h"
+#include "render/entity_draw.h"
+#include "render/text.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kClassPolyline = static_cast<int>(EntityClass::Polyline);
+constexpr int kClassArc = static_cast<int>(EntityClass::Arc);
+constexpr int kClassText = static_cast<int>(EntityClass::Text);
+constexpr int kClassDim = static_cast<int>(EntityClass::Dim);
+constexpr int kClassAtrdef = static_cast<int>(EntityClass::Atrdef);
+constexpr int kClassPolyline3D = static_cast<int>(EntityClass::Polyline3D);
+constexpr int kClassInsert = static_cast<int>(EntityClass::Insert);
+constexpr int kClassVkdref = static_cast<int>(EntityClass::Vkdref);
+constexpr int kClassBmref = static_cast<int>(EntityClass::Bmref);
+
+constexpr int kSwOutOfMemory = 2;
+constexpr int kSwRemeasure = 18;
+constexpr int kSwRotateInserts = 25;
+constexpr int kSwScaleInserts = 26;
+constexpr int kSwMirroredTexts = 33;
+constexpr int kSwResolveByLayer = 34;
+constexpr int kIntIndexSettings = 381;
+constexpr int kIntExplodeKind = 382;
+constexpr int kCurrentLayer = 702, kCurrentColour = 703, kCurrentWidth = 704, kCurrentSline = 705,
+              kCurrentTline = 706, kCurrentPointStyle = 707, kCurrentHatchPattern = 708, kCurrentFont = 709;
+constexpr int kPointSize = 1321, kHatchSpacing = 1322;
+constexpr int kRealStretchWindow = 779;
+constexpr int kRealMappingSource = 1300, kRealMappingTarget = 1308, kRealMappingTolerance = 1316;
+
+constexpr uint8_t kSelectedAndMarked = kEntitySelected | kEntityMarked;
+constexpr size_t kVertexOffset = 20;
+constexpr int kDimAngular = 3;
+constexpr int kDimTextPoint = 4;  // the text position is the fifth control point
+
+// ---- control points ----
+
+// The byte offsets of one control point's two coordinates.
+struct Coord {
+  size_t x, y;
+};
+using Coords = std::vector<Coord>;
+
+// The vertex count minus one that the record's bytes really hold; -1 when not even vertex 0 does.
+int fittingCount(std::span<const uint8_t> rec, size_t stride) {
+  if (rec.size() < kVertexOffset + stride) return -1;
+  const size_t fit = (rec.size() - kVertexOffset) / stride - 1;
+  return static_cast<int>(std::min<size_t>(rec[19], fit));
+}
+
+void addPoint(Coords& c, size_t off) { c.push_back({off, off + 8}); }
+
+void addVertices(Coords& c, std::span<const uint8_t> rec, bool is3D, int plane) {
+  const size_t stride = is3D ? 24 : 16;
+  if (is3D && plane >= kPlaneNone) return;
+  // The two coordinates of the working plane: x/y, x/z or y/z.
+  constexpr std::array<Coord, 3> kPlaneOffsets{Coord{0, 8}, Coord{0, 16}, Coord{8, 16}};
+  const Coord o = is3D ? kPlaneOffsets[static_cast<size_t>(std::max(plane, 0))] : Coord{0, 8};
+  const int n = fittingCount(rec, stride);
+  for (int i = 0; i <= n; ++i) {
+    const size_t v = kVertexOffset + stride * static_cast<size_t>(i);
+    c.push_back({v + o.x, v + o.y});
+  }
+}
+
+// Every class: the points a transform moves, in record order.
+Coords controlPoints(std::span<const uint8_t> rec, int plane) {
+  Coords c;
+  if (rec.size() < kEntityHeaderSize) return c;
+  switch (rec[8] >> 4) {
+    case kClassPolyline: addVertices(c, rec, false, plane); break;
+    case kClassPolyline3D: addVertices(c, rec, true, plane); break;
+    case kClassArc:
+      for (size_t off : {12u, 28u, 44u}) addPoint(c, off);
+      break;
+    case kClassText:
+    case kClassAtrdef: addPoint(c, 12); break;
+    case kClassDim:
+      for (size_t off = 12; off <= 76; off += 16) addPoint(c, off);
+      break;
+    case kClassInsert: {
+      addPoint(c, 44);
+      const int n = ConstInsertView(rec).attributeCount();
+      for (int k = 0; k < n; ++k) addPoint(c, 60 + 16 * static_cast<size_t>(k));
+      break;
+    }
+    case kClassVkdref: addPoint(c, 36); break;
+    case kClassBmref: addPoint(c, 24); break;
+    default: break;
+  }
+  return c;
+}
+
+Point2 readPoint(const EntityView& e, const Coord& k) { return {e.f64(k.x), e.f64(k.y)}; }
+void writePoint(const EntityView& e, const Coord& k, Point2 p) {
+  e.setF64(k.x, p.x);
+  e.setF64(k.y, p.y);
+}
+
+template <class F>
+void mapPoints(std::span<uint8_t> rec, const Coords& coords, F f) {
+  const EntityView e(rec);
+  for (const Coord& k : coords) writePoint(e, k, f(readPoint(e, k)));
+}
+
+int classOf(std::span<const uint8_t> rec) { return rec.size() < kEntityHeaderSize ? 0 : rec[8] >> 4; }
+
+// ---- class rules of rotate and scale ----
+
+int swappedHAlign(int a) { return a == 0 ? 2 : a == 2 ? 0 : a; }
+int swappedVAlign(int a) { return a == 0 ? 3 : a == 3 ? 0 : a; }
+
+double distance(Point2 a, Point2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+void remeasure(const DimView& v) {
+  if (v.kind() != kDimAngular && !(v.flags() & kDimChangedByHand)) {
+    v.setMeasuredValue(distance(v.dimLineEnd1(), v.dimLineEnd2()));
+  }
+}
+
+void scaleDimension(const SysVars& sv, const DimView& v) {
+  if (sv.on(kSwRemeasure)) {
+    remeasure(v);
+  } else {
+    v.setFlags(static_cast<uint8_t>(v.flags() | kDimChangedByHand));
+  }
+  dimensionTextPosition(sv, v);
+}
+
+// Inserts and drawing references keep x scale, y scale and angle at offsets 12, 20 and 28.
+void scaleReferenceFields(const SysVars& sv, const EntityView& e, double sx, double sy) {
+  if (!sv.on(kSwScaleInserts)) return;
+  e.setF64(12, e.f64(12) * sx);
+  e.setF64(20, e.f64(20) * sy);
+  if (sx * sy < 0) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
+}
+
+void scaleClassFields(const SysVars& sv, std::span<uint8_t> rec, double sx, double sy) {
+  const EntityView e(rec);
+  switch (classOf(rec)) {
+    case kClassArc:
+      if (sx * sy < 0) {
+        // A mirror image runs clockwise; swapping the ends keeps it counter-clockwise.
+        const ArcView a(rec);
+        const Point2 st = a.start();
+        a.setStart(a.end());
+        a.setEnd(st);
+      }
+      break;
+    case kClassText:
+    case kClassAtrdef: scaleTextFields(sv, TextView(rec), sx, sy); break;
+    case kClassDim: scaleDimension(sv, DimView(rec)); break;
+    case kClassInsert:
+    case kClassVkdref: scaleReferenceFields(sv, e, sx, sy); break;
+    case kClassBmref: {
+      const BmrefView b(rec);
+      b.setPixelSizeX(b.pixelSizeX() * sx);
+      b.setPixelSizeY(b.pixelSizeY() * sy);
+      break;
+    }
+    default: break;
+  }
+}
+
+void rotateClassFields(const SysVars& sv, std::span<uint8_t> rec, double a) {
+  const EntityView e(rec);
+  switch (classOf(rec)) {
+    case kClassText:
+    case kClassAtrdef: TextView(rec).setAngle(reduceAngle(TextView(rec).angle() + a)); break;
+    case kClassInsert:
+    case kClassVkdref:
+      if (sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + a));
+      break;
+    case kClassDim: dimensionTextPosition(sv, DimView(rec)); break;
+    default: break;
+  }
+}
+
+// ---- stretch ----
+
+bool heldBackLayer(const Session& s, int layer) {
+  return (layerWord(s.sv, layer) & (kLayerOff | kLayerLocked | kLayerZoomHidden)) != 0;
+}
+
+// held[k]: attribute point k lies with an attribute definition (the k-th leading one of the block) on a
+// layer that is off, locked or zoom-hidden; layer 0 there stands for the insert's layer.
+std::vector<bool> heldBackAttributes(const Session& s, const ConstInsertView& ins) {
+  std::vector<bool> held(static_cast<size_t>(ins.attributeCount()), false);
+  const Drawing& d = s.drawing;
+  if (ins.blockLink() >= d.blocks.size() || d.blocks[ins.blockLink()].erased) return held;
+  size_t k = 0;
+  for (EntityId e = d.blocks[ins.blockLink()].head; e != kNoEntity && k < held.size(); e = d.next(e), ++k) {
+    const ConstEntityView m(d.bytes(e));
+    if (!m.is(EntityClass::Atrdef)) break;
+    held[k] = heldBackLayer(s, m.layer() != 0 ? m.layer() : ins.layer());
+  }
+  return held;
+}
+
+// Point 0 is the insertion point, point k + 1 attribute point k.
+void stretchInsert(const Session& s, std::span<uint8_t> rec, const Coords& c, const std::vector<bool>& inside,
+                   Point2 d) {
+  const std::vector<bool> held = heldBackAttributes(s, ConstInsertView(rec));
+  bool whole = true;
+  for (size_t i = 0; i < c.size(); ++i) whole = whole && inside[i] && !(i > 0 && held[i - 1]);
+  const EntityView e(rec);
+  for (size_t i = 0; i < c.size(); ++i) {
+    if (whole || (i > 0 && inside[i] && !held[i - 1])) {
+      const Point2 p = readPoint(e, c[i]);
+      writePoint(e, c[i], {p.x + d.x, p.y + d.y});
+    }
+  }
+}
+
+void stretchDimension(const SysVars& sv, std::span<uint8_t> rec, const std::vector<bool>& inside) {
+  const DimView v(rec);
+  remeasure(v);
+  if (std::count(inside.begin(), inside.end(), true) == 1 && inside[kDimTextPoint]) {
+    v.setFlags(static_cast<uint8_t>(v.flags() | kDimUserTextPosition));
+  }
+  dimensionTextPosition(sv, v);
+}
+
+// ---- the selection walk ----
+
+bool isProtectedBitmap(std::span<const uint8_t> rec) {
+  const ConstEntityView e(rec);
+  return e.is(EntityClass::Bmref) && (ConstBmrefView(rec).imageMode() & 0x0400) != 0;
+}
+
+void startEdit(Session& s) {
+  commitPendingUndo(s);
+  s.toolkit.setDrawingCursorVisible(false);
+}
+
+void setPlane(Session& s, std::optional<int> plane) {
+  if (plane) s.undo.transform.plane = *plane >= kPlaneXY && *plane < kPlaneNone ? *plane : kPlaneNone;
+}
+
+void selectionCleared(Session& s) {
+  s.drawing.selectionCount = 0;
+  s.drawing.firstSelected = kNoEntity;
+}
+
+// Runs fn on every selected record that is not a protected bitmap; the records it ran on end deselected,
+// marked and redrawn, every other record loses bits 0 and 1 (a protected bitmap is redrawn). Records
+// kind unless it is 0.
+template <class F>
+void editSelected(Session& s, int kind, bool eraseFirst, F fn) {
+  Drawing& d = s.drawing;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e)) continue;
+    const uint8_t t = d.arena.type(e);
+    const uint8_t cleared = static_cast<uint8_t>(t & ~kSelectedAndMarked);
+    if (!(t & kEntitySelected)) {
+      d.arena.setType(e, cleared);
+      continue;
+    }
+    const bool edited = !isProtectedBitmap(d.bytes(e));
+    if (edited) {
+      if (eraseFirst) drawEntity(s, e, true);
+      fn(d.bytes(e));
+    }
+    d.arena.setType(e, static_cast<uint8_t>(cleared | (edited ? kEntityMarked : 0)));
+    drawEntity(s, e, false);
+  }
+  selectionCleared(s);
+  if (kind != kOpNone) recordOperation(s, kind);
+}
+
+// The soft erase of erase and explode; the selected bit stays so that undo selects the entity again.
+void softErase(Session& s, EntityId e) {
+  Drawing& d = s.drawing;
+  drawEntity(s, e, true);
+  const uint8_t t = d.arena.type(e);
+  d.arena.setType(e, static_cast<uint8_t>((t & ~kEntityMarked) | kEntityErased));
+  if (d.highlighted == e) d.highlighted = kNoEntity;
+  if (d.snapEntity == e) d.snapEntity = kNoEntity;
+}
+
+// ---- copy and explode: creation with remembered attributes ----
+
+struct SavedAttributes {
+  std::array<int32_t, 8> current{};  // 702..709
+  double pointSize = 0, spacing = 0;
+  float runningIndex = 0;
+  bool autoAdvance = true;
+};
+
+SavedAttributes saveAttributes(const Session& s) {
+  SavedAttributes a;
+  for (size_t k = 0; k < a.current.size(); ++k) a.current[k] = s.sv.i(kCurrentLayer + static_cast<int>(k));
+  a.pointSize = s.sv.r(kPointSize);
+  a.spacing = s.sv.r(kHatchSpacing);
+  a.runningIndex = s.drawing.runningIndex;
+  a.autoAdvance = s.drawing.autoAdvance;
+  return a;
+}
+
+void restoreCurrentAttributes(Session& s, const SavedAttributes& a) {
+  for (size_t k = 0; k < a.current.size(); ++k) s.sv.setI(kCurrentLayer + static_cast<int>(k), a.current[k]);
+  s.sv.setR(kPointSize, a.pointSize);
+  s.sv.setR(kHatchSpacing, a.spacing);
+}
+
+// Puts the records created since oldHead into creation order and, when the index settings ask for
+// automatic advance (bits 8 and 9), numbers them afresh.
+void finishCreated(Session& s, EntityId oldHead, const SavedAttributes& a) {
+  Drawing& d = s.drawing;
+  restoreCurrentAttributes(s, a);
+  d.runningIndex = a.runningIndex;
+  d.autoAdvance = a.autoAdvance;
+  EntityId prev = oldHead;
+  for (EntityId e = d.head; e != oldHead && e != kNoEntity;) {
+    const EntityId n = d.next(e);
+    d.arena.setNext(e, prev);
+    prev = e;
+    e = n;
+  }
+  d.head = prev;
+  if ((static_cast<uint32_t>(s.sv.i(kIntIndexSettings)) & 0x300) != 0x300) return;
+  const bool advance = d.autoAdvance;
+  d.autoAdvance = true;
+  for (EntityId e = d.head; e != oldHead && e != kNoEntity; e = d.next(e)) {
+    EntityView(d.bytes(e)).setIndex(nextIndex(d, s.sv));
+  }
+  d.autoAdvance = advance;
+}
+
+void setCurrent(Session& s, int n, int v) { s.sv.setI(n, v); }
+
+// The header attributes a copy takes: the source's where the keep switches say so.
+void takeHeaderAttributes(Session& s, const ConstEntityView& src) {
+  const auto& keep = s.selection.keepAttributes;
+  if (keep[0]) setCurrent(s, kCurrentLayer, src.layer());
+  if (keep[1]) setCurrent(s, kCurrentColour, src.colour());
+  if (keep[2]) setCurrent(s, kCurrentWidth, src.width());
+}
+
+void copyPolyline(Session& s, std::span<const uint8_t> moved) {
+  const ConstPolylineView p(moved);
+  const auto& keep = s.selection.keepAttributes;
+  s.sv.setR(kPointSize, p.size());
+  s.sv.setR(kHatchSpacing, p.size());
+  if (keep[3]) setCurrent(s, kCurrentSline, p.sline());
+  if (keep[4]) setCurrent(s, kCurrentTline, p.tline() & 0x07);
+  setCurrent(s, kCurrentPointStyle, p.tline());
+  setCurrent(s, kCurrentHatchPattern, p.tline() >> 3);
+  const bool hatch = p.tline() >= 8;
+  const int n = fittingCount(moved, p.vertexStride());
+  if (p.is3D()) {
+    std::vector<Vertex3> v;
+    for (int i = 0; i <= n; ++i) v.push_back(p.vertex(i));
+    addPolyline3D(s, v, hatch);
+    return;
+  }
+  std::vector<Point2> v;
+  for (int i = 0; i <= n; ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
+  addPolyline(s, v, hatch, true);
+}
+
+// String variables hold shorter strings than a record may: the record gets the source's afterwards.
+void copyAtrdef(Session& s, std::span<const uint8_t> moved) {
+  const ConstAtrdefView v(moved);
+  const AtrdefStrings str = v.strings();
+  std::array<std::string, 3> saved;
+  for (int k = 0; k < 3; ++k) saved[static_cast<size_t>(k)] = std::string(s.program.text(k + 1));
+  s.program.set(1, str.tag);
+  s.program.set(2, str.defaultValue);
+  s.program.set(3, str.prompt);
+  const Point2 p = v.alignmentPoint();
+  const EntityId id =
+      addAttributeDefinition(s, v.flags(), str.flags, p.x, p.y, v.height(), v.charWidth(), v.angle());
+  for (int k = 0; k < 3; ++k) s.program.set(k + 1, saved[static_cast<size_t>(k)]);
+  if (id == kNoEntity) return;
+  const AtrdefStrings made = ConstAtrdefView(s.drawing.bytes(id)).strings();
+  if (made.tag == str.tag && made.defaultValue == str.defaultValue && made.prompt == str.prompt) return;
+  const std::vector<uint8_t> full = withAtrdefStrings(s.drawing.bytes(id), str);
+  if (!full.empty() && s.drawing.arena.resize(id, full.size())) {
+    std::copy(full.begin(), full.end(), s.drawing.bytes(id).begin());
+  }
+}
+
+void copyDimension(Session& s, std::span<const uint8_t> moved) {
+  const ConstDimView v(moved);
+  std::array<double, 11> values{};
+  for (size_t k = 0; k < values.size(); ++k) values[k] = v.f64(12 + 8 * k);
+  addDimension(s, values, v.flags(), v.text());
+}
+
+// An insert is duplicated byte for byte: it keeps its block and its attribute values.
+void copyInsert(Session& s, std::vector<uint8_t>& moved) {
+  const EntityView e(moved);
+  e.setIndex(nextIndex(s.drawing, s.sv));
+  e.setStatus(static_cast<uint8_t>(e.status() & ~kSelectedAndMarked));
+  e.setLayer(static_cast<uint8_t>(s.sv.i(kCurrentLayer)));
+  e.setColour(static_cast<uint8_t>(s.sv.i(kCurrentColour)));
+  e.setWidth(static_cast<uint8_t>(s.sv.i(kCurrentWidth)));
+  const EntityId id = allocateEntity(s.drawing, s.sv, moved);
+  if (id == kNoEntity) return;
+  pushHead(s.drawing, id);
+  drawEntity(s, id, false);
+}
+
+void copyRecord(Session& s, std::span<const uint8_t> src, Point2 d) {
+  const int plane = s.undo.transform.plane;
+  const int cls = classOf(src);
+  if (cls == kClassPolyline3D && plane >= kPlaneNone) return;
+  std::vector<uint8_t> moved(src.begin(), src.end());
+  moveRecord(s, moved, d, plane);
+  takeHeaderAttributes(s, ConstEntityView(moved));
+  switch (cls) {
+    case kClassPolyline:
+    case kClassPolyline3D: copyPolyline(s, moved); break;
+    case kClassArc: {
+      const ConstArcView a(moved);
+      if (s.selection.keepAttributes[4]) setCurrent(s, kCurrentTline, a.tline() & 0x07);
+      addArc(s, a.centre(), a.start(), a.end());
+      break;
+    }
+    case kClassText: {
+      const ConstTextView t(moved);
+      const Point2 p = t.alignmentPoint();
+      addText(s, t.text(), t.flags(), p.x, p.y, t.height(), t.charWidth(), t.angle());
+      break;
+    }
+    case kClassAtrdef: copyAtrdef(s, moved); break;
+    case kClassDim: copyDimension(s, moved); break;
+    case kClassInsert: copyInsert(s, moved); break;
+    case kClassVkdref: {
+      const ConstVkdrefView v(moved);
+      const Point2 p = v.insertionPoint();
+      addDrawingReference(s, v.fileName(), v.xScale(), v.yScale(), v.rotation(), p.x, p.y);
+      break;
+    }
+    case kClassBmref: {
+      const ConstBmrefView b(moved);
+      const Point2 p = b.topLeftPixel();
+      addBitmapReference(s, (b.imageMode() >> 8) & 0xFF, b.fileName(), p.x, p.y, b.pixelSizeX(), b.pixelSizeY());
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---- explode ----
+
+enum ExplodeKind : int {
+  kExplodePoints = 1,
+  kExplodePlines = 2,
+  kExplodeArcs = 5,
+  kExplodeTexts = 6,
+  kExplode3D = 14,
+  kExplodeInserts = 20,
+};
+
+// Styled lines (3), hatches (4) and dimensions (7) have no drawing of their own yet, so nothing of
+// theirs explodes.
+bool explodes(std::span<const uint8_t> rec, int kind) {
+  const int cls = classOf(rec);
+  switch (kind) {
+    case kExplodePoints: return cls == kClassPolyline && ConstPolylineView(rec).count() == 0;
+    case kExplodePlines: {
+      const ConstPolylineView p(rec);
+      return cls == kClassPolyline && p.count() >= 2 && p.sline() == 0 && p.hatchPattern() == 0;
+    }
+    case kExplodeArcs: return cls == kClassArc;
+    case kExplodeTexts: return cls == kClassText;
+    case kExplode3D: return cls == kClassPolyline3D;
+    case kExplodeInserts: return cls == kClassInsert;
+    default: return false;
+  }
+}
+
+void explodeVertices(Session& s, std::span<const uint8_t> rec) {
+  const ConstPolylineView p(rec);
+  const int n = fittingCount(rec, 16);
+  for (int i = 1; i <= n && !s.sv.on(kSwOutOfMemory); ++i) {
+    const std::array<Point2, 2> seg{Point2{p.vertex(i - 1).x, p.vertex(i - 1).y}, Point2{p.vertex(i).x, p.vertex(i).y}};
+    addPolyline(s, seg, false, true);
+  }
+}
+
+void explodeText(Session& s, std::span<const uint8_t> rec) {
+  const ConstTextView t(rec);
+  TextParams p;
+  p.font = t.font();
+  p.hAlign = t.hAlign();
+  p.vAlign = t.vAlign();
+  p.x = t.alignmentPoint().x;
+  p.y = t.alignmentPoint().y;
+  p.height = t.height();
+  p.width = t.charWidth();
+  p.angle = t.angle();
+  drawText(s, true, false, std::string(t.text()), p);
+}
+
+// The pieces take the source's index, layer, colour and width, sline 0 and tline 1 unless the kind
+// says otherwise.
+void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
+  const ConstEntityView e(rec);
+  s.drawing.runningIndex = e.index();
+  setCurrent(s, kCurrentLayer, e.layer());
+  setCurrent(s, kCurrentColour, e.colour());
+  setCurrent(s, kCurrentWidth, e.width());
+  setCurrent(s, kCurrentSline, 0);
+  setCurrent(s, kCurrentTline, 1);
+  // The drawing routines read the record while they add pieces in front of it.
+  const std::vector<uint8_t> own(rec.begin(), rec.end());
+  switch (kind) {
+    case kExplodePoints: drawPoint(s, true, own); break;
+    case kExplodePlines:
+      setCurrent(s, kCurrentTline, ConstPolylineView(own).lineType());
+      explodeVertices(s, own);
+      break;
+    case kExplodeArcs: {
+      const std::span<const uint8_t> pl = arcToPolyline(s, own);
+      const std::vector<uint8_t> poly(pl.begin(), pl.end());
+      const ConstPolylineView p(poly);
+      std::vector<Point2> v;
+      for (int i = 0; i <= fittingCount(poly, 16); ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
+      addPolyline(s, v, false, true);
+      break;
+    }
+    case kExplodeTexts: explodeText(s, own); break;
+    case kExplode3D: draw3DPolyline(s, true, own); break;
+    case kExplodeInserts: drawInsert(s, true, own, false); break;
+    default: break;
+  }
+}
+
+// ---- change ----
+
+// With resolve-by-layer on, a value becomes the layer's when the current or the entity's value is 0 (the
+// layer's), and stays the entity's otherwise.
+int changedValue(const Session& s, int current, int own, int layerValue) {
+  if (!s.sv.on(kSwResolveByLayer)) return current;
+  return current == 0 || own == 0 ? layerValue : own;
+}
+
+void changePolyline(const Session& s, const PolylineView& p, int mask, uint32_t layer) {
+  const SysVars& sv = s.sv;
+  const int count = p.count();
+  if ((mask & 0x08) && count > 0) p.setSline(static_cast<uint8_t>(sv.i(kCurrentSline)));
+  if ((mask & 0x10) && count > 0) {
+    p.setLineType(changedValue(s, sv.i(kCurrentTline), p.lineType(), layerLineType(layer)));
+  }
+  if ((mask & 0x20) && count == 0) p.setTline(static_cast<uint8_t>(sv.i(kCurrentPointStyle)));
+  if ((mask & 0x40) && count >= 2) p.setHatchPattern(sv.i(kCurrentHatchPattern));
+}
+
+void changeRecord(const Session& s, std::span<uint8_t> rec, int mask) {
+  const SysVars& sv = s.sv;
+  const EntityView e(rec);
+  const uint32_t layer = layerWord(sv, e.layer());
+  if (mask & 0x01) e.setLayer(static_cast<uint8_t>(sv.i(kCurrentLayer)));
+  if (mask & 0x02) {
+    e.setColour(static_cast<uint8_t>(changedValue(s, sv.i(kCurrentColour), e.colour(), layerColour(layer))));
+  }
+  if (mask & 0x04) {
+    e.setWidth(static_cast<uint8_t>(changedValue(s, sv.i(kCurrentWidth), e.width(), layerWidth(layer))));
+  }
+  switch (classOf(rec)) {
+    case kClassPolyline:
+    case kClassPolyline3D: changePolyline(s, PolylineView(rec), mask, layer); break;
+    case kClassArc:
+      if (mask & 0x10) {
+        const ArcView a(rec);
+        a.setLineType(changedValue(s, sv.i(kCurrentTline), a.lineType(), layerLineType(layer)));
+      }
+      break;
+    case kClassText:
+    case kClassAtrdef:
+      if (mask & 0x80) TextView(rec).setFont(sv.i(kCurrentFont));
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+// ---- the transforms of one record ----
+
+// A mirroring or negative scale leaves a text readable unless mirrored texts are kept: it is turned and
+// its alignment swapped instead of being drawn backwards or upside down.
+void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy) {
+  const bool mirrors = sx * sy < 0;
+  v.setHeight(v.height() * sy);
+  v.setCharWidth(v.charWidth() * sx);
+  if (sv.on(kSwMirroredTexts)) {
+    if (mirrors) v.setAngle(reduceAngle(kTwoPi - v.angle()));
+    return;
+  }
+  if (sx >= 0 && sy >= 0) return;
+  v.setHeight(std::fabs(v.height()));
+  v.setCharWidth(std::fabs(v.charWidth()));
+  if (!mirrors) {
+    v.setHAlign(swappedHAlign(v.hAlign()));
+    v.setVAlign(swappedVAlign(v.vAlign()));
+    return;
+  }
+  const double a = v.angle();
+  const bool flat = std::fabs(std::cos(a)) >= std::fabs(std::sin(a));
+  v.setAngle(reduceAngle(flat ? kTwoPi - a : kPi - a));
+  if ((flat ? sx : sy) < 0) {
+    v.setHAlign(swappedHAlign(v.hAlign()));
+  } else {
+    v.setVAlign(swappedVAlign(v.vAlign()));
+  }
+}
+
+
+void moveRecord(const Session&, std::span<uint8_t> rec, Point2 d, int plane) {
+  mapPoints(rec, controlPoints(rec, plane), [d](Point2 p) { return Point2{p.x + d.x, p.y + d.y}; });
+}
+
+void mapRecord(const Session&, std::span<uint8_t> rec, const FourPointMapping& m, int plane) {
+  mapPoints(rec, controlPoints(rec, plane), [&m](Point2 p) { return m.map(p); });
+}
+
+void rotateRecord(const Session& s, std::span<uint8_t> rec, Point2 c, double angle, int plane) {
+  if (angle == 0) return;
+  const double cosA = std::cos(angle), sinA = std::sin(angle);
+  mapPoints(rec, controlPoints(rec, plane), [&](Point2 p) {
+    const double u = p.x - c.x, v = p.y - c.y;
+    return Point2{c.x + u * cosA - v * sinA, c.y + u * sinA + v * cosA};
+  });
+  rotateClassFields(s.sv, rec, angle);
+}
+
+void scaleRecord(const Session& s, std::span<uint8_t> rec, Point2 c, double sx, double sy, int plane) {
+  if (sx * sy == 0) sx = sy = 1;
+  mapPoints(rec, controlPoints(rec, plane),
+            [&](Point2 p) { return Point2{c.x + sx * (p.x - c.x), c.y + sy * (p.y - c.y)}; });
+  scaleClassFields(s.sv, rec, sx, sy);
+}
+
+bool stretchRecord(const Session& s, std::span<uint8_t> rec, const EditWindow& w, Point2 d, int plane) {
+  const Coords c = controlPoints(rec, plane);
+  const EntityView e(rec);
+  std::vector<bool> inside(c.size());
+  for (size_t i = 0; i < c.size(); ++i) inside[i] = w.contains(readPoint(e, c[i]));
+  if (std::find(inside.begin(), inside.end(), true) == inside.end()) return false;
+  const int cls = classOf(rec);
+  if (cls == kClassArc && std::find(inside.begin(), inside.end(), false) != inside.end()) return false;
+  if (cls == kClassInsert) {
+    stretchInsert(s, rec, c, inside, d);
+    return true;
+  }
+  for (size_t i = 0; i < c.size(); ++i) {
+    if (!inside[i]) continue;
+    const Point2 p = readPoint(e, c[i]);
+    writePoint(e, c[i], {p.x + d.x, p.y + d.y});
+  }
+  if (cls == kClassDim) stretchDimension(s.sv, rec, inside);
+  return true;
+}
+
+// ---- the operations ----
+
+void eraseSelection(Session& s) {
+  startEdit(s);
+  Drawing& d = s.drawing;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e)) continue;
+    const uint8_t t = d.arena.type(e);
+    if ((t & kEntitySelected) && !isProtectedBitmap(d.bytes(e))) {
+      softErase(s, e);
+      continue;
+    }
+    d.arena.setType(e, static_cast<uint8_t>(t & ~kSelectedAndMarked));
+    if (t & kEntitySelected) drawEntity(s, e, false);
+  }
+  selectionCleared(s);
+  recordOperation(s, kOpErase);
+}
+
+void moveSelection(Session& s, Point2 d, std::optional<int> plane) {
+  startEdit(s);
+  setPlane(s, plane);
+  TransformUndo& u = s.undo.transform;
+  u.displacement = d;
+  editSelected(s, kOpMove, true, [&](std::span<uint8_t> rec) { moveRecord(s, rec, d, u.plane); });
+}
+
+bool moveSelectionByReferencePoints(Session& s) {
+  Point2 source[4], target[4];
+  for (int k = 0; k < 4; ++k) {
+    source[k] = {s.sv.r(kRealMappingSource + 2 * k), s.sv.r(kRealMappingSource + 2 * k + 1)};
+    target[k] = {s.sv.r(kRealMappingTarget + 2 * k), s.sv.r(kRealMappingTarget + 2 * k + 1)};
+  }
+  FourPointMapping m;
+  if (!m.setUp(source, target, s.sv.r(kRealMappingTolerance))) return false;
+  startEdit(s);
+  TransformUndo& u = s.undo.transform;
+  u.displacement = {0, 0};
+  editSelected(s, kOpMove, true, [&](std::span<uint8_t> rec) { mapRecord(s, rec, m, u.plane); });
+  return true;
+}
+
+void copySelection(Session& s, Point2 d, std::optional<int> plane) {
+  beginOperation(s);
+  s.toolkit.setDrawingCursorVisible(false);
+  setPlane(s, plane);
+  Drawing& dr = s.drawing;
+  const SavedAttributes saved = saveAttributes(s);
+  dr.autoAdvance = false;
+  const EntityId oldHead = dr.head;
+  for (EntityId e = oldHead; e != kNoEntity; e = dr.next(e)) {
+    if (dr.isErased(e) || !(dr.arena.type(e) & kEntitySelected) || isProtectedBitmap(dr.bytes(e))) continue;
+    restoreCurrentAttributes(s, saved);
+    dr.runningIndex = ConstEntityView(dr.bytes(e)).index();
+    const std::vector<uint8_t> src(dr.bytes(e).begin(), dr.bytes(e).end());
+    copyRecord(s, src, d);
+    if (s.sv.on(kSwOutOfMemory)) break;
+  }
+  finishCreated(s, oldHead, saved);
+  recordOperation(s, kOpCopy);
+  editSelected(s, kOpNone, false, [](std::span<uint8_t>) {});
+}
+
+void rotateSelection(Session& s, Point2 centre, double angle, std::optional<int> plane) {
+  startEdit(s);
+  setPlane(s, plane);
+  const double a = reduceAngle(angle);
+  TransformUndo& u = s.undo.transform;
+  u.centre = centre;
+  u.angle = a;
+  editSelected(s, kOpRotate, true, [&](std::span<uint8_t> rec) { rotateRecord(s, rec, centre, a, u.plane); });
+}
+
+void scaleSelection(Session& s, Point2 centre, double sx, double sy, bool keepImage, std::optional<int> plane) {
+  startEdit(s);
+  setPlane(s, plane);
+  if (sx * sy == 0 || !std::isfinite(sx * sy)) sx = sy = 1;
+  TransformUndo& u = s.undo.transform;
+  u.centre = centre;
+  u.sx = sx;
+  u.sy = sy;
+  editSelected(s, kOpScale, !keepImage,
+               [&](std::span<uint8_t> rec) { scaleRecord(s, rec, centre, sx, sy, u.plane); });
+}
+
+void stretchSelection(Session& s, Point2 d, std::optional<int> plane) {
+  const SysVars& sv = s.sv;
+  const double x1 = sv.r(kRealStretchWindow), y1 = sv.r(kRealStretchWindow + 1);
+  const double x2 = sv.r(kRealStretchWindow + 2), y2 = sv.r(kRealStretchWindow + 3);
+  stretchSelectionIn(s, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, d, plane);
+}
+
+void stretchSelectionIn(Session& s, const EditWindow& w, Point2 d, std::optional<int> plane) {
+  startEdit(s);
+  setPlane(s, plane);
+  TransformUndo& u = s.undo.transform;
+  u.displacement = d;
+  u.windowMin = {w.xmin, w.ymin};
+  u.windowMax = {w.xmax, w.ymax};
+  editSelected(s, kOpStretch, true, [&](std::span<uint8_t> rec) { stretchRecord(s, rec, w, d, u.plane); });
+}
+
+void changeSelection(Session& s, int mask) {
+  startEdit(s);
+  editSelected(s, kOpNone, true, [&](std::span<uint8_t> rec) { changeRecord(s, rec, mask); });
+}
+
+void explodeSelection(Session& s) {
+  beginOperation(s);
+  s.toolkit.setDrawingCursorVisible(false);
+  Drawing& d = s.drawing;
+  const int kind = s.sv.i(kIntExplodeKind);
+  const SavedAttributes saved = saveAttributes(s);
+  d.autoAdvance = false;
+  const EntityId oldHead = d.head;
+  for (EntityId e = oldHead; e != kNoEntity; e = d.next(e)) {
+    const uint8_t t = d.arena.type(e);
+    if (d.isErased(e) || !(t & kEntitySelected) || !explodes(d.bytes(e), kind)) continue;
+    softErase(s, e);
+    explodeRecord(s, d.bytes(e), kind);
+    if (s.sv.on(kSwOutOfMemory)) break;
+  }
+  finishCreated(s, oldHead, saved);
+  // What is left selected is not of the kind: deselected and marked like a transform's results.
+  editSelected(s, kOpExplode, false, [](std::span<uint8_t>) {});
+}
+
+void reverseTransform(Session& s, int kind) {
+  Drawing& d = s.drawing;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    const uint8_t t = d.arena.type(e);
+    const uint8_t sel = (t & kEntityMarked) ? kEntitySelected : 0;
+    d.arena.setType(e, static_cast<uint8_t>((t & ~kSelectedAndMarked) | sel));
+  }
+  const TransformUndo u = s.undo.transform;
+  switch (kind) {
+    case kOpMove: moveSelection(s, {-u.displacement.x, -u.displacement.y}); break;
+    case kOpRotate: rotateSelection(s, u.centre, -u.angle); break;
+    case kOpScale: scaleSelection(s, u.centre, 1 / u.sx, 1 / u.sy, false); break;
+    case kOpStretch: {
+      const EditWindow w{u.windowMin.x + u.displacement.x, u.windowMin.y + u.displacement.y,
+                         u.windowMax.x + u.displacement.x, u.windowMax.y + u.displacement.y};
+      stretchSelectionIn(s, w, {-u.displacement.x, -u.displacement.y});
+      break;
+    }
+    default: break;
+  }
+  // The entities the undo moved back are the selection again (and stay marked for the next undo).
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    const uint8_t t = d.arena.type(e);
+    if ((t & kEntityErased) || !(t & kEntityMarked)) continue;
+    d.arena.setType(e, static_cast<uint8_t>(t | kEntitySelected));
+    d.selectionCount += 1;
+    drawEntity(s, e, false);
+  }
+  firstSelected(s);
+}
+
+}  // namespace vk

@@ -1,0 +1,65 @@
+// Editing operations on the selection set (records whose selected bit is set): erase, move, copy, rotate,
+// scale, stretch, change and explode, and the point transforms of one record that they share with undo.
+//
+// Each operation walks the list once from the head, leaves its results marked (type bit 1) for undo,
+// clears the selection and records its undo kind. A bitmap reference whose image mode has bit 10 set is
+// protected: it is only redrawn and deselected.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "drawing/entity.h"
+#include "support/geometry.h"
+
+namespace vk {
+
+struct Session;
+class SysVars;
+
+// The 3D working plane: the two coordinates of a 3D polyline vertex that the transforms change.
+enum WorkingPlane : int { kPlaneXY = 0, kPlaneXZ = 1, kPlaneYZ = 2, kPlaneNone = 3 };
+
+// Inclusive bounds, xmin <= xmax and ymin <= ymax.
+struct EditWindow {
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  bool contains(Point2 p) const { return p.x >= xmin && p.x <= xmax && p.y >= ymin && p.y <= ymax; }
+};
+
+// The transforms of one record in place (any class; unknown classes stay). The session gives the
+// switches they obey and, for stretch, the block definitions and the layer table.
+void moveRecord(const Session& s, std::span<uint8_t> rec, Point2 d, int plane);
+void mapRecord(const Session& s, std::span<uint8_t> rec, const FourPointMapping& m, int plane);
+void rotateRecord(const Session& s, std::span<uint8_t> rec, Point2 centre, double angle, int plane);
+void scaleRecord(const Session& s, std::span<uint8_t> rec, Point2 centre, double sx, double sy, int plane);
+// Returns false when no control point lies inside the window (the record is unchanged).
+bool stretchRecord(const Session& s, std::span<uint8_t> rec, const EditWindow& w, Point2 d, int plane);
+// The height and char width of a text or attribute definition scaled by sy and sx, with the rule for
+// negative factors (the mirrored-texts switch 33). Also used for block members of scaled inserts.
+void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy);
+
+// The operations. A plane argument sets the working plane (above 3 counts as 3); without one the
+// previous plane stays.
+void eraseSelection(Session& s);
+void moveSelection(Session& s, Point2 d, std::optional<int> plane = std::nullopt);
+// The trfr function: moves the selection through the four-point mapping of reals 1300..1315 (tolerance
+// 1316); false, and nothing done, when the mapping cannot be set up.
+bool moveSelectionByReferencePoints(Session& s);
+void copySelection(Session& s, Point2 d, std::optional<int> plane = std::nullopt);
+void rotateSelection(Session& s, Point2 centre, double angle, std::optional<int> plane = std::nullopt);
+// With keepImage false the old image of each entity is erased first.
+void scaleSelection(Session& s, Point2 centre, double sx, double sy, bool keepImage,
+                    std::optional<int> plane = std::nullopt);
+// The window is the normalised selection window (reals 779..782).
+void stretchSelection(Session& s, Point2 d, std::optional<int> plane = std::nullopt);
+void stretchSelectionIn(Session& s, const EditWindow& w, Point2 d, std::optional<int> plane = std::nullopt);
+// Replaces the attributes named by the mask bits by the current ones; not undoable.
+void changeSelection(Session& s, int mask);
+// Explodes the selected entities of the explode kind (integer 382).
+void explodeSelection(Session& s);
+
+// Undo of kinds 29..32: the marked records become the selection, then the inverse transform runs and
+// records its own kind, so a second undo redoes. The entities it moved back end selected and marked.
+void reverseTransform(Session& s, int kind);
+
+}  // namespace vk

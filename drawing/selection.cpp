@@ -1,0 +1,714 @@
+#include "drawing/selection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/session.h"
+#include "drawing/snap.h"
+#include "render/entity_draw.h"
+#include "render/view.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kClassPolyline = static_cast<int>(EntityClass::Polyline);
+constexpr int kClassArc = static_cast<int>(EntityClass::Arc);
+constexpr int kClassText = static_cast<int>(EntityClass::Text);
+constexpr int kClassDim = static_cast<int>(EntityClass::Dim);
+constexpr int kClassAtrdef = static_cast<int>(EntityClass::Atrdef);
+constexpr int kClassPolyline3D = static_cast<int>(EntityClass::Polyline3D);
+constexpr int kClassInsert = static_cast<int>(EntityClass::Insert);
+constexpr int kClassVkdref = static_cast<int>(EntityClass::Vkdref);
+constexpr int kClassBmref = static_cast<int>(EntityClass::Bmref);
+
+constexpr int kSwRotateInserts = 25;
+constexpr int kSwScaleInserts = 26;
+constexpr int kIntSnapAperture = 362;
+constexpr int kIntMarkerAperture = 363;
+constexpr int kIntCurrentLayer = 702;
+constexpr int kIntCurrentColour = 703;
+constexpr int kRealSnapX = 771, kRealSnapY = 772;
+constexpr int kSnapMarkers = 12;
+constexpr size_t kStatusLimit = 22;
+// Block nesting deeper than this can only be a cycle or damage; such members are not tested.
+constexpr int kMaxInsertDepth = 32;
+
+struct Segment {
+  Point2 a, b;
+};
+
+// One run of the engine: the mode, where it looks, and in snap mode what it found.
+struct Walk {
+  int mode = kSelectAll;
+  bool snap = false;
+  PickWindow window;
+  Point2 fence1, fence2;
+  std::vector<Segment> segments;  // reused for every record
+  int hitSegment = -1;
+
+  // Snap mode.
+  SnapInput in;
+  bool alt = false;
+  bool hitOnly = false;  // members of an insert snapped by its insertion point
+  bool found = false;
+  Point2 point;
+  bool referenceHit = false, passedReferenceHit = false;
+  SnapReference firstReference, passedReference;
+};
+
+bool isGeometric(int mode) { return mode >= kSelectWindow && mode <= kSelectFence; }
+
+Point2 vertexAt(const ConstPolylineView& p, int i) {
+  const Vertex3 v = p.vertex(i);
+  return {v.x, v.y};
+}
+
+// The vertex count minus one that lies wholly inside the record; -1 when not even vertex 0 does.
+int fittingCount(std::span<const uint8_t> rec, size_t stride) {
+  if (rec.size() < 20 + stride) return -1;
+  const size_t fit = (rec.size() - 20) / stride - 1;
+  return static_cast<int>(std::min<size_t>(rec[19], fit));
+}
+
+// ---- segment classification ----
+
+enum class SegmentClass { Outside, Inside, Crosses };
+
+// Whether the segment meets the vertical line x = at between y0 and y1 (or, with swapped, the horizontal
+// line y = at between x0 and x1). Computed directly so that an edge of zero extent is met exactly.
+bool meetsEdge(Point2 a, Point2 b, double at, double lo, double hi, bool horizontal) {
+  const double ua = horizontal ? a.y : a.x, ub = horizontal ? b.y : b.x;
+  const double va = horizontal ? a.x : a.y, vb = horizontal ? b.x : b.y;
+  if (ua == ub || (ua - at) * (ub - at) > 0) return false;
+  const double v = va + (at - ua) * (vb - va) / (ub - ua);
+  return v >= lo && v <= hi;
+}
+
+SegmentClass classify(const PickWindow& w, Point2 a, Point2 b) {
+  if ((a.x < w.xmin && b.x < w.xmin) || (a.x > w.xmax && b.x > w.xmax) || (a.y < w.ymin && b.y < w.ymin) ||
+      (a.y > w.ymax && b.y > w.ymax)) {
+    return SegmentClass::Outside;
+  }
+  if (w.contains(a) && w.contains(b)) return SegmentClass::Inside;
+  if (a.x == b.x || a.y == b.y) return SegmentClass::Crosses;
+  if (meetsEdge(a, b, w.xmin, w.ymin, w.ymax, false) || meetsEdge(a, b, w.xmax, w.ymin, w.ymax, false) ||
+      meetsEdge(a, b, w.ymin, w.xmin, w.xmax, true) || meetsEdge(a, b, w.ymax, w.xmin, w.xmax, true)) {
+    return SegmentClass::Crosses;
+  }
+  return SegmentClass::Outside;
+}
+
+double cross(Point2 o, Point2 p, Point2 q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); }
+
+// Segments a-b and p-q meet (ends included); parallel segments never do.
+bool segmentsMeet(Point2 a, Point2 b, Point2 p, Point2 q) {
+  const double d1 = cross(a, b, p), d2 = cross(a, b, q);
+  const double d3 = cross(p, q, a), d4 = cross(p, q, b);
+  if (d1 == d2 || d3 == d4) return false;  // parallel (or degenerate)
+  return d1 * d2 <= 0 && d3 * d4 <= 0;
+}
+
+bool segmentHits(const Walk& w, const Segment& s) {
+  if (w.mode == kSelectFence) return segmentsMeet(s.a, s.b, w.fence1, w.fence2);
+  return classify(w.window, s.a, s.b) != SegmentClass::Outside;
+}
+
+// Mode 36: every segment inside (and at least one); the other modes: the first segment that hits, whose
+// number is kept for object snap.
+bool testSegments(Walk& w) {
+  w.hitSegment = -1;
+  if (w.segments.empty()) return false;
+  if (w.mode == kSelectWindow) {
+    for (const Segment& s : w.segments) {
+      if (classify(w.window, s.a, s.b) != SegmentClass::Inside) return false;
+    }
+    return true;
+  }
+  for (size_t i = 0; i < w.segments.size(); ++i) {
+    if (segmentHits(w, w.segments[i])) {
+      w.hitSegment = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- snapping on a hit ----
+
+void noteReference(Walk& w, const SnapReference& r) {
+  if (!w.referenceHit) {
+    w.referenceHit = true;
+    w.firstReference = r;
+  }
+}
+
+// Outside snap mode every hit passes; in snap mode a hit passes when it gives a point (or, in the marker
+// mode, candidates).
+bool acceptPoint(Walk& w, bool ok, Point2 p) {
+  if (!ok) return false;
+  w.found = true;
+  w.point = p;
+  return true;
+}
+
+bool addCandidates(Session& s, Walk& w, const std::vector<Point2>& points) {
+  for (const Point2& p : points) addSnapMarker(s.selection.markers, p, w.alt);
+  return !points.empty();
+}
+
+bool snapSegment(Session& s, Walk& w, Point2 a, Point2 b) {
+  if (!w.snap || w.hitOnly) return true;
+  SnapReference r;
+  r.kind = SnapReference::Kind::Line;
+  r.a = a;
+  r.b = b;
+  noteReference(w, r);
+  bool pass = false;
+  if (w.in.mode == kSnapMarkers) {
+    std::vector<Point2> c;
+    segmentCandidates(a, b, c);
+    pass = addCandidates(s, w, c);
+  } else {
+    Point2 p;
+    pass = acceptPoint(w, snapOnSegment(w.in, a, b, p), p);
+  }
+  if (pass) {
+    w.passedReference = r;
+    w.passedReferenceHit = true;
+  }
+  return pass;
+}
+
+bool snapArc(Session& s, Walk& w, const SnapArc& arc) {
+  if (!w.snap || w.hitOnly) return true;
+  SnapReference r;
+  r.kind = SnapReference::Kind::Circle;
+  r.centre = arc.centre;
+  r.radius = std::hypot(arc.start.x - arc.centre.x, arc.start.y - arc.centre.y);
+  noteReference(w, r);
+  bool pass = false;
+  if (w.in.mode == kSnapMarkers) {
+    std::vector<Point2> c;
+    arcCandidates(arc, c);
+    pass = addCandidates(s, w, c);
+  } else {
+    Point2 p;
+    pass = acceptPoint(w, snapOnArc(w.in, arc, p), p);
+  }
+  if (pass) {
+    w.passedReference = r;
+    w.passedReferenceHit = true;
+  }
+  return pass;
+}
+
+bool snapPosition(Session& s, Walk& w, Point2 at) {
+  if (!w.snap || w.hitOnly) return true;
+  if (w.in.mode == kSnapMarkers) return addCandidates(s, w, {at});
+  Point2 p;
+  return acceptPoint(w, snapOnPosition(w.in, at, p), p);
+}
+
+// A position-only entity (text, reference, point): in the window, never in fence mode.
+bool pickPosition(Session& s, Walk& w, Point2 at, bool isPoint) {
+  if (w.mode == kSelectFence || !w.window.contains(at)) return false;
+  if (isPoint && w.snap && !w.hitOnly && w.in.mode == 3) return acceptPoint(w, true, at);
+  return snapPosition(s, w, at);
+}
+
+bool pickSegments(Session& s, Walk& w) {
+  if (!testSegments(w)) return false;
+  if (!w.snap) return true;
+  const Segment seg = w.segments[static_cast<size_t>(std::max(w.hitSegment, 0))];
+  return snapSegment(s, w, seg.a, seg.b);
+}
+
+// ---- pick routines per class ----
+
+bool pickPolyline(Session& s, Walk& w, std::span<const uint8_t> rec) {
+  const ConstPolylineView p(rec);
+  const int n = fittingCount(rec, 16);
+  if (n < 0) return false;
+  if (n == 0 || p.count() == 0) return pickPosition(s, w, vertexAt(p, 0), true);
+  w.segments.clear();
+  for (int i = 0; i < n; ++i) w.segments.push_back({vertexAt(p, i), vertexAt(p, i + 1)});
+  const Point2 first = vertexAt(p, 0), last = vertexAt(p, n);
+  if (p.hatchPattern() != 0 && n >= 2 && (first.x != last.x || first.y != last.y)) {
+    w.segments.push_back({last, first});
+  }
+  return pickSegments(s, w);
+}
+
+bool pickPolyline3D(Session& s, Walk& w, std::span<const uint8_t> rec) {
+  const ConstPolylineView p(rec);
+  const int n = fittingCount(rec, 24);
+  if (n < 0) return false;
+  std::vector<Projected> v;
+  for (int i = 0; i <= n; ++i) {
+    const Vertex3 x = p.vertex(i);
+    v.push_back(project3D(s.render.view, x.x, x.y, x.z));
+  }
+  if (n == 0) return v[0].visible && pickPosition(s, w, {v[0].x, v[0].y}, true);
+  w.segments.clear();
+  auto add = [&](const Projected& a, const Projected& b) {
+    if (a.visible && b.visible) w.segments.push_back({{a.x, a.y}, {b.x, b.y}});
+  };
+  if (p.hatchPattern() != 0 && n >= 2) {
+    for (int k = 2; k <= n; ++k) {
+      add(v[size_t(k - 2)], v[size_t(k - 1)]);
+      add(v[size_t(k - 1)], v[size_t(k)]);
+      add(v[size_t(k)], v[size_t(k - 2)]);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) add(v[size_t(i)], v[size_t(i + 1)]);
+  }
+  return pickSegments(s, w);
+}
+
+// The box of the fence segment stands in for the window where only a rough test is needed.
+PickWindow roughWindow(const Walk& w) {
+  if (w.mode != kSelectFence) return w.window;
+  return {std::min(w.fence1.x, w.fence2.x), std::min(w.fence1.y, w.fence2.y), std::max(w.fence1.x, w.fence2.x),
+          std::max(w.fence1.y, w.fence2.y)};
+}
+
+bool pickArc(Session& s, Walk& w, std::span<const uint8_t> rec) {
+  if (rec.size() < 64) return false;
+  const ConstArcView a(rec);
+  const SnapArc arc{a.centre(), a.start(), a.end(), a.isCircle()};
+  const double r = a.radius();
+  if (!std::isfinite(r)) return false;
+  const PickWindow box = roughWindow(w);
+  const Point2 c = arc.centre;
+  if (c.x + r < box.xmin || c.x - r > box.xmax || c.y + r < box.ymin || c.y - r > box.ymax) return false;
+  if (!w.snap && w.mode != kSelectFence && box.contains({c.x - r, c.y - r}) && box.contains({c.x + r, c.y + r})) {
+    return true;
+  }
+  const std::span<const uint8_t> pl = arcToPolyline(s, rec);
+  const ConstPolylineView p(pl);
+  w.segments.clear();
+  for (int i = 0; i < p.count(); ++i) w.segments.push_back({vertexAt(p, i), vertexAt(p, i + 1)});
+  if (!testSegments(w)) return false;
+  return snapArc(s, w, arc);
+}
+
+bool pickDimension(Session& s, Walk& w, std::span<const uint8_t> rec) {
+  const ConstDimView d(rec);
+  if (w.mode == kSelectPick || w.mode == kSelectCrossing) {
+    return w.window.contains(d.textPosition()) && snapPosition(s, w, d.textPosition());
+  }
+  const Point2 p[4] = {d.definitionPoint1(), d.dimLineEnd1(), d.dimLineEnd2(), d.definitionPoint2()};
+  w.segments.clear();
+  for (int i = 0; i < 3; ++i) w.segments.push_back({p[i], p[i + 1]});
+  return pickSegments(s, w);
+}
+
+// The rectangle of the pixel centres: x to x + (width - 1) steps right, y down to y - (height - 1) steps.
+bool pickBitmap(Session& s, Walk& w, std::span<const uint8_t> rec) {
+  if (!s.selection.bitmaps || w.mode == kSelectFence) return false;
+  const ConstBmrefView b(rec);
+  const Point2 tl = b.topLeftPixel();
+  const double x2 = tl.x + b.pixelWidthMinus1() * b.pixelSizeX();
+  const double y2 = tl.y - b.pixelHeightMinus1() * b.pixelSizeY();
+  const PickWindow r{std::min(tl.x, x2), std::min(tl.y, y2), std::max(tl.x, x2), std::max(tl.y, y2)};
+  const PickWindow& win = w.window;
+  if (w.mode == kSelectWindow) return win.contains({r.xmin, r.ymin}) && win.contains({r.xmax, r.ymax});
+  return !(r.xmax < win.xmin || r.xmin > win.xmax || r.ymax < win.ymin || r.ymin > win.ymax);
+}
+
+bool pickAny(Session& s, Walk& w, std::span<const uint8_t> rec, int depth);
+
+// ---- inserts ----
+
+// Where a block member lands: scaled about the block's base point, turned, moved to the insertion point.
+struct Placement {
+  Point2 base, ip;
+  double sx = 1, sy = 1, angle = 0, cosA = 1, sinA = 0;
+
+  bool mirrors() const { return sx * sy < 0; }
+  Point2 operator()(Point2 p) const {
+    const double u = (p.x - base.x) * sx, v = (p.y - base.y) * sy;
+    return {ip.x + u * cosA - v * sinA, ip.y + u * sinA + v * cosA};
+  }
+};
+
+void placeAt(const EntityView& e, size_t off, const Placement& t) { e.setPoint(off, t(e.point(off))); }
+
+void placeVertices(std::span<uint8_t> rec, size_t stride, const Placement& t) {
+  const EntityView e(rec);
+  const int n = fittingCount(rec, stride);
+  for (int i = 0; i <= n; ++i) placeAt(e, 20 + stride * static_cast<size_t>(i), t);
+}
+
+void placeArc(std::span<uint8_t> rec, const Placement& t) {
+  const ArcView a(rec);
+  const Point2 c = t(a.centre()), st = t(a.start()), en = t(a.end());
+  a.setCentre(c);
+  // A mirror image runs clockwise; swapping the ends keeps it counter-clockwise.
+  a.setStart(t.mirrors() ? en : st);
+  a.setEnd(t.mirrors() ? st : en);
+}
+
+void placeNestedReference(const Session& s, const EntityView& e, const Placement& t) {
+  if (s.sv.on(kSwScaleInserts)) {
+    e.setF64(12, e.f64(12) * t.sx);
+    e.setF64(20, e.f64(20) * t.sy);
+    if (t.mirrors()) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
+  }
+  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + t.angle));
+}
+
+// Places the member copy; the k-th attribute definition (from 1) goes to the insert's k-th attribute point.
+void placeMember(const Session& s, std::span<uint8_t> rec, const Placement& t, const ConstInsertView& ins,
+                 int atrdef) {
+  const EntityView e(rec);
+  switch (e.classCode()) {
+    case kClassPolyline: placeVertices(rec, 16, t); break;
+    case kClassPolyline3D: placeVertices(rec, 24, t); break;
+    case kClassArc: placeArc(rec, t); break;
+    case kClassText: placeAt(e, 12, t); break;
+    case kClassAtrdef:
+      if (atrdef <= ins.attributeCount()) {
+        e.setPoint(12, ins.attributePosition(atrdef - 1));
+      } else {
+        placeAt(e, 12, t);
+      }
+      break;
+    case kClassDim:
+      for (size_t off = 12; off <= 76; off += 16) placeAt(e, off, t);
+      break;
+    case kClassInsert: {
+      const InsertView v(rec);
+      placeAt(v, 44, t);
+      for (int i = 0; i < v.attributeCount(); ++i) v.setAttributePosition(i, t(v.attributePosition(i)));
+      placeNestedReference(s, v, t);
+      break;
+    }
+    case kClassVkdref: placeAt(e, 36, t); break;
+    case kClassBmref: {
+      const BmrefView b(rec);
+      placeAt(b, 24, t);
+      b.setPixelSizeX(b.pixelSizeX() * t.sx);
+      b.setPixelSizeY(b.pixelSizeY() * t.sy);
+      break;
+    }
+    default: break;
+  }
+}
+
+// Whether a member takes part: its layer (0 = the insert's) visible, and outside snap mode not locked.
+bool memberTested(const Session& s, const Walk& w, const EntityView& m, const ConstInsertView& ins) {
+  if (m.layer() == 0) m.setLayer(ins.layer());
+  const uint32_t lw = layerWord(s.sv, m.layer());
+  if (layerInvisible(lw)) return false;
+  return w.snap || (lw & kLayerLocked) == 0;
+}
+
+// Mode 36: every tested member passes and one was tested; other modes: the first member that passes.
+bool pickMembers(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
+  if (rec.size() < 60 || depth > kMaxInsertDepth) return false;
+  const ConstInsertView ins(rec);
+  const Drawing& d = s.drawing;
+  if (ins.blockLink() >= d.blocks.size() || d.blocks[ins.blockLink()].erased) return false;
+  const BlockDefinition& block = d.blocks[ins.blockLink()];
+  Placement t;
+  t.base = block.base;
+  t.ip = ins.insertionPoint();
+  t.sx = ins.xScale();
+  t.sy = ins.yScale();
+  t.angle = ins.rotation();
+  t.cosA = std::cos(t.angle);
+  t.sinA = std::sin(t.angle);
+  std::vector<uint8_t> copy;
+  int tested = 0, atrdefs = 0;
+  for (EntityId m = block.head; m != kNoEntity; m = d.next(m)) {
+    const std::span<const uint8_t> src = d.bytes(m);
+    if (src.size() < kEntityHeaderSize || d.isErased(m)) continue;
+    copy.assign(src.begin(), src.end());
+    const EntityView v(copy);
+    if (v.is(EntityClass::Atrdef)) ++atrdefs;
+    if (!memberTested(s, w, v, ins)) continue;
+    placeMember(s, copy, t, ins, atrdefs);
+    ++tested;
+    const bool hit = pickAny(s, w, copy, depth + 1);
+    if (w.mode == kSelectWindow && !hit) return false;
+    if (w.mode != kSelectWindow && hit) return true;
+  }
+  return w.mode == kSelectWindow && tested > 0;
+}
+
+// The insertion-point snap of an insert hit anywhere on its members.
+bool pickInsert(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
+  if (!w.snap || w.hitOnly || w.in.mode != 1) return pickMembers(s, w, rec, depth);
+  w.hitOnly = true;
+  const bool hit = pickMembers(s, w, rec, depth);
+  w.hitOnly = false;
+  return hit && snapPosition(s, w, ConstInsertView(rec).insertionPoint());
+}
+
+bool pickAny(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
+  if (rec.size() < kEntityHeaderSize) return false;
+  const ConstEntityView e(rec);
+  switch (e.classCode()) {
+    case kClassPolyline: return pickPolyline(s, w, rec);
+    case kClassPolyline3D: return pickPolyline3D(s, w, rec);
+    case kClassArc: return pickArc(s, w, rec);
+    case kClassText:
+    case kClassAtrdef: return pickPosition(s, w, ConstTextView(rec).alignmentPoint(), false);
+    case kClassDim: return pickDimension(s, w, rec);
+    case kClassInsert: return pickInsert(s, w, rec, depth);
+    case kClassVkdref: return pickPosition(s, w, ConstVkdrefView(rec).insertionPoint(), false);
+    case kClassBmref: return pickBitmap(s, w, rec);
+    default: return false;
+  }
+}
+
+// ---- mode tests and filters ----
+
+bool inIndexRange(const SelectionState& sel, std::span<const uint8_t> rec) {
+  const float i = ConstEntityView(rec).index();
+  return i >= sel.indexLow && i <= sel.indexHigh;
+}
+
+bool onCurrentLayer(const Session& s, std::span<const uint8_t> rec) {
+  return ConstEntityView(rec).layer() == s.sv.i(kIntCurrentLayer);
+}
+
+bool modeTest(Session& s, Walk& w, std::span<const uint8_t> rec) {
+  const SelectionState& sel = s.selection;
+  const ConstEntityView e(rec);
+  switch (w.mode) {
+    case kSelectWindow:
+    case kSelectPick:
+    case kSelectCrossing:
+    case kSelectFence:
+      // In a 3D view only the 3D entities are shown, so only they can be hit.
+      if (s.render.view.viewType != 0 && !e.is(EntityClass::Polyline3D)) return false;
+      return pickAny(s, w, rec, 0);
+    case kSelectIndex: return inIndexRange(sel, rec);
+    case kSelectClass: return passesClassFilter(rec, sel.filterClass, sel.filterSubtype);
+    case kSelectLayer: return onCurrentLayer(s, rec);
+    case kSelectColour: return passesColourTest(s, rec);
+    case kSelectLayerColour: return onCurrentLayer(s, rec) && passesColourTest(s, rec);
+    case kSelectMarked: return e.isMarked();
+    default: return true;
+  }
+}
+
+bool passesFilters(const Session& s, std::span<const uint8_t> rec) {
+  const SelectionState& sel = s.selection;
+  const auto on = [&](int k) { return sel.filters[static_cast<size_t>(k)]; };
+  if (on(kFilterIndex) && !inIndexRange(sel, rec)) return false;
+  if (on(kFilterClass) && !passesClassFilter(rec, sel.filterClass, sel.filterSubtype)) return false;
+  if ((on(kFilterLayer) || on(kFilterLayerColour)) && !onCurrentLayer(s, rec)) return false;
+  if ((on(kFilterColour) || on(kFilterLayerColour)) && !passesColourTest(s, rec)) return false;
+  return !on(kFilterMarked) || ConstEntityView(rec).isMarked();
+}
+
+// ---- the walk ----
+
+// Whether the entity is skipped before the mode test.
+bool skipped(const Session& s, const Walk& w, EntityId e) {
+  const ConstEntityView v(s.drawing.bytes(e));
+  if (v.bytes().size() < kEntityHeaderSize || v.isErased()) return true;
+  const uint32_t lw = layerWord(s.sv, v.layer());
+  if (w.snap) return layerInvisible(lw);
+  if (v.isSelected() == s.selection.add) return true;
+  return (layerInvisible(lw) || (lw & kLayerLocked) != 0) && !s.selection.forced;
+}
+
+// In highlight mode the entity that passed takes over the highlight from the previous one, which is
+// toggled back; returns the change of the count that toggling back makes.
+int moveHighlight(Session& s, EntityId e) {
+  Drawing& d = s.drawing;
+  const EntityId previous = d.highlighted;
+  d.highlighted = e;
+  if (previous == kNoEntity || previous == e || d.isErased(previous)) return 0;
+  const uint8_t t = static_cast<uint8_t>(d.arena.type(previous) ^ kEntitySelected);
+  d.arena.setType(previous, t);
+  drawEntity(s, previous, false);
+  return (t & kEntitySelected) != 0 ? 1 : -1;
+}
+
+// Visits one entity; true when the walk stops after it.
+bool visit(Session& s, Walk& w, EntityId e, bool filters, int& n) {
+  if (skipped(s, w, e)) return false;
+  Drawing& d = s.drawing;
+  SelectionState& sel = s.selection;
+  const std::span<const uint8_t> rec = d.bytes(e);
+  if (!modeTest(s, w, rec)) return false;
+  if (w.snap) {
+    d.snapEntity = e;
+    sel.snapWindow = w.window;
+    return true;
+  }
+  if (filters && !passesFilters(s, rec)) return false;
+  d.arena.setType(e, static_cast<uint8_t>(d.arena.type(e) ^ kEntitySelected));
+  n += sel.add ? 1 : -1;
+  drawEntity(s, e, false);
+  if (sel.highlightMode) n += moveHighlight(s, e);
+  if (w.mode == kSelectLimit && std::abs(n) >= sel.countLimit) return true;
+  if (w.mode == kSelectPick || w.mode == kSelectNewest) {
+    d.lastPicked = e;
+    return true;
+  }
+  return false;
+}
+
+std::string formatCount(double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.0f", v);
+  return buf;
+}
+
+void finishWalk(Session& s, int n) {
+  Drawing& d = s.drawing;
+  SelectionState& sel = s.selection;
+  d.selectionCount += n;
+  std::string text = (sel.add ? "+" : "-") + std::to_string(std::abs(n)) + "=" + formatCount(d.selectionCount);
+  if (text.size() > kStatusLimit) text.resize(kStatusLimit);
+  sel.statusText = text;
+  s.toolkit.setStatusText(text);
+  sel.keepAttributes.fill(true);
+  if (d.firstSelected == kNoEntity || d.isErased(d.firstSelected) ||
+      (d.arena.type(d.firstSelected) & kEntitySelected) == 0) {
+    firstSelected(s);
+  }
+}
+
+int runWalk(Session& s, Walk& w) {
+  Drawing& d = s.drawing;
+  SelectionState& sel = s.selection;
+  if (!w.snap && (w.mode == kSelectPick || w.mode == kSelectNewest)) d.lastPicked = kNoEntity;
+  const bool filters = !w.snap && anySelectionFilter(sel);
+  // The snapped (or highlighted) entity is tried first, then the list from its head.
+  const EntityId first = w.snap ? d.snapEntity : sel.highlightMode ? d.highlighted : kNoEntity;
+  int n = 0;
+  bool stopped = first != kNoEntity && visit(s, w, first, filters, n);
+  for (EntityId e = d.head; e != kNoEntity && !stopped; e = d.next(e)) {
+    if (e != first) stopped = visit(s, w, e, filters, n);
+  }
+  if (!w.snap) finishWalk(s, n);
+  return n;
+}
+
+Walk walkOf(const SelectionState& sel, int mode) {
+  Walk w;
+  w.mode = mode;
+  w.window = sel.window;
+  w.fence1 = sel.fence1;
+  w.fence2 = sel.fence2;
+  return w;
+}
+
+}  // namespace
+
+void setSelectionFilter(SelectionState& sel, int k, bool on) {
+  if (k < 0 || k >= kFilterCount) return;
+  auto& f = sel.filters;
+  f[static_cast<size_t>(k)] = on;
+  if (k == kFilterLayer || k == kFilterColour) f[kFilterLayerColour] = f[kFilterLayer] && f[kFilterColour];
+  if (k == kFilterLayerColour) f[kFilterLayer] = f[kFilterColour] = on;
+}
+
+bool anySelectionFilter(const SelectionState& sel) {
+  return std::any_of(sel.filters.begin(), sel.filters.end(), [](bool b) { return b; });
+}
+
+int classSubtype(std::span<const uint8_t> record) {
+  const ConstEntityView e(record);
+  if (e.is(EntityClass::Arc)) return ConstArcView(record).isCircle() ? 1 : 2;
+  if (!e.is(EntityClass::Polyline)) return 0;
+  const ConstPolylineView p(record);
+  if (p.count() == 0) return 1;
+  const int styled = p.sline() != 0 ? 1 : 0;
+  if (p.hatchPattern() != 0) return 6 + styled;
+  return (p.count() == 1 ? 2 : 4) + styled;
+}
+
+bool passesClassFilter(std::span<const uint8_t> record, int cls, int subtype) {
+  if (record.size() < kEntityHeaderSize || ConstEntityView(record).classCode() != cls) return false;
+  return subtype == 0 || classSubtype(record) == subtype;
+}
+
+bool passesColourTest(const Session& s, std::span<const uint8_t> record) {
+  const ConstEntityView e(record);
+  const int current = s.sv.i(kIntCurrentColour);
+  int colour = e.colour();
+  if (colour == 0 && current != 0 && !e.isInsert()) colour = layerColour(layerWord(s.sv, e.layer()));
+  return colour == current;
+}
+
+bool pickRecord(Session& s, std::span<const uint8_t> record, int mode) {
+  if (!isGeometric(mode)) return false;
+  Walk w = walkOf(s.selection, mode);
+  return pickAny(s, w, record, 0);
+}
+
+int selectWalk(Session& s, int mode) {
+  Walk w = walkOf(s.selection, mode);
+  return runWalk(s, w);
+}
+
+void deselect(Session& s, bool mark) {
+  Drawing& d = s.drawing;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e)) continue;
+    const uint8_t t = d.arena.type(e);
+    if (t & kEntitySelected) {
+      d.arena.setType(e, static_cast<uint8_t>((t & ~kEntitySelected) | (mark ? kEntityMarked : 0)));
+      drawEntity(s, e, false);
+    } else if (mark) {
+      d.arena.setType(e, static_cast<uint8_t>(t & ~kEntityMarked));
+    }
+  }
+  d.selectionCount = 0;
+  d.firstSelected = kNoEntity;
+}
+
+void firstSelected(Session& s) {
+  Drawing& d = s.drawing;
+  d.firstSelected = kNoEntity;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (!d.isErased(e) && (d.arena.type(e) & kEntitySelected) != 0) {
+      d.firstSelected = e;
+      return;
+    }
+  }
+}
+
+bool snapPick(Session& s, const SnapRequest& request, Point2& out) {
+  SelectionState& sel = s.selection;
+  const int mode = sel.snapMode;
+  if (mode <= 0 || mode >= kSnapModes) return false;
+  const double a = s.sv.i(mode == kSnapMarkers ? kIntMarkerAperture : kIntSnapAperture) * s.render.view.scale;
+  Walk w;
+  w.mode = kSelectPick;
+  w.snap = true;
+  w.alt = request.alt;
+  const Point2 c = request.click;
+  w.window = {c.x - a, c.y - a, c.x + a, c.y + a};
+  w.in.mode = mode;
+  w.in.pick = c;
+  w.in.last = {s.sv.r(kRealSnapX), s.sv.r(kRealSnapY)};
+  w.in.hasBase = request.hasBase;
+  w.in.base = request.base;
+  w.in.reference = sel.reference;
+  runWalk(s, w);
+  if (w.passedReferenceHit) {
+    sel.reference = w.passedReference;
+  } else if (w.referenceHit) {
+    sel.reference = w.firstReference;
+  }
+  if (!w.found) return false;
+  s.sv.setR(kRealSnapX, w.point.x);
+  s.sv.setR(kRealSnapY, w.point.y);
+  out = w.point;
+  return true;
+}
+
+}  // namespace vk

@@ -1,0 +1,546 @@
+// The statements of single entities: etsv copies the next selected entity into the entity variables and
+// svte create builds one from them; etext and edim replace a text in place; edraw and eunsel redraw the
+// current entity; sort orders the numeric array, the point buffer or a window's corners; udsl reads and
+// writes the line-style table.
+//
+// Entity variables: real 1317 index, 78 class, 79 vertex or attribute count, 395..397 layer, colour and
+// width, 398 sline, 399 text flags, 400 line type (a point's style), 401 hatch pattern, 402 dimension
+// flags, 403 image mode, 404 insert flags, real 1318 size, and the point buffer (reals 788..1299) for the
+// geometry of each class.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "drawing/blocks.h"
+#include "drawing/create.h"
+#include "drawing/entity.h"
+#include "drawing/store_ops.h"
+#include "drawing/undo.h"
+#include "render/entity_draw.h"
+#include "render/view.h"
+#include "script/statements.h"
+#include "script/values.h"
+#include "support/geometry.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kClassVar = 78, kCountVar = 79;
+constexpr int kLayerVar = 395, kColourVar = 396, kWidthVar = 397, kSlineVar = 398, kTextFlagsVar = 399,
+              kLineTypeVar = 400, kHatchVar = 401, kDimFlagsVar = 402, kImageModeVar = 403,
+              kInsertFlagsVar = 404;
+constexpr int kIndexVar = 1317, kSizeVar = 1318;
+constexpr int kPointBuffer = 788, kPointBufferValues = 512;
+constexpr int kOutOfMemory = 2, kDrawingModified = 4;
+// Current attributes: layer, colour, width, sline, tline, point style, hatch pattern, font; point size and
+// hatch spacing.
+constexpr int kCurrentAttributes = 702, kCurrentAttributeCount = 8;
+constexpr int kPointSize = 1321, kHatchSpacing = 1322;
+
+bool isWord(const Args& a, int k, std::string_view w) { return a.word(k) == w; }
+
+void setBuffer(SysVars& sv, int k, double v) {
+  if (k >= 0 && k < kPointBufferValues) sv.setR(kPointBuffer + k, v);
+}
+double buffer(const SysVars& sv, int k) {
+  return k >= 0 && k < kPointBufferValues ? sv.r(kPointBuffer + k) : 0.0;
+}
+void setBufferPoint(SysVars& sv, int k, Point2 p) {
+  setBuffer(sv, k, p.x);
+  setBuffer(sv, k + 1, p.y);
+}
+Point2 bufferPoint(const SysVars& sv, int k) { return {buffer(sv, k), buffer(sv, k + 1)}; }
+
+void markModified(Session& s) {
+  s.drawing.modified = true;
+  s.sv.setSw(kDrawingModified, true);
+}
+
+// ---- etsv: entity to variables ----------------------------------------------------------------------
+
+void polylineToVariables(SysVars& sv, ConstPolylineView p) {
+  sv.setI(kCountVar, p.count());
+  sv.setI(kLineTypeVar, p.tline());
+  if (p.count() > 0) {
+    sv.setI(kSlineVar, p.sline());
+    sv.setI(kHatchVar, p.hatchPattern());
+    sv.setI(kLineTypeVar, p.lineType());
+  }
+  sv.setR(kSizeVar, p.size());
+  const int stride = p.is3D() ? 3 : 2;
+  for (int i = 0; i < p.vertexCount(); ++i) {
+    const Vertex3 v = p.vertex(i);
+    setBuffer(sv, stride * i, v.x);
+    setBuffer(sv, stride * i + 1, v.y);
+    if (p.is3D()) setBuffer(sv, stride * i + 2, v.z);
+  }
+}
+
+void arcToVariables(SysVars& sv, ConstArcView a) {
+  setBufferPoint(sv, 0, a.centre());
+  setBufferPoint(sv, 2, a.start());
+  setBufferPoint(sv, 4, a.end());
+  sv.setI(kLineTypeVar, a.tline());
+}
+
+void textToVariables(SysVars& sv, ConstTextView t) {
+  setBufferPoint(sv, 0, t.alignmentPoint());
+  setBuffer(sv, 2, t.height());
+  setBuffer(sv, 3, t.charWidth());
+  setBuffer(sv, 4, t.angle());
+  sv.setI(kTextFlagsVar, t.flags());
+}
+
+void dimToVariables(SysVars& sv, ConstDimView d) {
+  // The eleven doubles lie in record order from offset 12.
+  for (int k = 0; k < 11; ++k) setBuffer(sv, k, d.f64(12 + 8 * static_cast<size_t>(k)));
+  sv.setI(kDimFlagsVar, d.flags());
+}
+
+void insertToVariables(SysVars& sv, ConstInsertView in) {
+  setBuffer(sv, 0, in.xScale());
+  setBuffer(sv, 1, in.yScale());
+  setBuffer(sv, 2, in.rotation());
+  sv.setI(kInsertFlagsVar, in.displayOptions());
+  sv.setI(kCountVar, in.attributeCount());
+  setBufferPoint(sv, 4, in.insertionPoint());
+  for (int i = 0; i < in.attributeCount(); ++i) setBufferPoint(sv, 6 + 2 * i, in.attributePosition(i));
+}
+
+void vkdrefToVariables(SysVars& sv, ConstVkdrefView v) {
+  setBuffer(sv, 0, v.xScale());
+  setBuffer(sv, 1, v.yScale());
+  setBuffer(sv, 2, v.rotation());
+  setBufferPoint(sv, 4, v.insertionPoint());
+}
+
+void bmrefToVariables(SysVars& sv, ConstBmrefView b) {
+  sv.setI(kImageModeVar, b.imageMode());
+  setBufferPoint(sv, 0, b.topLeftPixel());
+  setBuffer(sv, 2, b.pixelSizeX());
+  setBuffer(sv, 3, b.pixelSizeY());
+  setBuffer(sv, 4, b.pixelWidthMinus1());
+  setBuffer(sv, 5, b.pixelHeightMinus1());
+}
+
+void entityToVariables(SysVars& sv, ConstEntityView e) {
+  sv.setR(kIndexVar, e.index());
+  sv.setI(kClassVar, e.classCode());
+  sv.setI(kLayerVar, e.layer());
+  sv.setI(kColourVar, e.colour());
+  sv.setI(kWidthVar, e.width());
+  switch (static_cast<EntityClass>(e.classCode())) {
+    case EntityClass::Polyline:
+    case EntityClass::Polyline3D: return polylineToVariables(sv, ConstPolylineView(e));
+    case EntityClass::Arc: return arcToVariables(sv, ConstArcView(e));
+    case EntityClass::Text:
+    case EntityClass::Atrdef: return textToVariables(sv, ConstTextView(e));
+    case EntityClass::Dim: return dimToVariables(sv, ConstDimView(e));
+    case EntityClass::Insert: return insertToVariables(sv, ConstInsertView(e));
+    case EntityClass::Vkdref: return vkdrefToVariables(sv, ConstVkdrefView(e));
+    case EntityClass::Bmref: return bmrefToVariables(sv, ConstBmrefView(e));
+  }
+}
+
+// Deletes the current entity; its predecessor becomes the current one. A record that is not in the main
+// list is left alone.
+void deleteCurrent(Session& s) {
+  Drawing& d = s.drawing;
+  // The commit may purge erased records, so the list is searched after it.
+  commitPendingUndo(s);
+  const EntityId id = d.current;
+  if (id == kNoEntity) return;
+  EntityId prev = kNoEntity, e = d.head;
+  for (; e != kNoEntity && e != id; e = d.next(e)) prev = e;
+  if (e == kNoEntity) return;
+  const bool selected = ConstEntityView(d.bytes(id)).isSelected();
+  drawEntity(s, id, true);
+  const EntityId savedPrevious = d.walkPrevious;
+  d.walkPrevious = prev;
+  unlinkEntity(d, id);
+  d.walkPrevious = savedPrevious == id ? prev : savedPrevious;
+  if (selected && d.selectionCount > 0) d.selectionCount -= 1;
+  d.current = prev;
+  markModified(s);
+}
+
+EntityId nextSelected(const Drawing& d, EntityId from) {
+  for (EntityId e = from; e != kNoEntity; e = d.next(e)) {
+    const uint8_t type = d.arena.type(e);
+    if ((type & kEntitySelected) && !(type & kEntityErased)) return e;
+  }
+  return kNoEntity;
+}
+
+// etsv n: bit 0 deletes the current entity first, bit 1 adds the extents box (reals 783..786). Class 0
+// in 78 tells that the selection is exhausted.
+void etsvStatement(Session& s, Args& a) {
+  Drawing& d = s.drawing;
+  const int n = a.integer(1);
+  if ((n & 1) && d.current != kNoEntity) deleteCurrent(s);
+  if (d.current == kNoEntity) {
+    d.firstSelected = nextSelected(d, d.head);
+    d.current = d.firstSelected;
+  } else {
+    d.current = nextSelected(d, d.next(d.current));
+  }
+  if (d.current == kNoEntity) {
+    s.sv.setI(kClassVar, 0);
+    return;
+  }
+  entityToVariables(s.sv, ConstEntityView(d.bytes(d.current)));
+  if (n & 2) computeExtents(s, d.current);
+}
+
+// ---- svte create: variables to entity ---------------------------------------------------------------
+
+struct SavedAttributes {
+  std::array<int32_t, kCurrentAttributeCount> values{};
+  double pointSize = 0, hatchSpacing = 0;
+};
+
+SavedAttributes saveAttributes(const SysVars& sv) {
+  SavedAttributes a;
+  for (int k = 0; k < kCurrentAttributeCount; ++k) a.values[static_cast<size_t>(k)] = sv.i(kCurrentAttributes + k);
+  a.pointSize = sv.r(kPointSize);
+  a.hatchSpacing = sv.r(kHatchSpacing);
+  return a;
+}
+
+void restoreAttributes(SysVars& sv, const SavedAttributes& a) {
+  for (int k = 0; k < kCurrentAttributeCount; ++k) sv.setI(kCurrentAttributes + k, a.values[static_cast<size_t>(k)]);
+  sv.setR(kPointSize, a.pointSize);
+  sv.setR(kHatchSpacing, a.hatchSpacing);
+}
+
+// The entity variables as the current attributes; line types outside 0..6 become 1.
+void applyEntityAttributes(SysVars& sv) {
+  sv.setI(702, sv.i(kLayerVar));
+  sv.setI(703, sv.i(kColourVar));
+  sv.setI(704, sv.i(kWidthVar));
+  sv.setI(705, sv.i(kSlineVar));
+  const int lineType = sv.i(kLineTypeVar);
+  sv.setI(706, lineType >= 0 && lineType < 7 ? lineType : 1);
+  sv.setI(707, sv.i(kLineTypeVar));
+  sv.setI(708, sv.i(kHatchVar));
+  sv.setR(kPointSize, sv.r(kSizeVar));
+  sv.setR(kHatchSpacing, sv.r(kSizeVar));
+}
+
+// What svte create builds from besides the variables.
+struct CreateSource {
+  int classCode = 0;
+  bool copyCurrent = false;  // class taken from the current entity
+  int count = 0;             // vertex count - 1
+  std::string text;          // text, dimension text, block or file name
+};
+
+// The string field of the current entity that a new one of its kind would take.
+std::string currentString(const Session& s) {
+  const EntityId id = s.drawing.current;
+  if (id == kNoEntity) return {};
+  const ConstEntityView e(s.drawing.bytes(id));
+  switch (static_cast<EntityClass>(e.classCode())) {
+    case EntityClass::Text: return std::string(ConstTextView(e).text());
+    case EntityClass::Dim: return std::string(ConstDimView(e).text());
+    case EntityClass::Vkdref: return std::string(ConstVkdrefView(e).fileName());
+    case EntityClass::Bmref: return std::string(ConstBmrefView(e).fileName());
+    case EntityClass::Insert: {
+      const int b = insertBlockIndex(s.drawing, id);
+      return b >= 0 ? s.drawing.blocks[static_cast<size_t>(b)].name : std::string();
+    }
+    default: return {};
+  }
+}
+
+std::optional<ConstEntityView> currentOf(const Session& s, EntityClass c) {
+  if (s.drawing.current == kNoEntity) return std::nullopt;
+  const ConstEntityView e(s.drawing.bytes(s.drawing.current));
+  if (!e.is(c)) return std::nullopt;
+  return e;
+}
+
+EntityId createPolyline(Session& s, const CreateSource& src) {
+  const bool hatch = s.sv.i(kHatchVar) != 0;
+  if (src.count < 0 || src.count >= kMaxPolylineVertices) return kNoEntity;
+  std::vector<Point2> pts;
+  for (int i = 0; i <= src.count; ++i) pts.push_back(bufferPoint(s.sv, 2 * i));
+  return addPolyline(s, pts, hatch, true);
+}
+
+EntityId createPolyline3D(Session& s, const CreateSource& src) {
+  const bool hatch = s.sv.i(kHatchVar) != 0;
+  if (src.count < 0 || src.count >= kMaxPolyline3DVertices) return kNoEntity;
+  std::vector<Vertex3> pts;
+  for (int i = 0; i <= src.count; ++i)
+    pts.push_back({buffer(s.sv, 3 * i), buffer(s.sv, 3 * i + 1), buffer(s.sv, 3 * i + 2)});
+  return addPolyline3D(s, pts, hatch);
+}
+
+EntityId createArc(Session& s, const CreateSource&) {
+  return addArc(s, bufferPoint(s.sv, 0), bufferPoint(s.sv, 2), bufferPoint(s.sv, 4));
+}
+
+uint8_t byteVar(const SysVars& sv, int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
+
+EntityId createText(Session& s, const CreateSource& src) {
+  const SysVars& sv = s.sv;
+  return addText(s, src.text, byteVar(sv, kTextFlagsVar), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
+                 buffer(sv, 3), buffer(sv, 4));
+}
+
+EntityId createDimension(Session& s, const CreateSource& src) {
+  std::array<double, 11> values{};
+  for (size_t k = 0; k < values.size(); ++k) values[k] = buffer(s.sv, static_cast<int>(k));
+  return addDimension(s, values, byteVar(s.sv, kDimFlagsVar), src.text);
+}
+
+// Erases a new record from the screen, replaces its bytes and draws it again; false when memory ran out.
+bool replaceRecord(Session& s, EntityId id, const std::vector<uint8_t>& record) {
+  if (record.empty()) return false;
+  drawEntity(s, id, true);
+  const bool ok = s.drawing.arena.resize(id, record.size());
+  s.sv.setSw(kOutOfMemory, !ok);
+  if (ok) std::copy(record.begin(), record.end(), s.drawing.bytes(id).begin());
+  drawEntity(s, id, false);
+  return ok;
+}
+
+// String variables first..first+n-1 as stored (protected program lines included), to put back after a
+// creation that reads them.
+std::vector<ProgramStore::Entry> saveStrings(const Session& s, int first, int n) {
+  std::vector<ProgramStore::Entry> out;
+  for (int k = 0; k < n; ++k) out.push_back(s.program.raw(first + k));
+  return out;
+}
+void restoreStrings(Session& s, int first, const std::vector<ProgramStore::Entry>& saved) {
+  for (size_t k = 0; k < saved.size(); ++k) s.program.setRaw(first + static_cast<int>(k), saved[k]);
+}
+
+// A copy of the current definition takes its strings and flags; string variables hold at most 127
+// characters, so longer strings are put into the record afterwards.
+EntityId createAtrdef(Session& s, const CreateSource& src) {
+  const SysVars& sv = s.sv;
+  std::optional<AtrdefStrings> strings;
+  if (const auto cur = currentOf(s, EntityClass::Atrdef)) strings = ConstAtrdefView(*cur).strings();
+  const uint16_t flags = strings ? strings->flags : 0;
+  if (!src.copyCurrent || !strings) {
+    return addAttributeDefinition(s, byteVar(sv, kTextFlagsVar), flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
+                                  buffer(sv, 3), buffer(sv, 4));
+  }
+  const std::vector<ProgramStore::Entry> saved = saveStrings(s, 1, 3);
+  s.program.set(1, strings->tag);
+  s.program.set(2, strings->defaultValue);
+  s.program.set(3, strings->prompt);
+  const EntityId id = addAttributeDefinition(s, byteVar(sv, kTextFlagsVar), flags, buffer(sv, 0), buffer(sv, 1),
+                                             buffer(sv, 2), buffer(sv, 3), buffer(sv, 4));
+  restoreStrings(s, 1, saved);
+  if (id == kNoEntity) return kNoEntity;
+  const AtrdefStrings made = ConstAtrdefView(s.drawing.bytes(id)).strings();
+  if (made.tag != strings->tag || made.defaultValue != strings->defaultValue || made.prompt != strings->prompt)
+    replaceRecord(s, id, withAtrdefStrings(s.drawing.bytes(id), *strings));
+  return id;
+}
+
+// A copy of the current insert takes its block, its attribute values and its attribute points; another
+// insert takes the block named by the text and the values of string variables 1$..16$.
+EntityId createInsert(Session& s, const CreateSource& src) {
+  const SysVars& sv = s.sv;
+  const auto cur = currentOf(s, EntityClass::Insert);
+  const bool copy = src.copyCurrent && cur;
+  const int block = copy ? insertBlockIndex(s.drawing, s.drawing.current) : findBlock(s.drawing, src.text);
+  if (block < 0) return kNoEntity;
+  std::vector<std::string> values;
+  if (copy) {
+    const ConstInsertView in(*cur);
+    for (int i = 0; i < in.valueTable().count; ++i) values.emplace_back(in.attributeValue(i));
+  }
+  const std::vector<ProgramStore::Entry> saved = saveStrings(s, 1, kMaxInsertAttributes);
+  for (size_t k = 0; k < values.size(); ++k) s.program.set(1 + static_cast<int>(k), values[k]);
+  const Point2 at = bufferPoint(sv, 4);
+  const EntityId id = addInsert(s, block, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
+  restoreStrings(s, 1, saved);
+  if (id == kNoEntity) return kNoEntity;
+  const InsertView made(s.drawing.bytes(id));
+  made.setDisplayOptions(byteVar(sv, kInsertFlagsVar));
+  if (!copy) return id;
+  drawEntity(s, id, true);
+  for (int i = 0; i < made.attributeCount() && i < sv.i(kCountVar); ++i)
+    made.setAttributePosition(i, bufferPoint(sv, 6 + 2 * i));
+  for (size_t k = 0; k < values.size(); ++k) {
+    if (ConstInsertView(s.drawing.bytes(id)).attributeValue(static_cast<int>(k)) != values[k])
+      setInsertAttribute(s, id, static_cast<int>(k) + 1, values[k]);
+  }
+  drawEntity(s, id, false);
+  return id;
+}
+
+EntityId createVkdref(Session& s, const CreateSource& src) {
+  const SysVars& sv = s.sv;
+  const Point2 at = bufferPoint(sv, 4);
+  return addDrawingReference(s, src.text, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
+}
+
+EntityId createBmref(Session& s, const CreateSource& src) {
+  const SysVars& sv = s.sv;
+  const int modeHigh = (sv.i(kImageModeVar) >> 8) & 0xFF;
+  return addBitmapReference(s, modeHigh, src.text, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3));
+}
+
+using CreateFn = EntityId (*)(Session&, const CreateSource&);
+
+CreateFn creationOf(int classCode) {
+  switch (classCode) {
+    case static_cast<int>(EntityClass::Polyline): return createPolyline;
+    case static_cast<int>(EntityClass::Polyline3D): return createPolyline3D;
+    case static_cast<int>(EntityClass::Arc): return createArc;
+    case static_cast<int>(EntityClass::Text): return createText;
+    case static_cast<int>(EntityClass::Atrdef): return createAtrdef;
+    case static_cast<int>(EntityClass::Dim): return createDimension;
+    case static_cast<int>(EntityClass::Insert): return createInsert;
+    case static_cast<int>(EntityClass::Vkdref): return createVkdref;
+    case static_cast<int>(EntityClass::Bmref): return createBmref;
+    default: return nullptr;
+  }
+}
+
+// svte create [c [count-or-text...]]: c below 1 or absent copies the class of the current entity.
+void svteCreate(Session& s, Args& a) {
+  CreateSource src;
+  src.classCode = a.integer(2);
+  if (src.classCode < 1) {
+    if (s.drawing.current == kNoEntity) return;
+    src.classCode = s.sv.i(kClassVar);
+    src.copyCurrent = true;
+  }
+  const CreateFn make = creationOf(src.classCode);
+  if (!make) return;
+  if (a.count() >= 3) {
+    src.count = a.integer(3);
+    src.text = a.joined(3);
+  } else {
+    src.count = s.sv.i(kCountVar);
+    src.text = currentString(s);
+  }
+  const SavedAttributes saved = saveAttributes(s.sv);
+  applyEntityAttributes(s.sv);
+  beginCreation(s);
+  make(s, src);
+  endCreation(s);
+  restoreAttributes(s.sv, saved);
+}
+
+void svteStatement(Session& s, Args& a) {
+  if (isWord(a, 1, "create")) svteCreate(s, a);
+}
+
+// ---- The current entity: text replacement and drawing ------------------------------------------------
+
+// Replaces the text of the current entity when it is of class c; the record keeps its id and place.
+void replaceCurrentText(Session& s, Args& a, EntityClass c) {
+  if (!currentOf(s, c)) return;
+  const EntityId id = s.drawing.current;
+  std::vector<uint8_t> record = withText(s.drawing.bytes(id), a.joined(1));
+  if (replaceRecord(s, id, record)) markModified(s);
+}
+
+void etextStatement(Session& s, Args& a) { replaceCurrentText(s, a, EntityClass::Text); }
+void edimStatement(Session& s, Args& a) { replaceCurrentText(s, a, EntityClass::Dim); }
+
+// edraw [n]: n other than 0 draws the entity in erase mode (the background colour).
+void edrawStatement(Session& s, Args& a) {
+  if (s.drawing.current != kNoEntity) drawEntity(s, s.drawing.current, a.num(1) != 0);
+}
+
+void eunselStatement(Session& s, Args&) {
+  Drawing& d = s.drawing;
+  if (d.current == kNoEntity) return;
+  const uint8_t type = d.arena.type(d.current);
+  if (!(type & kEntitySelected)) return;
+  d.arena.setType(d.current, static_cast<uint8_t>(type & ~kEntitySelected));
+  if (d.selectionCount > 0) d.selectionCount -= 1;
+  drawEntity(s, d.current, false);
+}
+
+// ---- sort ----
+
+bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+void sortArray(Session& s, Args& a) {
+  const int i = a.integer(2), j = a.integer(3);
+  if (!inRange(i, 0, Variables::kArraySize - 1) || !inRange(j, 0, Variables::kArraySize - 1) || i >= j) return;
+  quicksort(s.vars.array.data(), i, j);
+}
+
+void sortPoints(Session& s, Args& a) {
+  const int i = a.integer(2), j = a.integer(3);
+  if (!inRange(i, 0, kPointBufferValues / 2 - 1) || !inRange(j, 0, kPointBufferValues / 2 - 1) || i >= j) return;
+  std::array<double, kPointBufferValues> xy{};
+  for (int k = 0; k < kPointBufferValues; ++k) xy[static_cast<size_t>(k)] = s.sv.r(kPointBuffer + k);
+  quicksortPoints(xy.data(), i, j, a.num(4) != 0);
+  for (int k = 0; k < kPointBufferValues; ++k) s.sv.setR(kPointBuffer + k, xy[static_cast<size_t>(k)]);
+}
+
+// sort w x1 y1 x2 y2: afterwards x1 <= x2 and y1 <= y2.
+void sortWindow(Session&, Args& a) {
+  double x1 = a.num(2), y1 = a.num(3), x2 = a.num(4), y2 = a.num(5);
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  a.setNum(2, x1);
+  a.setNum(3, y1);
+  a.setNum(4, x2);
+  a.setNum(5, y2);
+}
+
+constexpr StatementEntry kSortForms[] = {{"#", sortArray}, {"w", sortWindow}, {"xy", sortPoints}};
+
+void sortStatement(Session& s, Args& a) {
+  for (const StatementEntry& e : kSortForms)
+    if (isWord(a, 1, e.name)) return e.fn(s, a);
+}
+
+// ---- udsl n get|set: the line-style table ----
+
+void udslGet(Args& a, const LineStyle& st) {
+  a.setNum(3, st.flags);
+  a.setNum(4, st.vertexSymbol);
+  a.setNum(5, st.elementSymbol);
+  a.setNum(6, st.period);
+  a.setNum(7, st.halfWidth);
+  a.setNum(8, st.symbolSize);
+  a.setNum(9, st.gap);
+}
+
+// Only the values given are stored; a flags word outside 0..65535 or a code outside 0..255 is ignored.
+void udslSet(const Args& a, LineStyle& st) {
+  auto given = [&](int k, double hi) { return a.has(k) && a.num(k) >= 0 && a.num(k) <= hi; };
+  if (given(3, 65535)) st.flags = static_cast<uint16_t>(a.integer(3));
+  if (given(4, 255)) st.vertexSymbol = static_cast<uint8_t>(a.integer(4));
+  if (given(5, 255)) st.elementSymbol = static_cast<uint8_t>(a.integer(5));
+  float* const reals[] = {&st.period, &st.halfWidth, &st.symbolSize, &st.gap};
+  for (int k = 6; k <= 9; ++k)
+    if (a.has(k)) *reals[k - 6] = static_cast<float>(a.num(k));
+}
+
+void udslStatement(Session& s, Args& a) {
+  LineStyle* st = s.render.lineStyles.find(a.integer(1));
+  if (!st) return;
+  if (isWord(a, 2, "get")) udslGet(a, *st);
+  if (isWord(a, 2, "set")) udslSet(a, *st);
+}
+
+constexpr StatementEntry kEntityStatements[] = {
+    {"edim", edimStatement},   {"edraw", edrawStatement}, {"etext", etextStatement},
+    {"etsv", etsvStatement},   {"eunsel", eunselStatement}, {"sort", sortStatement},
+    {"svte", svteStatement},   {"udsl", udslStatement},
+};
+
+}  // namespace
+
+std::span<const StatementEntry> entityStatements() { return kEntityStatements; }
+
+}  // namespace vk

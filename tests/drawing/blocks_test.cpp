@@ -1,0 +1,392 @@
+#include "drawing/blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "drawing/store_ops.h"
+#include "drawing/undo.h"
+#include "render/view.h"
+#include "support/geometry.h"
+#include "tests/drawing/drawing_fixture.h"
+
+namespace vk::test {
+namespace {
+
+constexpr PlatformColour kGrey = 0x808080;  // the initial background
+
+class BlocksTest : public DrawingStoreFixture {
+ protected:
+  BlocksTest() { s().sv.setI(703, 8); }  // black ink
+
+  // Records made by the creation routines directly: run() would store its lines over 1$ to 3$.
+  EntityId line(double x1, double y1, double x2, double y2) {
+    const Point2 p[2] = {{x1, y1}, {x2, y2}};
+    return addPolyline(s(), p, false, true);
+  }
+  // An attribute definition at (x, y) with the given tag and attribute flags (non-zero = variable).
+  EntityId atrdef(double x, double y, const std::string& tag, uint16_t flags) {
+    s().program.set(1, tag);
+    s().program.set(2, "default");
+    s().program.set(3, "prompt");
+    return addAttributeDefinition(s(), 0, flags, x, y, 1, 1, 0);
+  }
+
+  // A block of the given records, selected and moved in by `block`.
+  int block(const std::string& name, const std::vector<EntityId>& members, Point2 base = {}) {
+    for (EntityId e : members) select(e);
+    return makeBlock(s(), name, base);
+  }
+  int index(const std::string& name) { return findBlock(d(), name); }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const BlockDefinition& b : d().blocks)
+      if (!b.erased) out.push_back(b.name);
+    return out;
+  }
+  std::vector<EntityId> members(int b) {
+    std::vector<EntityId> out;
+    for (EntityId e = d().blocks[size_t(b)].head; e != kNoEntity; e = d().next(e)) out.push_back(e);
+    return out;
+  }
+  EntityId insert(const std::string& name, Point2 at = {}, double xs = 1, double ys = 1, double angle = 0) {
+    return addInsert(s(), index(name), xs, ys, angle, at.x, at.y);
+  }
+  std::string linkedName(EntityId insert) {
+    const int b = insertBlockIndex(d(), insert);
+    return b < 0 ? "<none>" : d().blocks[size_t(b)].name;
+  }
+  // An insert record linked to block index b, put into block `into` (or the main list when into < 0).
+  void nestLink(int into, uint32_t b) {
+    InsertFields f;
+    std::vector<uint8_t> r = makeEntity(f);
+    InsertView(std::span<uint8_t>(r)).setBlockLink(b);
+    const EntityId id = allocateEntity(d(), s().sv, r);
+    BlockDefinition& def = d().blocks[size_t(into)];
+    d().arena.setNext(id, def.head);
+    def.head = id;
+  }
+};
+
+// ---- block ----
+
+TEST_F(BlocksTest, BlockMovesAttributeDefinitionsFirstAndKeepsReferences) {
+  const EntityId l = line(0, 0, 10, 0);
+  const EntityId a = atrdef(1, 1, "T", 1);
+  const EntityId kept = line(5, 5, 6, 6);
+  const EntityId ref = addDrawingReference(s(), "x", 1, 1, 0, 0, 0);
+  const EntityId l2 = line(7, 7, 8, 8);
+  const int b = block("B", {l, a, ref, l2}, {2, 3});
+  ASSERT_EQ(b, 0);
+  EXPECT_EQ(members(b), (std::vector<EntityId>{a, l2, l}));  // the attribute definition, then list order
+  EXPECT_EQ(ids(), (std::vector<EntityId>{ref, kept}));
+  EXPECT_FALSE(view(ref).isSelected());
+  for (EntityId m : members(b)) EXPECT_FALSE(view(m).isSelected());
+  EXPECT_EQ(d().blocks[0].base.x, 2);
+  EXPECT_EQ(d().blocks[0].base.y, 3);
+  EXPECT_EQ(kind(), kOpBlock);
+  EXPECT_EQ(d().selectionCount, 0);
+}
+
+TEST_F(BlocksTest, EmptyNameOnlyClearsTheSelection) {
+  const EntityId l = line(0, 0, 1, 1);
+  EXPECT_EQ(block("", {l}), -1);
+  EXPECT_TRUE(d().blocks.empty());
+  EXPECT_EQ(ids(), std::vector<EntityId>{l});
+  EXPECT_FALSE(view(l).isSelected());
+}
+
+TEST_F(BlocksTest, NewBlocksGoToTheHeadAndInsertsFollowTheirDefinition) {
+  block("A", {line(0, 0, 1, 1)});
+  const EntityId ia = insert("A");
+  block("B", {});
+  run({"block 0 0 \"C\""});
+  EXPECT_EQ(names(), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(linkedName(ia), "A");
+}
+
+TEST_F(BlocksTest, BlockCannotContainItselfDirectlyOrThroughNesting) {
+  block("Inner", {line(0, 0, 1, 1)});
+  const EntityId inner = insert("Inner");
+  block("Outer", {inner});
+  const EntityId outer = insert("Outer");
+  const EntityId other = line(3, 3, 4, 4);
+  for (const char* name : {"Outer", "Inner"}) {
+    toolkit_.boxes.clear();
+    EXPECT_EQ(block(name, {outer, other}), -1) << name;
+    EXPECT_EQ(toolkit_.lines(), std::vector<std::string>{"[info] " + s().message(124) + name});
+    EXPECT_EQ(ids(), (std::vector<EntityId>{other, outer}));
+    EXPECT_FALSE(view(outer).isSelected());
+    EXPECT_FALSE(view(other).isSelected());
+  }
+  EXPECT_EQ(members(index("Outer")), std::vector<EntityId>{inner});
+}
+
+TEST_F(BlocksTest, RedefinitionChangesEveryInsertOnTheNextRedraw) {
+  resizeDrawingArea(s(), 400, 300);
+  const int h1 = s().render.view.h1;
+  auto ink = [&](int x, int y) { return s().render.screen.pixel(x, h1 - y) != kGrey; };
+  block("B", {line(0, 0, 20, 0)});
+  insert("B", {100, 100});
+  insert("B", {200, 50});
+  EXPECT_TRUE(ink(110, 100));
+  EXPECT_TRUE(ink(210, 50));
+
+  block("B", {line(0, 0, 0, 20)});
+  EXPECT_EQ(names(), std::vector<std::string>{"B"});
+  EXPECT_FALSE(ink(110, 100));
+  EXPECT_FALSE(ink(210, 50));
+  EXPECT_TRUE(ink(100, 110));
+  EXPECT_TRUE(ink(200, 60));
+}
+
+TEST_F(BlocksTest, UndoOfBlockRestoresTheOldContentOrRemovesTheNewBlock) {
+  const EntityId horizontal = line(0, 0, 20, 0);
+  block("B", {horizontal});
+  const EntityId i = insert("B", {100, 100});
+  const EntityId vertical = line(0, 0, 0, 20);
+  block("B", {vertical});
+  EXPECT_EQ(s().undo.block.block, index("B"));
+  EXPECT_TRUE(s().undo.block.redefined);
+  EXPECT_EQ(s().undo.block.previousHead, horizontal);
+  undoLast(s());
+  EXPECT_EQ(members(index("B")), std::vector<EntityId>{horizontal});
+  EXPECT_EQ(ids(), (std::vector<EntityId>{vertical, i}));
+
+  const EntityId other = line(5, 5, 6, 6);
+  block("New", {other});
+  undoLast(s());
+  EXPECT_EQ(index("New"), -1);
+  EXPECT_EQ(names(), std::vector<std::string>{"B"});
+  EXPECT_EQ(linkedName(i), "B");
+  EXPECT_EQ(ids().front(), other);
+}
+
+// ---- inserts ----
+
+TEST_F(BlocksTest, InsertStoresVariableValuesAndEmptyConstantOnes) {
+  // Made last to first: block takes them in list order, newest first.
+  const EntityId a3 = atrdef(2, 2, "C", 0x40);
+  const EntityId a2 = atrdef(0, 1, "B", 0x80);
+  const EntityId a1 = atrdef(1, 0, "A", 1);
+  block("B", {a1, a2, a3}, {0, 0});
+  s().program.set(1, "first");
+  s().program.set(2, "second");
+  s().program.set(3, "third");
+  s().sv.setSw(3, true);
+  const EntityId i = insert("B", {10, 20}, 2, 3, kPi / 2);
+  ASSERT_NE(i, kNoEntity);
+  const ConstInsertView v(d().bytes(i));
+  EXPECT_FALSE(s().sv.on(3));
+  EXPECT_EQ(kind(), kOpInsert);
+  ASSERT_EQ(v.attributeCount(), 3);
+  EXPECT_EQ(v.attributeValue(0), "first");
+  EXPECT_EQ(v.attributeValue(1), "");
+  EXPECT_EQ(v.attributeValue(2), "third");
+  EXPECT_EQ(v.bytes().size(), EntitySize(v.bytes()));
+  // (1, 0) scaled by 2 is (2, 0), turned a quarter (0, 2); (0, 1) scaled by 3 then turned is (-3, 0).
+  const Point2 expected[] = {{10, 22}, {7, 20}, {4, 24}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(v.attributePosition(k).x, expected[k].x, 1e-12) << k;
+    EXPECT_NEAR(v.attributePosition(k).y, expected[k].y, 1e-12) << k;
+  }
+  EXPECT_EQ(v.insertionPoint().x, 10);
+  EXPECT_EQ(v.xScale(), 2);
+  EXPECT_EQ(v.yScale(), 3);
+  EXPECT_EQ(v.colour(), 8);
+}
+
+TEST_F(BlocksTest, ValuesReaching257BytesRefuseTheInsert) {
+  // String variables hold at most 127 characters: three length bytes + 127 + n + 0.
+  block("B", {atrdef(0, 0, "A", 1), atrdef(0, 0, "B", 1), atrdef(0, 0, "C", 1)});
+  struct Case {
+    size_t second;
+    bool made;
+  } cases[] = {{126, true}, {127, false}, {0, true}};
+  for (const Case& c : cases) {
+    s().program.set(1, std::string(127, 'x'));
+    s().program.set(2, std::string(c.second, 'y'));
+    s().program.set(3, "");
+    const size_t before = ids().size();
+    const EntityId i = insert("B");
+    EXPECT_EQ(i != kNoEntity, c.made) << c.second;
+    EXPECT_EQ(ids().size(), before + (c.made ? 1 : 0));
+    EXPECT_EQ(s().sv.on(3), !c.made);
+  }
+}
+
+TEST_F(BlocksTest, OnlyTheLeadingSixteenAttributeDefinitionsCount) {
+  std::vector<EntityId> defs;
+  for (int k = 0; k < 17; ++k) defs.push_back(atrdef(0, 0, "T" + std::to_string(k), 0));
+  block("Many", defs);
+  EXPECT_EQ(ConstInsertView(d().bytes(insert("Many"))).attributeCount(), 16);
+
+  // Moved in first by block, so build the list by hand: a line before the definition ends the run.
+  block("Late", {line(0, 0, 1, 1)});
+  const EntityId a = atrdef(0, 0, "T", 1);
+  d().head = d().next(a);
+  d().arena.setNext(a, kNoEntity);
+  d().arena.setNext(d().blocks[size_t(index("Late"))].head, a);
+  EXPECT_EQ(ConstInsertView(d().bytes(insert("Late"))).attributeCount(), 0);
+}
+
+struct InsertStatementCase {
+  const char* name;
+  const char* statement;
+  bool made;
+};
+
+class InsertStatement : public BlocksTest, public ::testing::WithParamInterface<InsertStatementCase> {};
+
+TEST_P(InsertStatement, CreatesOnlyAPlacedInsertOfAKnownBlock) {
+  block("B", {line(0, 0, 1, 1)});
+  const size_t before = ids().size();
+  EXPECT_TRUE(output({GetParam().statement}).empty());
+  EXPECT_EQ(ids().size(), before + (GetParam().made ? 1 : 0));
+  if (!GetParam().made) return;
+  const ConstInsertView v(d().bytes(d().head));
+  EXPECT_EQ(linkedName(d().head), "B");
+  EXPECT_NEAR(v.rotation(), 1, 1e-12);
+  EXPECT_EQ(v.insertionPoint().x, 5);
+  EXPECT_EQ(v.insertionPoint().y, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, InsertStatement,
+    ::testing::Values(InsertStatementCase{"Placed", "insert \"B\" 2 3 7.283185307179586 5 6", true},
+                      InsertStatementCase{"UnknownBlock", "insert \"b\" 1 1 1 5 6", false},
+                      InsertStatementCase{"ZeroScale", "insert \"B\" 1 0 1 5 6", false},
+                      InsertStatementCase{"NoPositionIsCancelled", "insert \"B\" 1 1 1", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BlocksTest, InsertsAreDrawnScaledAndTurnedAboutTheBasePoint) {
+  resizeDrawingArea(s(), 400, 300);
+  const int h1 = s().render.view.h1;
+  block("B", {line(10, 10, 30, 10)}, {10, 10});
+  run({"insert \"B\" 2 2 1.5707963267948966 100 50"});
+  // The 20 units along x become 40 along y from the insertion point.
+  for (int y : {50, 70, 89}) EXPECT_NE(s().render.screen.pixel(100, h1 - y), kGrey) << y;
+  EXPECT_EQ(s().render.screen.pixel(120, h1 - 50), kGrey);
+  EXPECT_EQ(s().render.screen.pixel(100, h1 - 95), kGrey);
+}
+
+// ---- ordering ----
+
+TEST_F(BlocksTest, OrderingPutsUsedBlocksBeforeTheirUsersAndKeepsLinks) {
+  block("C", {line(0, 0, 1, 1)});
+  block("B", {insert("C")});
+  block("A", {insert("B"), insert("C")});
+  const EntityId top = insert("A");
+  const EntityId midUse = insert("B");
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
+  orderBlocks(s());
+  EXPECT_EQ(names(), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(linkedName(top), "A");
+  EXPECT_EQ(linkedName(midUse), "B");
+  EXPECT_EQ(linkedName(members(index("B"))[0]), "C");
+  EXPECT_TRUE(blockUses(d(), "C", index("A")));
+  EXPECT_FALSE(blockUses(d(), "A", index("C")));
+}
+
+TEST_F(BlocksTest, DamagedCircularNestingEnds) {
+  block("A", {});
+  block("B", {});
+  nestLink(0, 1);
+  nestLink(1, 0);
+  orderBlocks(s());
+  EXPECT_EQ(names().size(), 2u);
+  EXPECT_FALSE(blockUses(d(), "X", 0));
+  EXPECT_TRUE(blockUses(d(), "A", index("B")));
+  // The later one keeps the earlier but nothing keeps the later one.
+  EXPECT_EQ(purgeBlocks(s(), std::nullopt), 2);
+  EXPECT_TRUE(names().empty());
+}
+
+// ---- purge ----
+
+TEST_F(BlocksTest, PurgeRemovesOnlyUnusedBlocksAndThoseUsedOnlyByThem) {
+  block("Used", {line(0, 0, 1, 1)});
+  block("Nested", {line(0, 0, 1, 1)});
+  block("Holder", {insert("Nested")});
+  block("Inner", {line(0, 0, 1, 1)});
+  block("Unused", {insert("Inner")});
+  block("Empty", {});
+  const EntityId u = insert("Used");
+  const EntityId h = insert("Holder");
+  const size_t records = d().arena.recordCount();
+  EXPECT_EQ(purgeBlocks(s(), std::nullopt), 3);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Nested", "Holder", "Used"}));
+  EXPECT_EQ(d().arena.recordCount(), records - 2);  // the members of Inner and Unused
+  EXPECT_EQ(linkedName(u), "Used");
+  EXPECT_EQ(linkedName(h), "Holder");
+  EXPECT_EQ(index("Inner"), -1);
+  EXPECT_TRUE(s().sv.on(44));
+  EXPECT_EQ(purgeBlocks(s(), std::nullopt), 0);
+}
+
+TEST_F(BlocksTest, PurgeWithANameOnlyConsidersThatBlock) {
+  block("Inner", {line(0, 0, 1, 1)});
+  block("Unused", {insert("Inner")});
+  block("Other", {});
+  run({"purge \"Inner\""});
+  EXPECT_EQ(names().size(), 3u);  // Unused still uses it
+  run({"purge \"Unused\""});
+  EXPECT_EQ(names(), (std::vector<std::string>{"Other", "Inner"}));
+  run({"purge"});
+  EXPECT_TRUE(names().empty());
+}
+
+// ---- bren ----
+
+TEST_F(BlocksTest, RenameKeepsInsertsAndRefusesExistingOrEmptyNames) {
+  block("Old", {line(0, 0, 1, 1)});
+  block("Taken", {});
+  const EntityId i = insert("Old");
+  s().sv.setSw(4, false);
+  run({"bren \"Old\" \"Taken\"", "bren \"Old\"", "bren \"Missing\" \"X\""});
+  EXPECT_EQ(names(), (std::vector<std::string>{"Taken", "Old"}));
+  EXPECT_FALSE(s().sv.on(4));
+  run({"bren \"Old\" \"Much longer \" \"name\""});
+  EXPECT_EQ(names(), (std::vector<std::string>{"Taken", "Much longer name"}));
+  EXPECT_EQ(linkedName(i), "Much longer name");
+  EXPECT_TRUE(s().sv.on(4));
+}
+
+// ---- ebatr, ebname ----
+
+TEST_F(BlocksTest, EbatrReplacesOneValueOfTheCurrentInsert) {
+  block("B", {atrdef(0, 0, "A", 1), atrdef(0, 0, "B", 1)});
+  s().program.set(1, "one");
+  s().program.set(2, "two");
+  const EntityId i = insert("B");
+  select(i);
+  run({"etsv 0", "ebatr 2 \"longer \" \"value\"", "ebatr 3 \"x\"", "ebatr 0 \"x\""});
+  EXPECT_EQ(d().current, i);
+  ConstInsertView v(d().bytes(i));
+  EXPECT_EQ(v.attributeValue(0), "one");
+  EXPECT_EQ(v.attributeValue(1), "longer value");
+  EXPECT_EQ(v.bytes().size(), EntitySize(v.bytes()));
+  EXPECT_EQ(linkedName(i), "B");
+
+  EXPECT_FALSE(setInsertAttribute(s(), i, 1, std::string(254, 'z')));  // 2 + 254 + 12 bytes
+  EXPECT_EQ(ConstInsertView(d().bytes(i)).attributeValue(0), "one");
+  EXPECT_FALSE(setInsertAttribute(s(), line(0, 0, 1, 1), 1, "x"));
+  EXPECT_FALSE(setInsertAttribute(s(), kNoEntity, 1, "x"));
+}
+
+TEST_F(BlocksTest, EbnameRelinksTheCurrentInsertToAnExistingBlock) {
+  block("A", {line(0, 0, 1, 1)});
+  block("B", {line(0, 0, 2, 2)});
+  const EntityId i = insert("A");
+  select(i);
+  run({"etsv 0", "ebname \"C\""});
+  EXPECT_EQ(linkedName(i), "A");
+  run({"etsv 0", "ebname \"B\""});
+  EXPECT_EQ(linkedName(i), "B");
+  EXPECT_FALSE(setInsertBlock(s(), line(0, 0, 1, 1), "A"));
+}
+
+}  // namespace
+}  // namespace vk::test

@@ -1,0 +1,676 @@
+#include "drawing/selection.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "drawing/create.h"
+#include "render/line.h"
+#include "render/view.h"
+#include "tests/drawing/drawing_fixture.h"
+
+namespace vk::test {
+namespace {
+
+class SelectionTest : public DrawingStoreFixture {
+ protected:
+  SelectionTest() { resizeDrawingArea(s(), 400, 300); }
+
+  SelectionState& sel() { return s().selection; }
+
+  EntityId polyline(std::vector<Point2> pts, bool hatch = false) { return addPolyline(s(), pts, hatch, true); }
+  EntityId line(double x1, double y1, double x2, double y2) { return polyline({{x1, y1}, {x2, y2}}); }
+  void setWindow(double x1, double y1, double x2, double y2) { sel().window = {x1, y1, x2, y2}; }
+  bool selected(EntityId id) { return view(id).isSelected(); }
+  // Layer l's table word with the given flags added.
+  void setLayerFlags(int layer, uint32_t flags) {
+    s().sv.setI(444 + layer, static_cast<int32_t>(layerWord(s().sv, layer) | flags));
+  }
+  void attributes(int layer, int colour, int sline = 0, int pattern = 0) {
+    setAttributes(layer, colour, 1, sline, 1, 1, pattern, 2, 10);
+  }
+};
+
+// ---- Every mode over one small drawing ----
+
+// The six entities, oldest first, with their index:
+//   A line (0,0)-(10,10), layer 1, colour 0 (the layer's: 1)                       1
+//   B line (20,0)-(30,10), layer 2, colour 5, line style 3                          2
+//   C circle about (100,100), radius 10, layer 1, colour 5                           3
+//   D point (5,5), layer 1, colour 0, marked                                         4
+//   E text at (200,200), layer 3, colour 1                                           5
+//   F hatch (0,50) (20,70) (40,50), layer 2, colour 0 (the layer's: 2)               6
+class SelectionModes : public SelectionTest {
+ protected:
+  SelectionModes() {
+    attributes(1, 0);
+    make('A', line(0, 0, 10, 10));
+    attributes(2, 5, 3);
+    make('B', line(20, 0, 30, 10));
+    attributes(1, 5);
+    make('C', addArc(s(), {100, 100}, {110, 100}, {110, 100}));
+    attributes(1, 0);
+    make('D', polyline({{5, 5}}));
+    EntityView(d().bytes(entities_['D'])).setMarked(true);
+    attributes(3, 1);
+    make('E', addText(s(), "T", 0, 200, 200, 2, 1, 0));
+    attributes(2, 0, 0, 4);
+    make('F', polyline({{0, 50}, {20, 70}, {40, 50}}, true));
+    s().sv.setI(702, 1);  // current layer 1, colour 1
+    s().sv.setI(703, 1);
+  }
+  void make(char name, EntityId id) {
+    ASSERT_NE(id, kNoEntity) << name;
+    EntityView(d().bytes(id)).setIndex(static_cast<float>(entities_.size() + 1));
+    entities_[name] = id;
+  }
+  std::string selectedNames() {
+    std::string out;
+    for (const auto& [name, id] : entities_)
+      if (selected(id)) out += name;
+    return out;
+  }
+  std::map<char, EntityId> entities_;
+};
+
+struct ModeCase {
+  const char* name;
+  int mode;
+  PickWindow window;
+  Point2 fence1, fence2;
+  float indexLow, indexHigh;
+  double classFilter;  // class + subtype / 10
+  int limit;
+  const char* expected;
+};
+
+class SelectionModeTable : public SelectionModes, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(SelectionModeTable, SelectsExactlyTheExpectedEntities) {
+  const ModeCase& c = GetParam();
+  sel().window = c.window;
+  sel().fence1 = c.fence1;
+  sel().fence2 = c.fence2;
+  sel().indexLow = c.indexLow;
+  sel().indexHigh = c.indexHigh;
+  sel().filterClass = static_cast<int>(c.classFilter);
+  sel().filterSubtype = static_cast<int>(std::lround((c.classFilter - sel().filterClass) * 10));
+  sel().countLimit = c.limit;
+  const int n = selectWalk(s(), c.mode);
+  EXPECT_EQ(selectedNames(), c.expected);
+  EXPECT_EQ(n, static_cast<int>(std::string(c.expected).size()));
+  EXPECT_EQ(d().selectionCount, n);
+}
+
+constexpr PickWindow kNoWindow{};
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SelectionModeTable,
+    ::testing::Values(
+        ModeCase{"All", 35, kNoWindow, {}, {}, 0, 0, 0, 0, "ABCDEF"},
+        ModeCase{"All47", 47, kNoWindow, {}, {}, 0, 0, 0, 0, "ABCDEF"},
+        ModeCase{"WindowTakesWhatLiesInside", 36, {-1, -1, 12, 12}, {}, {}, 0, 0, 0, 0, "AD"},
+        ModeCase{"WindowAroundCircleSquare", 36, {85, 85, 115, 115}, {}, {}, 0, 0, 0, 0, "C"},
+        ModeCase{"WindowCuttingCircleTakesNothing", 36, {95, 80, 120, 120}, {}, {}, 0, 0, 0, 0, ""},
+        ModeCase{"WindowAroundText", 36, {190, 190, 210, 210}, {}, {}, 0, 0, 0, 0, "E"},
+        ModeCase{"CrossingTakesTouchedEntities", 38, {5, -5, 25, 5}, {}, {}, 0, 0, 0, 0, "ABD"},
+        ModeCase{"CrossingCircleEdge", 38, {105, 95, 115, 105}, {}, {}, 0, 0, 0, 0, "C"},
+        ModeCase{"CrossingInsideCircleMisses", 38, {95, 95, 105, 105}, {}, {}, 0, 0, 0, 0, ""},
+        ModeCase{"CrossingHatchClosingEdge", 38, {15, 45, 25, 52}, {}, {}, 0, 0, 0, 0, "F"},
+        ModeCase{"PickTakesTheNewestHit", 37, {5, -5, 25, 5}, {}, {}, 0, 0, 0, 0, "D"},
+        ModeCase{"FenceCrossesLinesNotPoints", 39, kNoWindow, {-5, 5}, {35, 5}, 0, 0, 0, 0, "AB"},
+        ModeCase{"FenceThroughHatch", 39, kNoWindow, {10, 40}, {10, 80}, 0, 0, 0, 0, "F"},
+        ModeCase{"IndexRangeInclusive", 40, kNoWindow, {}, {}, 2, 4, 0, 0, "BCD"},
+        ModeCase{"IndexRangeReversedIsEmpty", 40, kNoWindow, {}, {}, 4, 2, 0, 0, ""},
+        ModeCase{"ClassLinesWithStyle", 41, kNoWindow, {}, {}, 0, 0, 1.3, 0, "B"},
+        ModeCase{"ClassLinesWithoutStyle", 41, kNoWindow, {}, {}, 0, 0, 1.2, 0, "A"},
+        ModeCase{"ClassPoint", 41, kNoWindow, {}, {}, 0, 0, 1.1, 0, "D"},
+        ModeCase{"ClassHatch", 41, kNoWindow, {}, {}, 0, 0, 1.6, 0, "F"},
+        ModeCase{"ClassAnyPolyline", 41, kNoWindow, {}, {}, 0, 0, 1.0, 0, "ABDF"},
+        ModeCase{"ClassCircle", 41, kNoWindow, {}, {}, 0, 0, 2.1, 0, "C"},
+        ModeCase{"ClassArcOnly", 41, kNoWindow, {}, {}, 0, 0, 2.2, 0, ""},
+        ModeCase{"CurrentLayer", 42, kNoWindow, {}, {}, 0, 0, 0, 0, "ACD"},
+        ModeCase{"CurrentColourCountsLayerColour", 43, kNoWindow, {}, {}, 0, 0, 0, 0, "ADE"},
+        ModeCase{"LayerAndColour", 44, kNoWindow, {}, {}, 0, 0, 0, 0, "AD"},
+        ModeCase{"Marked", 45, kNoWindow, {}, {}, 0, 0, 0, 0, "D"},
+        ModeCase{"Newest", 46, kNoWindow, {}, {}, 0, 0, 0, 0, "F"},
+        ModeCase{"CountLimitTakesTheNewest", 49, kNoWindow, {}, {}, 0, 0, 0, 3, "DEF"}),
+    [](const ::testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
+
+// ---- Persistent filters ----
+
+struct FilterCase {
+  const char* name;
+  int filter;
+  const char* expected;  // of a mode 35 walk
+};
+
+class SelectionFilterTable : public SelectionModes, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(SelectionFilterTable, RestrictsEveryWalk) {
+  const FilterCase& c = GetParam();
+  sel().indexLow = 5;
+  sel().indexHigh = 6;
+  sel().filterClass = 1;
+  sel().filterSubtype = 0;
+  setSelectionFilter(sel(), c.filter, true);
+  selectWalk(s(), kSelectAll);
+  EXPECT_EQ(selectedNames(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, SelectionFilterTable,
+                         ::testing::Values(FilterCase{"Index", kFilterIndex, "EF"},
+                                           FilterCase{"Class", kFilterClass, "ABDF"},
+                                           FilterCase{"Layer", kFilterLayer, "ACD"},
+                                           FilterCase{"Colour", kFilterColour, "ADE"},
+                                           FilterCase{"LayerAndColour", kFilterLayerColour, "AD"},
+                                           FilterCase{"Marked", kFilterMarked, "D"}),
+                         [](const ::testing::TestParamInfo<FilterCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SelectionModes, LayerFilterLimitsAWindowSelectionToTheCurrentLayer) {
+  s().sv.setI(702, 2);
+  setSelectionFilter(sel(), kFilterLayer, true);
+  setWindow(-100, -100, 300, 300);
+  selectWalk(s(), kSelectWindow);
+  EXPECT_EQ(selectedNames(), "BF");
+}
+
+TEST_F(SelectionModes, FiltersTogetherMustAllPass) {
+  setSelectionFilter(sel(), kFilterLayer, true);
+  setSelectionFilter(sel(), kFilterMarked, true);
+  selectWalk(s(), kSelectAll);
+  EXPECT_EQ(selectedNames(), "D");
+}
+
+TEST(SelectionFilterSwitches, LayerAndColourFollowEachOther) {
+  SelectionState sel;
+  setSelectionFilter(sel, kFilterLayer, true);
+  EXPECT_FALSE(sel.filters[kFilterLayerColour]);
+  setSelectionFilter(sel, kFilterColour, true);
+  EXPECT_TRUE(sel.filters[kFilterLayerColour]);
+  setSelectionFilter(sel, kFilterLayer, false);
+  EXPECT_FALSE(sel.filters[kFilterLayerColour]);
+  EXPECT_TRUE(sel.filters[kFilterColour]);
+  setSelectionFilter(sel, kFilterLayerColour, true);
+  EXPECT_TRUE(sel.filters[kFilterLayer] && sel.filters[kFilterColour]);
+  setSelectionFilter(sel, kFilterLayerColour, false);
+  EXPECT_FALSE(sel.filters[kFilterLayer] || sel.filters[kFilterColour]);
+  setSelectionFilter(sel, 6, true);  // no such filter
+  setSelectionFilter(sel, -1, true);
+  EXPECT_FALSE(anySelectionFilter(sel));
+}
+
+// ---- The walk's rules ----
+
+TEST_F(SelectionModes, SelectingAllTwiceAddsNothingTheSecondTime) {
+  EXPECT_EQ(selectWalk(s(), kSelectAll), 6);
+  EXPECT_EQ(sel().statusText, "+6=6");
+  EXPECT_EQ(toolkit_.status, "+6=6");
+  EXPECT_EQ(selectWalk(s(), kSelectAll), 0);
+  EXPECT_EQ(sel().statusText, "+0=6");
+  EXPECT_EQ(d().selectionCount, 6);
+}
+
+TEST_F(SelectionModes, RemovingTogglesOnlySelectedEntities) {
+  setWindow(-1, -1, 12, 12);
+  selectWalk(s(), kSelectWindow);
+  selectWalk(s(), kSelectIndex);  // range 0..0: nothing
+  sel().add = false;
+  EXPECT_EQ(selectWalk(s(), kSelectAll), -2);
+  EXPECT_EQ(sel().statusText, "-2=0");
+  EXPECT_EQ(selectedNames(), "");
+}
+
+TEST_F(SelectionModes, CountLimitSkipsEntitiesAlreadySelected) {
+  EntityView(d().bytes(entities_['E'])).setSelected(true);
+  sel().countLimit = 3;
+  EXPECT_EQ(selectWalk(s(), kSelectLimit), 3);
+  EXPECT_EQ(selectedNames(), "CDEF");
+}
+
+TEST_F(SelectionModes, LockedLayerNeedsForcedSelection) {
+  setLayerFlags(1, kLayerLocked);
+  selectWalk(s(), kSelectAll);
+  EXPECT_EQ(selectedNames(), "BEF");
+  sel().forced = true;
+  selectWalk(s(), kSelectAll);
+  EXPECT_EQ(selectedNames(), "ABCDEF");
+}
+
+TEST_F(SelectionModes, OffAndZoomHiddenLayersAreNotSelected) {
+  setLayerFlags(2, kLayerOff);
+  setLayerFlags(3, kLayerZoomHidden);
+  selectWalk(s(), kSelectAll);
+  EXPECT_EQ(selectedNames(), "ACD");
+}
+
+TEST_F(SelectionModes, ErasedEntitiesAreSkipped) {
+  EntityView(d().bytes(entities_['A'])).setErased(true);
+  selectWalk(s(), kSelectAll);
+  EXPECT_EQ(selectedNames(), "BCDEF");
+}
+
+TEST_F(SelectionModes, SinglePickRemembersTheLastPickedEntity) {
+  d().lastPicked = entities_['A'];
+  setWindow(95, 95, 125, 105);
+  selectWalk(s(), kSelectPick);
+  EXPECT_EQ(d().lastPicked, entities_['C']);
+  setWindow(300, 300, 301, 301);
+  selectWalk(s(), kSelectPick);
+  EXPECT_EQ(d().lastPicked, kNoEntity);
+}
+
+TEST_F(SelectionModes, ThreeDimensionalViewLetsOnly3DEntitiesBeHit) {
+  addPolyline3D(s(), std::vector<Vertex3>{{0, 0, 0}, {10, 10, 0}}, false);
+  const EntityId e3 = d().head;
+  s().sv.setR(1355, 0.5);  // a tilted view: view type "other"
+  updateView(s());
+  ASSERT_NE(s().render.view.viewType, 0);
+  setWindow(-1000, -1000, 1000, 1000);
+  selectWalk(s(), kSelectWindow);
+  EXPECT_EQ(selectedNames(), "");
+  EXPECT_TRUE(selected(e3));
+}
+
+TEST_F(SelectionTest, EmptyDrawingShowsTheUnchangedTotal) {
+  d().selectionCount = 4;  // whatever the counter held
+  EXPECT_EQ(selectWalk(s(), kSelectAll), 0);
+  EXPECT_EQ(sel().statusText, "+0=4");
+}
+
+TEST_F(SelectionTest, SelectedEntitiesAreRedrawnInTheSelectionColour) {
+  line(10, 150, 200, 150);
+  const int px = worldToScreenX(s().render.view, 100), py = worldToScreenY(s().render.view, 150);
+  const PlatformColour normal = s().render.screen.pixel(px, py);
+  const PlatformColour selection = resolveColour(static_cast<uint32_t>(s().sv.i(348)));
+  ASSERT_NE(normal, selection);
+  selectWalk(s(), kSelectAll);
+  EXPECT_EQ(s().render.screen.pixel(px, py), selection);
+  sel().add = false;
+  selectWalk(s(), kSelectAll);
+  EXPECT_EQ(s().render.screen.pixel(px, py), normal);
+}
+
+TEST_F(SelectionTest, SegmentsAlongTheWindowEdgesAreInside) {
+  const EntityId a = polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  setWindow(0, 0, 10, 10);
+  selectWalk(s(), kSelectWindow);
+  EXPECT_TRUE(selected(a));
+}
+
+TEST_F(SelectionTest, DiagonalSegmentPassingACornerOutsideDoesNotCross) {
+  const EntityId a = line(-5, 9, 1, 15);  // meets neither edge within the window [0,10]
+  setWindow(0, 0, 10, 10);
+  selectWalk(s(), kSelectCrossing);
+  EXPECT_FALSE(selected(a));
+  const EntityId b = line(-5, 5, 5, 15);  // cuts the corner at (0,10)
+  selectWalk(s(), kSelectCrossing);
+  EXPECT_TRUE(selected(b));
+}
+
+TEST_F(SelectionTest, BitmapReferencesOnlyWhenSwitchedOn) {
+  BmrefFields f;
+  f.topLeftPixel = {10, 20};
+  f.pixelWidthMinus1 = 9;   // pixel centres x 10..19
+  f.pixelHeightMinus1 = 4;  // y 16..20
+  f.fileName = "a.pcx";
+  const EntityId b = link(makeEntity(f));
+  setWindow(9, 15, 21, 21);
+  selectWalk(s(), kSelectWindow);
+  EXPECT_FALSE(selected(b));
+  sel().bitmaps = true;
+  selectWalk(s(), kSelectWindow);
+  EXPECT_TRUE(selected(b));
+  sel().add = false;
+  setWindow(18, 19, 30, 30);  // overlaps only
+  selectWalk(s(), kSelectWindow);
+  EXPECT_TRUE(selected(b));
+  selectWalk(s(), kSelectCrossing);
+  EXPECT_FALSE(selected(b));
+}
+
+TEST_F(SelectionTest, DimensionsByTextPositionOrByTheirLines) {
+  std::array<double, 11> values{0, 0, 0, 10, 20, 10, 20, 0, 10, 12, 20};
+  const EntityId dim = addDimension(s(), values, kDimUserTextPosition, "");
+  ASSERT_NE(dim, kNoEntity);
+  setWindow(9, 11, 11, 13);  // around the text position
+  selectWalk(s(), kSelectCrossing);
+  EXPECT_TRUE(selected(dim));
+  deselect(s(), false);
+  selectWalk(s(), kSelectWindow);  // the lines are not inside
+  EXPECT_FALSE(selected(dim));
+  setWindow(-1, -1, 21, 11);
+  selectWalk(s(), kSelectWindow);
+  EXPECT_TRUE(selected(dim));
+}
+
+TEST_F(SelectionTest, HighlightModeMovesTheHighlight) {
+  const EntityId a = line(0, 0, 10, 0), b = line(0, 50, 10, 50);
+  sel().highlightMode = true;
+  setWindow(4, -1, 6, 1);
+  selectWalk(s(), kSelectPick);
+  EXPECT_TRUE(selected(a));
+  EXPECT_EQ(d().highlighted, a);
+  setWindow(4, 49, 6, 51);
+  selectWalk(s(), kSelectPick);
+  EXPECT_FALSE(selected(a));
+  EXPECT_TRUE(selected(b));
+  EXPECT_EQ(d().highlighted, b);
+  EXPECT_EQ(d().selectionCount, 1);
+}
+
+// ---- Deselect and FirstSelected ----
+
+TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
+  setWindow(15, -1, 115, 115);
+  selectWalk(s(), kSelectWindow);
+  ASSERT_EQ(selectedNames(), "BC");
+  deselect(s(), true);
+  EXPECT_EQ(selectedNames(), "");
+  EXPECT_TRUE(view(entities_['B']).isMarked());
+  EXPECT_TRUE(view(entities_['C']).isMarked());
+  EXPECT_FALSE(view(entities_['D']).isMarked());
+  EXPECT_EQ(d().selectionCount, 0);
+}
+
+TEST_F(SelectionModes, DeselectWithoutMarkKeepsMarks) {
+  selectWalk(s(), kSelectAll);
+  deselect(s(), false);
+  EXPECT_EQ(selectedNames(), "");
+  EXPECT_TRUE(view(entities_['D']).isMarked());
+  EXPECT_FALSE(view(entities_['A']).isMarked());
+}
+
+TEST_F(SelectionModes, FirstSelectedIsTheNewestSelected) {
+  firstSelected(s());
+  EXPECT_EQ(d().firstSelected, kNoEntity);
+  EntityView(d().bytes(entities_['B'])).setSelected(true);
+  EntityView(d().bytes(entities_['D'])).setSelected(true);
+  firstSelected(s());
+  EXPECT_EQ(d().firstSelected, entities_['D']);
+  sel().add = false;
+  sel().indexLow = sel().indexHigh = 4;
+  selectWalk(s(), kSelectIndex);  // the walk moves the cursor off a deselected entity
+  EXPECT_EQ(d().firstSelected, entities_['B']);
+}
+
+// ---- Inserts ----
+
+class SelectionInsertTest : public SelectionTest {
+ protected:
+  // Block 0 with base point (1, 1) holding the given members (records linked in the given order).
+  void makeBlock(const std::vector<std::vector<uint8_t>>& members) {
+    BlockDefinition b;
+    b.name = "B";
+    b.base = {1, 1};
+    EntityId tail = kNoEntity;
+    for (const auto& m : members) {
+      const EntityId id = allocateEntity(d(), s().sv, m);
+      if (tail == kNoEntity) {
+        b.head = id;
+      } else {
+        d().arena.setNext(tail, id);
+      }
+      tail = id;
+    }
+    d().blocks.push_back(b);
+  }
+  EntityId insert(Point2 at, double sx, double sy, double angle, uint8_t layer = 0) {
+    InsertFields f;
+    f.head.layer = layer;
+    f.xScale = sx;
+    f.yScale = sy;
+    f.rotation = angle;
+    f.insertionPoint = at;
+    const EntityId id = link(makeEntity(f));
+    InsertView(d().bytes(id)).setBlockLink(0);
+    return id;
+  }
+  static std::vector<uint8_t> member(std::vector<Point2> pts, uint8_t layer = 0) {
+    PolylineFields f;
+    f.head.layer = layer;
+    f.vertices = std::move(pts);
+    return makeEntity(f);
+  }
+};
+
+TEST_F(SelectionInsertTest, MembersAreTestedWhereTheInsertPlacesThem) {
+  // The member (1,1)-(3,1) scaled by 2, turned a quarter and moved to (100,100): (100,100)-(100,104).
+  makeBlock({member({{1, 1}, {3, 1}})});
+  const EntityId ins = insert({100, 100}, 2, 2, kPi / 2);
+  setWindow(0, 0, 5, 5);  // the block's own coordinates
+  selectWalk(s(), kSelectCrossing);
+  EXPECT_FALSE(selected(ins));
+  setWindow(99, 99, 101, 105);
+  selectWalk(s(), kSelectWindow);
+  EXPECT_TRUE(selected(ins));
+}
+
+TEST_F(SelectionInsertTest, WindowNeedsEveryMemberInside) {
+  makeBlock({member({{1, 1}, {2, 1}}), member({{1, 1}, {1, 50}})});
+  const EntityId ins = insert({10, 10}, 1, 1, 0);
+  setWindow(0, 0, 20, 20);
+  selectWalk(s(), kSelectWindow);
+  EXPECT_FALSE(selected(ins));
+  selectWalk(s(), kSelectCrossing);
+  EXPECT_TRUE(selected(ins));
+}
+
+TEST_F(SelectionInsertTest, MembersOnOffLayersAreSkipped) {
+  makeBlock({member({{1, 1}, {2, 1}}), member({{1, 1}, {1, 50}}, 5)});
+  const EntityId ins = insert({10, 10}, 1, 1, 0);
+  setLayerFlags(5, kLayerOff);
+  setWindow(0, 0, 20, 20);
+  selectWalk(s(), kSelectWindow);
+  EXPECT_TRUE(selected(ins));
+}
+
+TEST_F(SelectionInsertTest, InsertWithNothingTestedIsNotInsideAnyWindow) {
+  makeBlock({member({{1, 1}, {2, 1}}, 5)});
+  const EntityId ins = insert({10, 10}, 1, 1, 0);
+  setLayerFlags(5, kLayerOff);
+  setWindow(-100, -100, 100, 100);
+  selectWalk(s(), kSelectWindow);
+  EXPECT_FALSE(selected(ins));
+}
+
+TEST_F(SelectionInsertTest, NestedInsertsAndMissingBlocks) {
+  makeBlock({member({{1, 1}, {2, 1}})});
+  // Block 1 holds an insert of block 0 at (0,0); its base point is (0,0).
+  InsertFields inner;
+  inner.insertionPoint = {0, 0};
+  std::vector<uint8_t> rec = makeEntity(inner);
+  InsertView(rec).setBlockLink(0);
+  BlockDefinition outer;
+  outer.name = "O";
+  outer.head = allocateEntity(d(), s().sv, rec);
+  d().blocks.push_back(outer);
+  const EntityId ins = link(makeEntity(InsertFields{}));
+  InsertView(d().bytes(ins)).setInsertionPoint({50, 50});
+  InsertView(d().bytes(ins)).setBlockLink(1);
+  const EntityId broken = insert({50, 50}, 1, 1, 0);
+  InsertView(d().bytes(broken)).setBlockLink(7);
+  setWindow(49, 49, 52, 51);  // the member lands at (50,50)-(51,50)
+  selectWalk(s(), kSelectCrossing);
+  EXPECT_TRUE(selected(ins));
+  EXPECT_FALSE(selected(broken));
+}
+
+// ---- The sel, osnap and hcp statements ----
+
+// Three lines, oldest first: (0,0)-(10,10) on layer 1, (20,0)-(30,10) with line style 3, (50,50)-(60,60).
+class SelStatementTest : public SelectionTest {
+ protected:
+  SelStatementTest() {
+    attributes(1, 0);
+    a_ = line(0, 0, 10, 10);
+    attributes(0, 0, 3);
+    b_ = line(20, 0, 30, 10);
+    attributes(0, 0);
+    c_ = line(50, 50, 60, 60);
+  }
+  std::string selectedNames() {
+    return std::string(selected(a_) ? "a" : "") + (selected(b_) ? "b" : "") + (selected(c_) ? "c" : "");
+  }
+  EntityId a_, b_, c_;
+};
+
+struct SelItemsCase {
+  const char* name;
+  const char* statement;
+  const char* expected;
+};
+
+class SelItems : public SelStatementTest, public ::testing::WithParamInterface<SelItemsCase> {};
+
+TEST_P(SelItems, SelectTheExpectedEntities) {
+  s().sv.setR(775, -1);  // the picked window (-1,-1) to (12,12)
+  s().sv.setR(776, 12);
+  s().sv.setR(777, 12);
+  s().sv.setR(778, -1);
+  ASSERT_EQ(output({GetParam().statement}), std::vector<std::string>{});
+  EXPECT_EQ(selectedNames(), GetParam().expected);
+  EXPECT_EQ(sel().mode, kSelectAll);  // restored after every item
+  EXPECT_FALSE(sel().forced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sel, SelItems,
+    ::testing::Values(SelItemsCase{"All", "sel 1", "abc"}, SelItemsCase{"AddThenRemove", "sel 1 - 1", ""},
+                      SelItemsCase{"RemoveThenAdd", "sel 1 - 1 + 12", "c"},
+                      SelItemsCase{"Window", "sel 2", "a"}, SelItemsCase{"Pick", "sel 3", "a"},
+                      SelItemsCase{"Crossing", "sel 4", "a"},
+                      SelItemsCase{"Fence", "sel 5", "a"},
+                      SelItemsCase{"IndexRangeOfNone", "sel 6 5 1", ""},
+                      SelItemsCase{"ClassLinesWithStyle", "sel 7 1.3", "b"},
+                      SelItemsCase{"CurrentLayer", "sel 8", "bc"},
+                      SelItemsCase{"Newest", "sel 12", "c"},
+                      SelItemsCase{"CountLimit", "sel 15 2", "bc"},
+                      SelItemsCase{"CountLimitZeroDoesNothing", "sel 15 0 12", "c"},
+                      SelItemsCase{"UnknownNumberEndsTheList", "sel 13 1", ""},
+                      SelItemsCase{"FractionEndsTheList", "sel 1.5 1", ""},
+                      SelItemsCase{"WordEndsTheList", "sel x 1", ""},
+                      SelItemsCase{"SymbolMustBeOneCharacter", "sel ++ 1", ""},
+                      SelItemsCase{"FilterModeSwitchesInsteadOfSelecting", "sel ^ 8 1", "bc"},
+                      SelItemsCase{"ResetClearsFiltersAndSelection", "sel ^ 8 1 0 0 1", "abc"}),
+    [](const ::testing::TestParamInfo<SelItemsCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SelStatementTest, WindowItemsNormaliseThePickedPoints) {
+  s().sv.setR(775, 12);
+  s().sv.setR(776, 12);
+  s().sv.setR(777, -1);
+  s().sv.setR(778, -1);
+  run({"sel 2"});
+  EXPECT_EQ(selectedNames(), "a");
+  EXPECT_EQ(s().sv.r(779), -1);
+  EXPECT_EQ(s().sv.r(780), -1);
+  EXPECT_EQ(s().sv.r(781), 12);
+  EXPECT_EQ(s().sv.r(782), 12);
+}
+
+TEST_F(SelStatementTest, ForcedSelectionLastsForTheStatement) {
+  setLayerFlags(1, kLayerLocked);
+  run({"sel 1"});
+  EXPECT_EQ(selectedNames(), "bc");
+  run({"sel ! 1"});
+  EXPECT_EQ(selectedNames(), "abc");
+  EXPECT_FALSE(sel().forced);
+}
+
+TEST_F(SelStatementTest, ResetWithMarkMarksTheSelection) {
+  run({"sel 12 0 1"});
+  EXPECT_EQ(selectedNames(), "");
+  EXPECT_TRUE(view(c_).isMarked());
+  run({"sel 11"});
+  EXPECT_EQ(selectedNames(), "c");
+  EXPECT_EQ(d().selectionCount, 1);
+}
+
+TEST_F(SelStatementTest, FilterModeParametersAndPersistence) {
+  run({"sel ^ 7 1.3"});
+  EXPECT_TRUE(sel().filterMode);
+  EXPECT_TRUE(sel().filters[kFilterClass]);
+  EXPECT_EQ(sel().filterSubtype, 3);
+  // A run starts with the filters off; one it switches on restricts its walks and stays on after it.
+  run({"sel 1"});
+  EXPECT_EQ(selectedNames(), "abc");
+  run({"sel 0", "sel ^ 7 1.3", "sel 1"});
+  EXPECT_EQ(selectedNames(), "b");
+  EXPECT_TRUE(sel().filters[kFilterClass]);
+}
+
+TEST_F(SelStatementTest, FiltersAProgramLeftOffComeBackAfterIt) {
+  setSelectionFilter(sel(), kFilterClass, true);
+  sel().filterSubtype = 3;
+  run({"sel 1", "A = 1"});
+  EXPECT_EQ(var('A'), 1);
+  EXPECT_EQ(selectedNames(), "abc");  // off while the program ran
+  EXPECT_TRUE(sel().filters[kFilterClass]);
+}
+
+TEST_F(SelStatementTest, FirstSelectedItem) {
+  d().firstSelected = a_;  // stale
+  run({"sel *"});
+  EXPECT_EQ(d().firstSelected, kNoEntity);  // nothing is selected
+  EntityView(d().bytes(b_)).setSelected(true);
+  run({"sel *"});
+  EXPECT_EQ(d().firstSelected, b_);
+}
+
+TEST_F(SelStatementTest, InteractiveSelectionEndsAtOnceWithoutAWindow) {
+  d().current = a_;
+  EXPECT_EQ(output({"sel ! ? 0 Pick it", "sel 12 > 1 Pick"}), std::vector<std::string>{});
+  EXPECT_EQ(selectedNames(), "c");  // the items before it ran
+  EXPECT_FALSE(sel().forced);
+  EXPECT_FALSE(sel().pickArmed);
+  EXPECT_EQ(d().current, kNoEntity);
+}
+
+TEST_F(SelStatementTest, StatusTextOfTheLastWalk) {
+  run({"sel 1 - 12"});
+  EXPECT_EQ(toolkit_.status, "-1=2");
+}
+
+TEST_F(SelectionTest, SelGetAndSetTheSelectionKeys) {
+  run({"sel get a b c d e f g h i j k l m n"});
+  EXPECT_EQ(var('a'), 'K');
+  EXPECT_EQ(var('l'), 'P');
+  EXPECT_EQ(var('m'), 0x6B);
+  EXPECT_EQ(var('n'), 0x6D);
+  run({"sel set 65 0 -3 70000 66 66 66 66 66 66 66 66 66 67", "sel get A B C D E F G H I J K L M N"});
+  EXPECT_EQ(var('A'), 65);
+  EXPECT_EQ(var('B'), 'O');  // below 1: kept
+  EXPECT_EQ(var('C'), 'J');
+  EXPECT_EQ(var('D'), 'Z');  // beyond 16 bits: kept
+  EXPECT_EQ(var('N'), 67);
+}
+
+TEST_F(SelectionTest, OsnapGetAndSet) {
+  run({"osnap get M a b c d e f g h i j k l m"});
+  EXPECT_EQ(var('M'), 0);
+  EXPECT_EQ(var('a'), ' ');
+  EXPECT_EQ(var('b'), 'V');
+  EXPECT_EQ(var('m'), 'G');
+  run({"osnap set 5 0 88", "osnap get M a b"});
+  EXPECT_EQ(var('M'), 5);
+  EXPECT_EQ(var('a'), ' ');
+  EXPECT_EQ(var('b'), 88);
+  run({"osnap set 13", "osnap get M"});
+  EXPECT_EQ(var('M'), 5);  // not a snap mode
+  run({"osnap set 0", "osnap get M"});
+  EXPECT_EQ(var('M'), 0);
+}
+
+TEST_F(SelectionTest, HcpGetAndSet) {
+  run({"hcp get A"});
+  EXPECT_EQ(var('A'), 'W');
+  run({"hcp set 0", "hcp get B", "hcp set 81", "hcp get C"});
+  EXPECT_EQ(var('B'), 'W');
+  EXPECT_EQ(var('C'), 81);
+}
+
+}  // namespace
+}  // namespace vk::test
