@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/session.h"
+#include "drawing/edit.h"
 #include "script/byte_images.h"
 #include "script/statements.h"
 #include "support/datetime.h"
@@ -171,6 +172,12 @@ double fnExec(Session& s, Args& a) { return s.system.startProgram(a.joined(3)); 
 
 double fnZero(Session&, Args&) { return 0; }
 
+// X = trfr: the four-point mapping applied to the selection, 1 when the mapping could be set up.
+double fnTrfr(Session& s, Args& a) {
+  if (a.count() > 2) return 0;
+  return moveSelectionByReferencePoints(s) ? 1 : 0;
+}
+
 constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"abs", fnAbs},
     {"acs", fnAcs},
@@ -213,7 +220,7 @@ constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"sqrt", fnSqrt},
     {"sv", fnSv},
     {"tan", fnTan},
-    {"trfr", fnZero},
+    {"trfr", fnTrfr},
 };
 
 }  // namespace

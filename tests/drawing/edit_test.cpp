@@ -84,6 +84,22 @@ TEST_F(Edit, MoveShiftsEveryControlPointAndMarksTheMovedEntities) {
   EXPECT_EQ(d().selectionCount, 0);
 }
 
+TEST_F(Edit, TrfrMapsTheSelectionOrReportsAMappingThatCannotBeSetUp) {
+  run({"line 0 0 10 0"});
+  const double unit[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  for (int i = 0; i < 8; ++i) {
+    s().sv.setR(1300 + i, unit[i]);
+    s().sv.setR(1308 + i, unit[i] * 2 + (i % 2 == 0 ? 5 : 0));  // doubled, then shifted by (5, 0)
+  }
+  run({"sel 1", "A = trfr"});
+  EXPECT_EQ(var('A'), 1);
+  expectNear(vertex(ids()[0], 0), 5, 0);
+  expectNear(vertex(ids()[0], 1), 25, 0);
+  for (int i = 0; i < 8; ++i) s().sv.setR(1300 + i, 0);  // a degenerate source quadrilateral
+  run({"sel 1", "A = trfr"});
+  EXPECT_EQ(var('A'), 0);
+}
+
 TEST_F(Edit, RotateAFullTurnKeepsCoordinatesAndNormalisesAngles) {
   run({"text 3 4 1 1 1 0 T", "line 1 2 3 4"});
   selectAll();
