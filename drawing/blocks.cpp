@@ -21,8 +21,6 @@ namespace {
 constexpr int kCurrentLayer = 702, kCurrentColour = 703, kCurrentWidth = 704;
 constexpr int kSwOutOfMemory = 2, kSwInsertFailed = 3, kSwDrawingModified = 4, kSwBlockListChanged = 44;
 constexpr int kMsgBlockInItself = 124;
-constexpr int kClassAtrdef = static_cast<int>(EntityClass::Atrdef);
-constexpr int kClassInsert = static_cast<int>(EntityClass::Insert);
 
 int classOf(const Drawing& d, EntityId e) { return d.arena.type(e) >> 4; }
 bool isLive(const Drawing& d, int b) { return b >= 0 && static_cast<size_t>(b) < d.blocks.size() && !d.blocks[size_t(b)].erased; }

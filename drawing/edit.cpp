@@ -18,16 +18,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kClassPolyline = static_cast<int>(EntityClass::Polyline);
-constexpr int kClassArc = static_cast<int>(EntityClass::Arc);
-constexpr int kClassText = static_cast<int>(EntityClass::Text);
-constexpr int kClassDim = static_cast<int>(EntityClass::Dim);
-constexpr int kClassAtrdef = static_cast<int>(EntityClass::Atrdef);
-constexpr int kClassPolyline3D = static_cast<int>(EntityClass::Polyline3D);
-constexpr int kClassInsert = static_cast<int>(EntityClass::Insert);
-constexpr int kClassVkdref = static_cast<int>(EntityClass::Vkdref);
-constexpr int kClassBmref = static_cast<int>(EntityClass::Bmref);
-
 constexpr int kSwOutOfMemory = 2;
 constexpr int kSwRemeasure = 18;
 constexpr int kSwRotateInserts = 25;
@@ -622,7 +612,6 @@ void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy)
     v.setVAlign(swappedVAlign(v.vAlign()));
   }
 }
-
 
 void moveRecord(const Session&, std::span<uint8_t> rec, Point2 d, int plane) {
   mapPoints(rec, controlPoints(rec, plane), [d](Point2 p) { return Point2{p.x + d.x, p.y + d.y}; });

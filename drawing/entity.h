@@ -35,6 +35,17 @@ enum class EntityClass : uint8_t {
   Bmref = 15,       // bitmap reference
 };
 
+// The class codes as integers, for switches over the high nibble of the type byte.
+constexpr int kClassPolyline = static_cast<int>(EntityClass::Polyline);
+constexpr int kClassArc = static_cast<int>(EntityClass::Arc);
+constexpr int kClassText = static_cast<int>(EntityClass::Text);
+constexpr int kClassDim = static_cast<int>(EntityClass::Dim);
+constexpr int kClassAtrdef = static_cast<int>(EntityClass::Atrdef);
+constexpr int kClassPolyline3D = static_cast<int>(EntityClass::Polyline3D);
+constexpr int kClassInsert = static_cast<int>(EntityClass::Insert);
+constexpr int kClassVkdref = static_cast<int>(EntityClass::Vkdref);
+constexpr int kClassBmref = static_cast<int>(EntityClass::Bmref);
+
 // Status bits in the low nibble of the type byte. Bit 2 is always 0.
 constexpr uint8_t kEntitySelected = 1;
 constexpr uint8_t kEntityMarked = 2;

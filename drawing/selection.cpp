@@ -15,16 +15,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kClassPolyline = static_cast<int>(EntityClass::Polyline);
-constexpr int kClassArc = static_cast<int>(EntityClass::Arc);
-constexpr int kClassText = static_cast<int>(EntityClass::Text);
-constexpr int kClassDim = static_cast<int>(EntityClass::Dim);
-constexpr int kClassAtrdef = static_cast<int>(EntityClass::Atrdef);
-constexpr int kClassPolyline3D = static_cast<int>(EntityClass::Polyline3D);
-constexpr int kClassInsert = static_cast<int>(EntityClass::Insert);
-constexpr int kClassVkdref = static_cast<int>(EntityClass::Vkdref);
-constexpr int kClassBmref = static_cast<int>(EntityClass::Bmref);
-
 constexpr int kSwRotateInserts = 25;
 constexpr int kSwScaleInserts = 26;
 constexpr int kIntSnapAperture = 362;

@@ -22,14 +22,6 @@ namespace {
 // Vertices are read in place from the record bytes, which hold little-endian doubles.
 static_assert(std::endian::native == std::endian::little);
 
-constexpr int kClassPolyline = static_cast<int>(EntityClass::Polyline);
-constexpr int kClassArc = static_cast<int>(EntityClass::Arc);
-constexpr int kClassText = static_cast<int>(EntityClass::Text);
-constexpr int kClassAtrdef = static_cast<int>(EntityClass::Atrdef);
-constexpr int kClassPolyline3D = static_cast<int>(EntityClass::Polyline3D);
-constexpr int kClassInsert = static_cast<int>(EntityClass::Insert);
-constexpr int kClassVkdref = static_cast<int>(EntityClass::Vkdref);
-
 constexpr int kLineTypeSolid = 1;
 constexpr int kLineTypeInvisible = 6;
 constexpr int kVertexOffset = 20;
