@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vektrina and runs every test: the unit and script tests, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, short smoke runs of the fuzz targets, and the interpreter and drawing
-# benchmarks.
+# UndefinedBehaviorSanitizer, short smoke runs of the fuzz targets, and the interpreter, drawing and
+# editing benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl
@@ -28,5 +28,8 @@ build/bin/vk-bench-interp --quick
 
 echo "== drawing benchmark"
 build/bin/vk-bench-draw --quick
+
+echo "== editing benchmark"
+build/bin/vk-bench-edit --quick
 
 echo "== all tests passed"
