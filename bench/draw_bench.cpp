@@ -24,6 +24,7 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "app/session.h"
+#include "bench/bench_options.h"
 #include "drawing/create.h"
 #include "drawing/entity.h"
 #include "drawing/store.h"
@@ -184,11 +185,7 @@ long cairoInkPixels(cairo_surface_t* surface) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false, check = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--quick")) quick = true;
-    if (!strcmp(argv[i], "--check")) check = true;
-  }
+  const auto [quick, check] = vk::bench::parseOptions(argc, argv);
   const long n = quick ? 200000 : 1000000;
   const int rounds = quick ? 3 : 5;
   std::vector<Segment> segs = randomSegments(n);

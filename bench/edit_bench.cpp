@@ -22,6 +22,7 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "app/session.h"
+#include "bench/bench_options.h"
 #include "drawing/create.h"
 #include "drawing/entity.h"
 #include "drawing/store.h"
@@ -196,11 +197,7 @@ bool failedChecks(const SizeResult& r, bool timing) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false, check = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--quick")) quick = true;
-    if (!strcmp(argv[i], "--check")) check = true;
-  }
+  const auto [quick, check] = vk::bench::parseOptions(argc, argv);
   const long small = quick ? 20000 : 100000, large = quick ? 200000 : 1000000;
   SizeResult a = measure(small);
   SizeResult b = measure(large);

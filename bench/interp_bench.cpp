@@ -15,6 +15,7 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "app/session.h"
+#include "bench/bench_options.h"
 #include "script/program.h"
 #include "support/text.h"
 
@@ -85,11 +86,7 @@ std::string tclScript(bool text, long n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false, check = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "--quick")) quick = true;
-    if (!strcmp(argv[i], "--check")) check = true;
-  }
+  const auto [quick, check] = vk::bench::parseOptions(argc, argv);
   long n = quick ? 4000000 : 10000000;
   long nt = n / 4;
   struct Row {
