@@ -137,6 +137,7 @@ void freeEntity(Drawing& d, EntityId id) {
   if (d.snapEntity == id) d.snapEntity = kNoEntity;
   if (d.lastPicked == id) d.lastPicked = kNoEntity;
   if (d.current == id) d.current = kNoEntity;
+  if (d.currentPrevious == id) d.currentPrevious = kNoEntity;
   if (d.firstSelected == id) d.firstSelected = kNoEntity;
   d.pcxRowIndex.erase(id);
   d.arena.release(id);
@@ -204,6 +205,7 @@ void clearDrawing(Drawing& d) {
   d.pcxRowIndex.clear();
   d.head = d.boundary = kNoEntity;
   d.walkPrevious = d.firstSelected = d.highlighted = d.snapEntity = d.lastPicked = d.current = kNoEntity;
+  d.currentPrevious = kNoEntity;
   d.nextInsertBlock = -1;
   d.blocks.clear();
   d.selectionCount = 0;

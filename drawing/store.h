@@ -110,8 +110,10 @@ struct Drawing {
   EntityId highlighted = kNoEntity;
   EntityId snapEntity = kNoEntity;
   EntityId lastPicked = kNoEntity;
-  // The entity the script's entity statements and functions work on.
+  // The entity the script's entity statements and functions work on, and the record before it in the
+  // list as the last step found it (a hint: checked before use).
   EntityId current = kNoEntity;
+  EntityId currentPrevious = kNoEntity;
   int nextInsertBlock = -1;
 
   std::vector<BlockDefinition> blocks;

@@ -154,9 +154,13 @@ void deleteCurrent(Session& s) {
   commitPendingUndo(s);
   const EntityId id = d.current;
   if (id == kNoEntity) return;
-  EntityId prev = kNoEntity, e = d.head;
-  for (; e != kNoEntity && e != id; e = d.next(e)) prev = e;
-  if (e == kNoEntity) return;
+  EntityId prev = d.currentPrevious;
+  const bool hintHolds = prev == kNoEntity ? d.head == id : d.next(prev) == id;
+  if (!hintHolds) {
+    EntityId e = d.head;
+    for (prev = kNoEntity; e != kNoEntity && e != id; e = d.next(e)) prev = e;
+    if (e == kNoEntity) return;
+  }
   const bool selected = ConstEntityView(d.bytes(id)).isSelected();
   drawEntity(s, id, true);
   const EntityId savedPrevious = d.walkPrevious;
@@ -168,10 +172,13 @@ void deleteCurrent(Session& s) {
   markModified(s);
 }
 
-EntityId nextSelected(const Drawing& d, EntityId from) {
+// The first selected record from `from` on; `previous` is the record before `from` and becomes the one
+// before the result.
+EntityId nextSelected(const Drawing& d, EntityId from, EntityId& previous) {
   for (EntityId e = from; e != kNoEntity; e = d.next(e)) {
     const uint8_t type = d.arena.type(e);
     if ((type & kEntitySelected) && !(type & kEntityErased)) return e;
+    previous = e;
   }
   return kNoEntity;
 }
@@ -182,12 +189,14 @@ void etsvStatement(Session& s, Args& a) {
   Drawing& d = s.drawing;
   const int n = a.integer(1);
   if ((n & 1) && d.current != kNoEntity) deleteCurrent(s);
+  EntityId previous = d.current;
   if (d.current == kNoEntity) {
-    d.firstSelected = nextSelected(d, d.head);
+    d.firstSelected = nextSelected(d, d.head, previous);
     d.current = d.firstSelected;
   } else {
-    d.current = nextSelected(d, d.next(d.current));
+    d.current = nextSelected(d, d.next(d.current), previous);
   }
+  d.currentPrevious = previous;
   if (d.current == kNoEntity) {
     s.sv.setI(kClassVar, 0);
     return;
