@@ -25,6 +25,7 @@
 #include "app/platform/posix_system.h"
 #include "app/session.h"
 #include "bench/bench_options.h"
+#include "bench/bench_session.h"
 #include "drawing/create.h"
 #include "drawing/entity.h"
 #include "drawing/store.h"
@@ -39,14 +40,6 @@ constexpr double kSlotAllowance = 16;
 // The fitted slope still wavers by a fraction of a byte with where the chunks end.
 constexpr double kFitTolerance = 0.5;
 constexpr double kTargetRatio = 3;
-
-class QuietToolkit : public vk::platform::NullToolkit {
- public:
-  int showMessageBox(const vk::platform::MessageBox& b) override {
-    fprintf(stderr, "box: %s\n", vk::toUtf8(b.text).c_str());
-    return 1;
-  }
-};
 
 struct Segment {
   int x1, y1, x2, y2;  // pixels, row 0 at the top
@@ -190,13 +183,8 @@ int main(int argc, char** argv) {
   const int rounds = quick ? 3 : 5;
   std::vector<Segment> segs = randomSegments(n);
 
-  QuietToolkit tk;
-  vk::platform::PosixSystem sys("/nonexistent");
-  auto session = std::make_unique<vk::Session>(tk, sys);
-  vk::Session& s = *session;
-  s.shell.home = "/nonexistent/";
-  vk::setCurrentView(s.sv, vk::ViewRecord{});  // scale 1, origin 0: world = pixels, y up
-  vk::resizeDrawingArea(s, kWidth, kHeight);
+  auto bench = std::make_unique<vk::bench::BenchSession>(kWidth, kHeight);
+  vk::Session& s = bench->s;
   redrawSeconds(s);
   std::vector<uint32_t> empty(s.render.screen.rgbPixels(),
                               s.render.screen.rgbPixels() + static_cast<size_t>(kWidth) * kHeight);

@@ -23,6 +23,7 @@
 #include "app/platform/posix_system.h"
 #include "app/session.h"
 #include "bench/bench_options.h"
+#include "bench/bench_session.h"
 #include "drawing/create.h"
 #include "drawing/entity.h"
 #include "drawing/store.h"
@@ -35,16 +36,6 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kTargetRatio = 10;
 constexpr int kPlainRounds = 3;
-
-class QuietToolkit : public vk::platform::NullToolkit {
- public:
-  int boxes = 0;
-  int showMessageBox(const vk::platform::MessageBox& b) override {
-    ++boxes;
-    fprintf(stderr, "box: %s\n", vk::toUtf8(b.text).c_str());
-    return 1;
-  }
-};
 
 double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -120,13 +111,8 @@ struct SizeResult {
 };
 
 SizeResult measure(long n) {
-  QuietToolkit tk;
-  vk::platform::PosixSystem sys("/nonexistent");
-  auto session = std::make_unique<vk::Session>(tk, sys);
-  vk::Session& s = *session;
-  s.shell.home = "/nonexistent/";
-  vk::setCurrentView(s.sv, vk::ViewRecord{});  // scale 1, origin 0: world = pixels, y up
-  vk::resizeDrawingArea(s, kWidth, kHeight);
+  auto bench = std::make_unique<vk::bench::BenchSession>(kWidth, kHeight);
+  vk::Session& s = bench->s;
   s.render.redraw.viewChanged = true;
   vk::redraw(s);
   createLines(s, n);
@@ -145,7 +131,7 @@ SizeResult measure(long n) {
     r.op[i] = runLine(s, kOperations[i].line);
     r.live[i] = liveEntities(s);
   }
-  r.errors = tk.boxes;
+  r.errors = bench->tk.boxes;
   return r;
 }
 
