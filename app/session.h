@@ -9,6 +9,7 @@
 
 #include "app/platform/system.h"
 #include "app/platform/toolkit.h"
+#include "drawing/request.h"
 #include "drawing/selection.h"
 #include "drawing/store.h"
 #include "drawing/undo.h"
@@ -83,6 +84,7 @@ struct Session {
   Interpreter interp;
   Drawing drawing;
   SelectionState selection;
+  RequestState requests;
   UndoState undo;
   RenderState render;
   std::mt19937_64 random;

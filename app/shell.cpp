@@ -234,7 +234,7 @@ int showModalBox(Session& s, const platform::MessageBox& box) {
   return answer;
 }
 
-void cancelInteractiveCommand(Session&) {}
+void cancelInteractiveCommand(Session& s) { cancelRequestsTo(s, s.requests.idleLevel); }
 void enterIdle(Session&) {}
 void saveDrawingOnEnd(Session&) {}
 void resetDrawing(Session&) {}

@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
+#include "drawing/request.h"
 #include "script/statements.h"
 #include "support/geometry.h"
 
@@ -21,9 +22,17 @@ void blockStatement(Session& s, Args& a) {
   s.drawing.current = kNoEntity;
 }
 
-// Placing an insert by hand needs the input request of the drawing window; without one the placement
-// ends at once as cancelled.
-bool placeInteractively(Session&, std::string_view, Point2&) { return false; }
+constexpr int kInsertPrompt = 128;
+
+// The insertion point picked by the user; false when the placement was cancelled (or no input can
+// arrive).
+bool placeInteractively(Session& s, std::string_view name, Point2& at) {
+  const int level = startRequest(s, kRequestInsert, 1, {}, {s.message(kInsertPrompt) + std::string(name)});
+  const RequestRecord r = waitForRequest(s, level);
+  if (r.cancelled) return false;
+  at = r.inputs[0].point;
+  return true;
+}
 
 // insert name xs ys angle [x y]
 void insertStatement(Session& s, Args& a) {

@@ -51,7 +51,7 @@ double fnKbd(Session& s, Args& a) {
 
 double fnRet(Session& s, Args&) { return static_cast<double>(s.run.stack.size()); }
 
-double fnFptp(Session& s, Args&) { return s.shell.commandLevel; }
+double fnFptp(Session& s, Args&) { return requestLevel(s); }
 
 // rnd n: an integer 0 .. n-1 (0 for n <= 0); rnd: a real in [0, 1) from the top 53 bits of one draw.
 double fnRnd(Session& s, Args& a) {

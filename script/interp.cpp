@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "app/shell.h"
+#include "drawing/request.h"
 #include "drawing/selection.h"
 #include "render/view.h"
 #include "script/assign.h"
@@ -273,6 +274,8 @@ struct RunLoop {
     if (point == StartPoint::Full) {
       r.running = true;
       r.waitProgramAtStart = r.waitProgram;
+      // A request opened before the run (a speed button's command) is not this program's to answer.
+      s.requests.idleLevel = requestLevel(s);
       // Slots belong to one run: kept across run and into the UCSWAIT.VKP continuation.
       s.vars.clearSlots();
     }

@@ -93,16 +93,17 @@ int numericItem(Session& s, Args& a, int k) {
   }
 }
 
-// "?" (every selection button) or ">" (the pick button only) k prompt...: an interactive selection. The
-// input request is answered by the drawing area's mouse handling; with no window to deliver points it
-// ends at once as a cancelled request.
+// "?" (every selection button) or ">" (the pick button only) k prompt...: an interactive selection
+// through an input request of the selection mode with k as its option, answered by the drawing area's
+// mouse handling and ended by a completion; with no window to deliver points it ends at once as
+// cancelled.
 void interactiveItem(Session& s, Args& a, int k) {
   SelectionState& sel = s.selection;
   sel.forced = false;
   sel.pickArmed = true;
-  s.toolkit.setPrompt(a.joined(k + 2));
+  const RequestOptions options{a.integer(k + 1), false, kButtonNone};
+  waitForRequest(s, startRequest(s, kRequestSelect, 0, options, {a.joined(k + 2)}));
   sel.pickArmed = false;
-  s.toolkit.setPrompt("");
 }
 
 // Handles the one-character item at argument k; false when it ends the list.

@@ -105,6 +105,13 @@ class Toolkit {
   // default), the front end shows the drawing cursor again whenever a run ends.
   virtual void setDrawingCursorVisible(bool /*visible*/) {}
   virtual void setDrawingCursorShownAfterRun(bool /*on*/) {}
+
+  // True when the user can answer an input request: a front end with a drawing area and a command line
+  // delivers the points through deliver() of drawing/request.h from inside processEvents and
+  // waitForEvents. Without a source of input a request ends at once as cancelled.
+  virtual bool requestInputPossible() { return false; }
+  // Shows a speed button of the right panel (1..80) down or up while its command runs.
+  virtual void setSpeedButtonDown(int /*button*/, bool /*down*/) {}
 };
 
 }  // namespace vk::platform

@@ -1,0 +1,159 @@
+#include "drawing/request.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/session.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kPollMs = 10;
+constexpr int kMessageReady = 8;
+
+// Waits end early on a stop request only while break is allowed or step mode is on.
+bool stopRequested(const Session& s) {
+  return s.shell.ended || (s.run.stopRequest && (s.sv.on(42) || s.sv.on(43)));
+}
+
+RequestRecord* record(Session& s, int level) {
+  if (level < 1 || level > static_cast<int>(s.requests.stack.size())) return nullptr;
+  return &s.requests.stack[static_cast<size_t>(level - 1)];
+}
+
+// The shell keeps its own copy of the level for the command line's repeat memory.
+void syncLevel(Session& s) { s.shell.commandLevel = requestLevel(s); }
+
+// Shows the top request's prompt and its speed button down.
+void arm(Session& s, const RequestRecord& r) {
+  s.toolkit.setPrompt(r.prompt());
+  if (r.speedButton != kButtonNone) s.toolkit.setSpeedButtonDown(r.speedButton, true);
+}
+
+// The idle step of ending a request: the mode button goes up and the ready message shows. Autosave, the
+// time-out of an open script dialog and the idle program UCSWAIT.VKP join here when they exist.
+void enterRequestIdle(Session& s, int button) {
+  if (button != kButtonNone) s.toolkit.setSpeedButtonDown(button, false);
+  s.toolkit.setStatusText(s.message(kMessageReady));
+}
+
+void take(RequestRecord& r, const RequestInput& in) {
+  if (r.received < RequestRecord::kMaxInputs) r.inputs[static_cast<size_t>(r.received)] = in;
+  ++r.received;
+  if (r.required > 0 && r.received >= r.required) r.complete = true;
+}
+
+}  // namespace
+
+std::string_view RequestRecord::prompt() const {
+  if (prompts.empty()) return {};
+  return prompts[std::min(static_cast<size_t>(received), prompts.size() - 1)];
+}
+
+int startRequest(Session& s, int mode, int required, const RequestOptions& options,
+                 std::vector<std::string> prompts) {
+  RequestRecord r;
+  r.mode = mode;
+  r.required = std::clamp(required, 0, RequestRecord::kMaxInputs);
+  r.numberAllowed = options.numberAllowed;
+  r.option = options.option;
+  r.speedButton = options.speedButton;
+  r.last = s.requests.current;
+  r.prompts = std::move(prompts);
+  s.requests.stack.push_back(std::move(r));
+  syncLevel(s);
+  arm(s, s.requests.stack.back());
+  return requestLevel(s);
+}
+
+int startRequest(Session& s, int mode, int required, const RequestOptions& options, int prompt1, int prompt2) {
+  return startRequest(s, mode, required, options, {s.message(prompt1), s.message(prompt2)});
+}
+
+bool deliver(Session& s, int kind, bool asNumber, double number) {
+  RequestState& st = s.requests;
+  if (st.stack.empty() || st.stack.back().complete) return false;
+  RequestRecord& r = st.stack.back();
+  if (kind == kDeliverEnd) {
+    r.complete = true;
+    r.cancelled = r.received < r.required;
+    st.lastInputKind = kInputEnd;
+    return true;
+  }
+  if (kind != kDeliverPoint) return false;
+  if (asNumber) {
+    if (!r.numberAllowed) return false;
+    take(r, {r.last, true, number});
+    st.lastInputKind = kInputNumber;
+  } else {
+    take(r, {st.current, false, 0});
+    r.last = st.current;
+    st.lastInputKind = kInputPoint;
+    ++st.pointsDelivered;
+  }
+  if (!r.complete) s.toolkit.setPrompt(r.prompt());
+  return true;
+}
+
+bool deliverPoint(Session& s, Point2 p) {
+  s.requests.previous = s.requests.current;
+  s.requests.current = p;
+  return deliver(s, kDeliverPoint, false);
+}
+
+int requestLevel(const Session& s) { return static_cast<int>(s.requests.stack.size()); }
+
+bool requestPending(const Session& s) { return requestLevel(s) != s.requests.idleLevel; }
+
+const RequestRecord* pendingRequest(const Session& s) {
+  return s.requests.stack.empty() ? nullptr : &s.requests.stack.back();
+}
+
+RequestRecord waitForRequest(Session& s, int level) {
+  for (;;) {
+    RequestRecord* r = record(s, level);
+    if (r == nullptr) {
+      RequestRecord gone;
+      gone.complete = gone.cancelled = true;
+      return gone;
+    }
+    if (r->complete) break;
+    if (stopRequested(s) || !s.toolkit.requestInputPossible()) {
+      r->complete = r->cancelled = true;
+      break;
+    }
+    s.toolkit.waitForEvents(kPollMs);
+  }
+  RequestRecord done = *record(s, level);
+  cancelRequestsTo(s, level - 1);
+  return done;
+}
+
+// Pops the top record. With a request still pending below, its prompt and mode button come back;
+// otherwise the idle step runs.
+void endRequest(Session& s) {
+  RequestState& st = s.requests;
+  if (st.stack.empty()) return;
+  const int button = st.stack.back().speedButton;
+  st.stack.pop_back();
+  syncLevel(s);
+  s.toolkit.setPrompt("");
+  if (!st.stack.empty()) {
+    if (button != kButtonNone && button != st.stack.back().speedButton) s.toolkit.setSpeedButtonDown(button, false);
+    arm(s, st.stack.back());
+    return;
+  }
+  enterRequestIdle(s, button);
+}
+
+void cancelRequestsTo(Session& s, int level) {
+  level = std::max(level, 0);
+  while (requestLevel(s) > level) {
+    RequestRecord& r = s.requests.stack.back();
+    if (!r.complete) r.complete = r.cancelled = true;
+    endRequest(s);
+  }
+}
+
+}  // namespace vk

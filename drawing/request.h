@@ -1,0 +1,115 @@
+// The input requests of the interactive commands: a stack of records, one per nesting level (level 0:
+// no request). A requester pushes a record with its prompts, then waits while the toolkit processes
+// events; the drawing area's clicks and the command line answer the top record through deliver(). The
+// wait ends when the record completes, when the stop request is set, or at once when the toolkit has no
+// source of input (headless, the null toolkit), which counts as a cancelled request.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/geometry.h"
+
+namespace vk {
+
+struct Session;
+
+// Requester modes (the command kinds 0 to 16).
+enum RequestMode : int {
+  kRequestPoint = 0,
+  kRequestSelect = 6,
+  kRequestRotate = 7,
+  kRequestStretch = 8,
+  kRequestScale = 9,
+  kRequestMove = 10,
+  kRequestCopy = 11,
+  kRequestInsert = 12,
+};
+
+// Speed buttons of the right panel that show the editing commands in progress.
+enum SpeedButton : int {
+  kButtonNone = 0,
+  kButtonRotate = 58,
+  kButtonStretch = 59,
+  kButtonScale = 60,
+  kButtonMove = 61,
+  kButtonCopy = 62,
+};
+
+// Kinds of deliver(); also the input kind of the last delivery together with kInputNumber.
+enum DeliverKind : int { kDeliverPoint = 0, kDeliverEnd = 1 };
+enum InputKind : int { kInputNumber = 0, kInputPoint = 1, kInputEnd = 2 };
+
+// One answer: a point, or a number typed in its place.
+struct RequestInput {
+  Point2 point;
+  bool typed = false;
+  double number = 0;
+};
+
+struct RequestRecord {
+  static constexpr int kMaxInputs = 4;
+
+  int mode = kRequestPoint;
+  int received = 0;
+  int required = 0;        // 0: any number of points, until a completion
+  bool complete = false;
+  bool cancelled = false;  // ended before the required inputs arrived (or by a stop, or no input source)
+  bool numberAllowed = false;
+  int option = 0;          // the requester's own option (argument 1 of the statement that started it)
+  int speedButton = kButtonNone;
+  std::array<RequestInput, kMaxInputs> inputs{};  // the first kMaxInputs answers
+  Point2 last;
+  // Input i is asked with prompts[min(i, size - 1)].
+  std::vector<std::string> prompts;
+
+  std::string_view prompt() const;
+};
+
+struct RequestState {
+  std::vector<RequestRecord> stack;  // the top is the pending request
+  // The level at which the running program started; a request is pending while the level differs.
+  int idleLevel = 0;
+  Point2 current, previous;  // the current point (what a point delivery hands over) and the one before
+  int lastInputKind = kInputEnd;
+  int64_t pointsDelivered = 0;
+};
+
+struct RequestOptions {
+  int option = 0;
+  bool numberAllowed = false;
+  int speedButton = kButtonNone;
+};
+
+// Pushes a request for `required` inputs (0: until a completion), shows its first prompt and lights its
+// speed button. Returns the new level.
+int startRequest(Session& s, int mode, int required, const RequestOptions& options,
+                 std::vector<std::string> prompts);
+// The same with prompts from the message table.
+int startRequest(Session& s, int mode, int required, const RequestOptions& options, int prompt1, int prompt2);
+
+// Delivers to the pending request: kDeliverPoint hands over the current point, or with asNumber the
+// number (only when the request allows one); kDeliverEnd completes the request, which cancels it when
+// it still lacks required inputs. False when nothing took the delivery.
+bool deliver(Session& s, int kind, bool asNumber, double number = 0);
+// Makes p the current point and delivers it.
+bool deliverPoint(Session& s, Point2 p);
+
+int requestLevel(const Session& s);
+bool requestPending(const Session& s);
+// The pending request, or null.
+const RequestRecord* pendingRequest(const Session& s);
+
+// Lets the toolkit process events until the request of `level` completes, then ends it (and any
+// request left above it) and returns it as it ended. A request that was ended from elsewhere comes back
+// cancelled.
+RequestRecord waitForRequest(Session& s, int level);
+
+// Ends the pending request; see endRequest in request.cpp for the idle processing.
+void endRequest(Session& s);
+// Ends requests as cancelled until the level is `level` (not below 0).
+void cancelRequestsTo(Session& s, int level);
+
+}  // namespace vk
