@@ -13,6 +13,7 @@
 #include "drawing/undo.h"
 #include "render/entity_draw.h"
 #include "render/text.h"
+#include "render/view.h"
 
 namespace vk {
 
@@ -252,6 +253,7 @@ void selectionCleared(Session& s) {
 template <class F>
 void editSelected(Session& s, int kind, bool eraseFirst, F fn) {
   Drawing& d = s.drawing;
+  const BulkRedraw bulk(s, d.selectionCount * (eraseFirst ? 2 : 1));
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e)) continue;
     const uint8_t t = d.arena.type(e);
@@ -664,6 +666,7 @@ bool stretchRecord(const Session& s, std::span<uint8_t> rec, const EditWindow& w
 void eraseSelection(Session& s) {
   startEdit(s);
   Drawing& d = s.drawing;
+  const BulkRedraw bulk(s, d.selectionCount);
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e)) continue;
     const uint8_t t = d.arena.type(e);
@@ -706,6 +709,8 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
   s.toolkit.setDrawingCursorVisible(false);
   setPlane(s, plane);
   Drawing& dr = s.drawing;
+  // Each copy is drawn, and each source again without its highlight.
+  const BulkRedraw bulk(s, 2 * dr.selectionCount);
   const SavedAttributes saved = saveAttributes(s);
   dr.autoAdvance = false;
   const EntityId oldHead = dr.head;
@@ -788,11 +793,15 @@ void explodeSelection(Session& s) {
 
 void reverseTransform(Session& s, int kind) {
   Drawing& d = s.drawing;
+  double marked = 0;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     const uint8_t t = d.arena.type(e);
     const uint8_t sel = (t & kEntityMarked) ? kEntitySelected : 0;
     d.arena.setType(e, static_cast<uint8_t>((t & ~kSelectedAndMarked) | sel));
+    marked += sel != 0;
   }
+  // Erased, drawn moved back, and drawn again as the selection.
+  const BulkRedraw bulk(s, 3 * marked);
   const TransformUndo u = s.undo.transform;
   switch (kind) {
     case kOpMove: moveSelection(s, {-u.displacement.x, -u.displacement.y}); break;

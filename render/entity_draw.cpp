@@ -537,6 +537,7 @@ void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, boo
 void drawEntity(Session& s, std::span<const uint8_t> record, bool erase) {
   if (record.size() < kEntityHeaderSize) return;
   if (!s.sv.on(kSwDrawingEnabled) && !s.render.modes.deviceOutput) return;
+  if (s.render.modes.bulkRedraw && !s.render.modes.extentsOnly && !s.render.modes.deviceOutput) return;
   const int cls = record[8] >> 4;
   if (s.render.view.viewType != 0 && cls != kClassPolyline3D) return;
   if (cls == kClassInsert) {

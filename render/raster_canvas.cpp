@@ -12,12 +12,20 @@ namespace {
 using i128 = __int128;
 constexpr uint32_t kColourBits = 0xFFFFFF;
 
-i128 floorDiv(i128 a, i128 b) {  // b > 0
-  i128 q = a / b;
+template <class Wide>
+Wide floorDiv(Wide a, Wide b) {  // b > 0
+  Wide q = a / b;
   if (a % b < 0) --q;
   return q;
 }
-i128 ceilDiv(i128 a, i128 b) { return -floorDiv(-a, b); }
+template <class Wide>
+Wide ceilDiv(Wide a, Wide b) {
+  return -floorDiv(-a, b);
+}
+
+// Queued lines are written out in bands of about this many bytes of raster, which stay in the cache.
+constexpr int64_t kBandBytes = 512 * 1024;
+constexpr size_t kQueueLimit = 1 << 17;
 
 uint32_t applyOp(RasterOp op, uint32_t d, uint32_t p) {
   switch (op) {
@@ -87,6 +95,25 @@ struct StyledPlot {
   }
 };
 
+// The steps of a walk whose pixel index lies in [first, end): rows run one way, so they are one stretch.
+template <class Plot>
+void walkWithin(uint32_t* pixels, const RasterCanvas::Walk& w, int64_t first, int64_t end, Plot plot) {
+  int64_t at = w.at, r = w.r;
+  bool entered = false;
+  for (int64_t i = 0; i < w.count; ++i) {
+    if (at >= first && at < end) {
+      plot(pixels[at]);
+      entered = true;
+    } else if (entered) {
+      return;
+    }
+    r += w.twoMinor;
+    const int64_t step = -static_cast<int64_t>(r >= w.twoMajor);
+    r -= w.twoMajor & step;
+    at += w.majorStep + (w.minorStep & step);
+  }
+}
+
 template <class Plot>
 void walk(uint32_t* pixels, const RasterCanvas::Walk& w, Plot plot) {
   int64_t at = w.at, r = w.r;
@@ -108,7 +135,9 @@ struct LineAxes {
   int64_t mLimit, nLimit;
 };
 
-// Narrows [lo, hi] to the steps whose pixel lies inside the raster; false when none does.
+// Narrows [lo, hi] to the steps whose pixel lies inside the raster; false when none does. Wide holds
+// products of two coordinates: 128 bits for any int64 ends, 64 bits for ends within the raster.
+template <class Wide>
 bool clipSteps(const LineAxes& g, int64_t& lo, int64_t& hi) {
   if (g.sm > 0) {
     lo = std::max(lo, -g.m1);
@@ -122,13 +151,13 @@ bool clipSteps(const LineAxes& g, int64_t& lo, int64_t& hi) {
   const int64_t jhi = g.sn > 0 ? g.nLimit - 1 - g.n1 : g.n1;
   if (jhi < 0) return false;
   if (g.minor == 0) return jlo <= 0;
-  const i128 twoMajor = 2 * static_cast<i128>(g.major), twoMinor = 2 * static_cast<i128>(g.minor);
+  const Wide twoMajor = 2 * static_cast<Wide>(g.major), twoMinor = 2 * static_cast<Wide>(g.minor);
   if (jlo > 0) {
-    const i128 first = ceilDiv(twoMajor * jlo - g.major, twoMinor);
+    const Wide first = ceilDiv<Wide>(twoMajor * jlo - g.major, twoMinor);
     if (first > hi) return false;
     lo = std::max(lo, static_cast<int64_t>(first));
   }
-  const i128 last = ceilDiv(twoMajor * (static_cast<i128>(jhi) + 1) - g.major, twoMinor) - 1;
+  const Wide last = ceilDiv<Wide>(twoMajor * (static_cast<Wide>(jhi) + 1) - g.major, twoMinor) - 1;
   if (last < lo) return false;
   if (last < hi) hi = static_cast<int64_t>(last);
   return lo <= hi;
@@ -192,12 +221,16 @@ RasterCanvas::RasterCanvas(int width, int height, PlatformColour background) {
 }
 
 void RasterCanvas::resize(int width, int height, PlatformColour fill) {
+  queue_.clear();
   width_ = std::clamp(width, 0, kMaxSide);
   height_ = std::clamp(height, 0, kMaxSide);
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), rgbFromPlatform(fill));
 }
 
-void RasterCanvas::clear(PlatformColour colour) { std::fill(pixels_.begin(), pixels_.end(), rgbFromPlatform(colour)); }
+void RasterCanvas::clear(PlatformColour colour) {
+  queue_.clear();
+  std::fill(pixels_.begin(), pixels_.end(), rgbFromPlatform(colour));
+}
 
 void RasterCanvas::updateOps() {
   penWidth_ = std::clamp(pen_.width, 1, kMaxPenWidth);
@@ -249,32 +282,119 @@ void RasterCanvas::segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 }
 
 void RasterCanvas::thinSegment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  const int64_t major = std::max(x2 > x1 ? x2 - x1 : x1 - x2, y2 > y1 ? y2 - y1 : y1 - y2);
+  if (major == 0) return;
+  const int64_t startPattern = patternPos_;
+  if (pen_.style != PenStyle::Solid) patternPos_ = (patternPos_ + major) % kPatternCycle;
+  if (!penDraws()) return;
+  const bool inside = x1 >= 0 && x1 < width_ && x2 >= 0 && x2 < width_ && y1 >= 0 && y1 < height_ &&
+                      y2 >= 0 && y2 < height_;
+  if (inside && deferLines_ && pen_.style == PenStyle::Solid) {
+    queue_.push_back({static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+                      static_cast<int32_t>(y2), penOp_});
+    if (queue_.size() >= kQueueLimit) flushLines();
+    return;
+  }
+  flushLines();
+  Walk w;
+  int64_t first = 0;
+  if (walkFor(x1, y1, x2, y2, 0, height_, w, first)) plotWalk(w, startPattern + first);
+}
+
+// The steps of the line that fall in rows top..top+rows-1, as a walk over the raster, and the number of
+// the first of them.
+bool RasterCanvas::walkFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t top, int64_t rows, Walk& w,
+                           int64_t& firstStep) const {
   const int64_t dx = x2 - x1, dy = y2 - y1;
   const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const bool xMajor = adx >= ady;
   const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  const LineAxes g{xMajor ? x1 : y1, xMajor ? y1 : x1, xMajor ? adx : ady, xMajor ? ady : adx,
-                   xMajor ? sx : sy, xMajor ? sy : sx, xMajor ? width_ : height_, xMajor ? height_ : width_};
-  if (g.major == 0) return;
-  const int64_t startPattern = patternPos_;
-  if (pen_.style != PenStyle::Solid) patternPos_ = (patternPos_ + g.major) % kPatternCycle;
-  if (!penDraws()) return;
-
+  const int64_t ty1 = y1 - top, ty2 = y2 - top;
+  const LineAxes g{xMajor ? x1 : ty1, xMajor ? ty1 : x1, xMajor ? adx : ady, xMajor ? ady : adx,
+                   xMajor ? sx : sy, xMajor ? sy : sx, xMajor ? width_ : rows, xMajor ? rows : width_};
+  if (g.major == 0) return false;
   int64_t lo = 0, hi = g.major - 1, j0 = 0, r0 = g.major;
-  const bool inside = x1 >= 0 && x1 < width_ && x2 >= 0 && x2 < width_ && y1 >= 0 && y1 < height_ &&
-                      y2 >= 0 && y2 < height_;
+  const bool inside = x1 >= 0 && x1 < width_ && x2 >= 0 && x2 < width_ && ty1 >= 0 && ty1 < rows && ty2 >= 0 &&
+                      ty2 < rows;
   if (!inside) {
-    if (width_ == 0 || height_ == 0 || !clipSteps(g, lo, hi)) return;
-    const i128 num = 2 * static_cast<i128>(lo) * g.minor + g.major;
-    j0 = static_cast<int64_t>(num / (2 * static_cast<i128>(g.major)));
-    r0 = static_cast<int64_t>(num % (2 * static_cast<i128>(g.major)));
+    if (width_ == 0 || rows <= 0) return false;
+    // Ends within the raster keep every product in 64 bits.
+    const bool small = x1 >= -kMaxSide && x1 <= 2 * kMaxSide && x2 >= -kMaxSide && x2 <= 2 * kMaxSide &&
+                       ty1 >= -kMaxSide && ty1 <= 2 * kMaxSide && ty2 >= -kMaxSide && ty2 <= 2 * kMaxSide;
+    if (small ? !clipSteps<int64_t>(g, lo, hi) : !clipSteps<i128>(g, lo, hi)) return false;
+    if (small) {
+      const int64_t num = 2 * lo * g.minor + g.major;
+      j0 = num / (2 * g.major);
+      r0 = num % (2 * g.major);
+    } else {
+      const i128 num = 2 * static_cast<i128>(lo) * g.minor + g.major;
+      j0 = static_cast<int64_t>(num / (2 * static_cast<i128>(g.major)));
+      r0 = static_cast<int64_t>(num % (2 * static_cast<i128>(g.major)));
+    }
   }
   const int64_t m = g.m1 + g.sm * lo, n = g.n1 + g.sn * j0;
-  const int64_t x = xMajor ? m : n, y = xMajor ? n : m;
+  const int64_t x = xMajor ? m : n, y = (xMajor ? n : m) + top;
   const int64_t rowStep = static_cast<int64_t>(sy) * width_;
-  const Walk w{y * width_ + x, hi - lo + 1, r0, 2 * g.minor, 2 * g.major,
-               xMajor ? sx : rowStep, xMajor ? rowStep : sx};
-  plotWalk(w, startPattern + lo);
+  w = Walk{y * width_ + x, hi - lo + 1, r0, 2 * g.minor, 2 * g.major, xMajor ? sx : rowStep, xMajor ? rowStep : sx};
+  firstStep = lo;
+  return true;
+}
+
+void RasterCanvas::setDeferLines(bool on) {
+  if (!on) flushLines();
+  deferLines_ = on;
+}
+
+// Each band takes the lines that reach its rows, in queue order: a pixel gets the operations of every line
+// over it in the order they were drawn. A line that reaches several bands is walked in each, plotting only
+// the steps inside the band's rows.
+void RasterCanvas::flushLines() const {
+  if (queue_.empty()) return;
+  const int64_t bandRows = std::max<int64_t>(8, kBandBytes / 4 / std::max(width_, 1));
+  const size_t bands = static_cast<size_t>((height_ + bandRows - 1) / bandRows);
+  bandStart_.assign(bands + 1, 0);
+  for (const QueuedLine& q : queue_) {
+    const size_t lo = std::min(q.y1, q.y2) / bandRows, hi = std::max(q.y1, q.y2) / bandRows;
+    for (size_t b = lo; b <= hi; ++b) ++bandStart_[b + 1];
+  }
+  for (size_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
+  // Copied in band order, so that each band reads its lines in sequence.
+  banded_.resize(bandStart_[bands]);
+  for (const QueuedLine& q : queue_) {
+    const size_t lo = std::min(q.y1, q.y2) / bandRows, hi = std::max(q.y1, q.y2) / bandRows;
+    for (size_t b = lo; b <= hi; ++b) banded_[bandStart_[b]++] = q;
+  }
+  uint32_t* pixels = pixels_.data();
+  size_t from = 0;
+  for (size_t b = 0; b < bands; ++b) {
+    const int64_t top = static_cast<int64_t>(b) * bandRows, bottom = std::min<int64_t>(top + bandRows, height_);
+    const int64_t first = top * width_, end = bottom * width_;
+    for (; from < bandStart_[b]; ++from) {
+      const QueuedLine& q = banded_[from];
+      const Walk w = insideWalk(q.x1, q.y1, q.x2, q.y2);
+      if (std::min(q.y1, q.y2) >= top && std::max(q.y1, q.y2) < bottom) {
+        if (q.op.andMask == 0) {
+          walk(pixels, w, CopyPlot{q.op.xorMask});
+        } else {
+          walk(pixels, w, OpPlot{q.op});
+        }
+      } else if (q.op.andMask == 0) {
+        walkWithin(pixels, w, first, end, CopyPlot{q.op.xorMask});
+      } else {
+        walkWithin(pixels, w, first, end, OpPlot{q.op});
+      }
+    }
+  }
+  queue_.clear();
+}
+
+// The walk of a line whose ends both lie in the raster.
+RasterCanvas::Walk RasterCanvas::insideWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+  const int64_t dx = x2 - x1, dy = y2 - y1;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const int64_t sx = dx < 0 ? -1 : 1, rowStep = dy < 0 ? -int64_t{width_} : width_;
+  if (adx >= ady) return Walk{y1 * width_ + x1, adx, adx, 2 * ady, 2 * adx, sx, rowStep};
+  return Walk{y1 * width_ + x1, ady, ady, 2 * adx, 2 * ady, rowStep, sx};
 }
 
 void RasterCanvas::plotWalk(const Walk& w, int64_t patternStep) {
@@ -289,6 +409,7 @@ void RasterCanvas::plotWalk(const Walk& w, int64_t patternStep) {
 }
 
 void RasterCanvas::wideSegment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  flushLines();
   if ((x1 == x2 && y1 == y2) || width_ == 0 || height_ == 0) return;
   const double r = penWidth_ / 2.0;
   const double shift = penWidth_ % 2 == 0 ? 0.5 : 0.0;
@@ -348,6 +469,7 @@ void RasterCanvas::ringBox(const Box& outer, const Box& inner, PixelOp op) {
 }
 
 void RasterCanvas::rectangle(int x1, int y1, int x2, int y2) {
+  flushLines();
   const Box box = normalized(x1, y1, x2, y2);
   if (isEmpty(box)) return;
   const bool brushDraws = brush_.style == BrushStyle::Solid;
@@ -397,6 +519,7 @@ void RasterCanvas::ellipseRows(const Box& box, int64_t inset, bool ring, PixelOp
 }
 
 void RasterCanvas::ellipse(int x1, int y1, int x2, int y2) {
+  flushLines();
   const Box box = normalized(x1, y1, x2, y2);
   if (isEmpty(box)) return;
   const bool brushDraws = brush_.style == BrushStyle::Solid;
@@ -434,7 +557,7 @@ void RasterCanvas::fillPolygon(std::span<const PixelPoint> points) {
       if (a.y > b.y) std::swap(a, b);
       if (y < a.y || y >= b.y) continue;  // each edge owns its rows half-open, so vertices count once
       const i128 num = static_cast<i128>(y - a.y) * (static_cast<int64_t>(b.x) - a.x);
-      xs[count++] = a.x + static_cast<int64_t>(ceilDiv(num, static_cast<int64_t>(b.y) - a.y));
+      xs[count++] = a.x + static_cast<int64_t>(ceilDiv<i128>(num, static_cast<i128>(b.y) - a.y));
     }
     std::sort(xs.begin(), xs.begin() + count);
     for (size_t i = 0; i + 1 < count; i += 2) span(y, xs[i], xs[i + 1], brushOp_);
@@ -442,6 +565,7 @@ void RasterCanvas::fillPolygon(std::span<const PixelPoint> points) {
 }
 
 void RasterCanvas::polygon(std::span<const PixelPoint> points) {
+  flushLines();
   if (points.size() > static_cast<size_t>(kMaxPolygonPoints)) points = points.first(kMaxPolygonPoints);
   if (points.empty()) return;
   if (brush_.style == BrushStyle::Solid && points.size() >= 3) fillPolygon(points);
@@ -449,11 +573,13 @@ void RasterCanvas::polygon(std::span<const PixelPoint> points) {
 }
 
 void RasterCanvas::setPixel(int x, int y, PlatformColour colour) {
+  flushLines();
   if (x < 0 || x >= width_ || y < 0 || y >= height_) return;
   pixels_[static_cast<size_t>(y) * width_ + x] = rgbFromPlatform(colour);
 }
 
 PlatformColour RasterCanvas::pixel(int x, int y) const {
+  flushLines();
   if (x < 0 || x >= width_ || y < 0 || y >= height_) return 0;
   return platformFromRgb(pixels_[static_cast<size_t>(y) * width_ + x]);
 }
@@ -475,6 +601,7 @@ void RasterCanvas::copyRect(const PixelRect& dest, const PixelImage& source, con
 // Destination pixel x samples source column from.left + floor((2 (x - dest.left) + 1) sw / (2 dw)), the
 // source pixel under its centre; rows likewise. Samples outside the source leave the destination unchanged.
 void RasterCanvas::copyImage(const Box& dest, const PixelImage& source, const Box& from) {
+  flushLines();
   if (!validImage(source) || isEmpty(dest) || isEmpty(from)) return;
   const int64_t left = std::max<int64_t>(dest.left, 0), right = std::min<int64_t>(dest.right, width_);
   const int64_t top = std::max<int64_t>(dest.top, 0), bottom = std::min<int64_t>(dest.bottom, height_);

@@ -19,6 +19,9 @@
 // - Lines inside the raster at width 1 take a fast path without clipping arithmetic; solid copy-mode pens
 //   store the colour directly.
 // - The brush uses the pen's raster operation; setPixel and the image copies ignore it.
+// - Deferred lines: while on, solid width-1 lines inside the raster are queued and written out band by band
+//   (rows that stay in the cache), each band in queue order, which gives exactly the pixels of drawing them
+//   one by one. Every other drawing operation and every read of the pixels writes the queue out first.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -40,8 +43,18 @@ class RasterCanvas final : public Canvas {
   void clear(PlatformColour colour);
 
   // The raster itself, 0x00RRGGBB, rows top to bottom without padding.
-  const uint32_t* rgbPixels() const { return pixels_.data(); }
-  PixelImage image() const { return {pixels_.data(), width_, height_, width_}; }
+  const uint32_t* rgbPixels() const {
+    flushLines();
+    return pixels_.data();
+  }
+  PixelImage image() const {
+    flushLines();
+    return {pixels_.data(), width_, height_, width_};
+  }
+
+  // Turning it off writes out what is queued.
+  void setDeferLines(bool on);
+  bool defersLines() const { return deferLines_; }
 
   int width() const override { return width_; }
   int height() const override { return height_; }
@@ -82,6 +95,16 @@ class RasterCanvas final : public Canvas {
 
  private:
   void updateOps();
+  struct QueuedLine {
+    int32_t x1, y1, x2, y2;
+    PixelOp op;
+  };
+  // Writes out the queued lines. Const because reading the pixels must see them: the queue and the
+  // pixels it lands in are the only state it changes.
+  void flushLines() const;
+  Walk insideWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
+  bool walkFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t top, int64_t rows, Walk& w,
+               int64_t& firstStep) const;
 
   void segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
   void thinSegment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
@@ -96,7 +119,10 @@ class RasterCanvas final : public Canvas {
   void copyImage(const Box& dest, const PixelImage& source, const Box& sourceBox);
   bool penDraws() const { return pen_.style != PenStyle::Clear && pen_.mode != RasterOp::Nop; }
 
-  std::vector<uint32_t> pixels_;
+  mutable std::vector<uint32_t> pixels_;
+  mutable std::vector<QueuedLine> queue_, banded_;
+  mutable std::vector<uint32_t> bandStart_;
+  bool deferLines_ = false;
   int width_ = 0, height_ = 0;
   Pen pen_;
   Brush brush_;

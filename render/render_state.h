@@ -106,6 +106,7 @@ struct DrawModes {
   bool textOverride = false;
   bool forceVisible = false;
   bool highlight1 = false, highlight2 = false;
+  bool bulkRedraw = false;  // screen drawing of single entities waits for one redraw (BulkRedraw)
 };
 
 // The output window of the printer path (Part of plotting; unused on the screen).

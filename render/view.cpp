@@ -123,6 +123,8 @@ void updateLayerZoomVisibility(Session& s) {
 void resizeDrawingArea(Session& s, int width, int height) {
   uint32_t bg = paletteColour(s.sv, 0);
   s.render.screen.resize(width, height, bg);
+  // Drawing many entities writes the raster out of order; batching the lines keeps it in the cache.
+  s.render.screen.setDeferLines(true);
   s.render.redraw.viewChanged = true;
   updateView(s);
   redraw(s);
@@ -423,7 +425,10 @@ constexpr std::string_view kBackgroundMarker = "$VK_BG";
 void enterOffscreen(Session& s) {
   const RasterCanvas& screen = s.render.screen;
   std::unique_ptr<RasterCanvas>& bitmap = s.render.redraw.offscreen;
-  if (!bitmap) bitmap = std::make_unique<RasterCanvas>();
+  if (!bitmap) {
+    bitmap = std::make_unique<RasterCanvas>();
+    bitmap->setDeferLines(true);
+  }
   bitmap->resize(screen.width(), screen.height(), 0);
   bitmap->draw(0, 0, screen.image());
   s.render.canvas = bitmap.get();
@@ -685,6 +690,35 @@ void setWallpaper(Session& s, int mode, std::string_view) {
   if (mode < 0 || mode > 9) return;
   s.render.redraw.wallpaperMode = mode;
   s.render.redraw.wallpaper.reset();
+}
+
+// Below this many draws one by one is always the cheaper way.
+constexpr double kBulkMinimum = 2000;
+
+BulkRedraw::BulkRedraw(Session& s, double draws) : s_(s) {
+  RenderState& r = s.render;
+  if (!(draws >= kBulkMinimum) || r.modes.bulkRedraw || r.modes.deviceOutput || r.redraw.suppressed ||
+      r.redraw.offscreen2 || r.redraw.previewBitmap || !s.sv.on(kDrawingEnabled)) {
+    return;
+  }
+  double live = 0;
+  for (EntityId e = s.drawing.head; e != kNoEntity && live <= draws; e = s.drawing.next(e)) {
+    live += !s.drawing.isErased(e);
+  }
+  if (draws < live) return;
+  active_ = true;
+  r.modes.bulkRedraw = true;
+}
+
+BulkRedraw::~BulkRedraw() {
+  if (!active_) return;
+  RedrawState& r = s_.render.redraw;
+  s_.render.modes.bulkRedraw = false;
+  // A fresh picture: the area is cleared, as after a change of view.
+  const bool viewChanged = r.viewChanged;
+  r.viewChanged = true;
+  redraw(s_);
+  if (!r.pending && !s_.sv.on(kBackgroundCache)) r.viewChanged = viewChanged;
 }
 
 }  // namespace vk

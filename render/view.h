@@ -92,4 +92,21 @@ void setWallpaper(Session& s, int mode, std::string_view fileName);
 // The drawing area changed its size: resizes the raster, updates the view and redraws.
 void resizeDrawingArea(Session& s, int width, int height);
 
+// An editing operation that would draw `draws` entities one by one (each erase and each redraw counts)
+// opens one of these first. When that is at least as many entities as the drawing holds (and more than a
+// handful), drawing the whole view once is cheaper and leaves no gaps where erased images crossed others:
+// drawEntity then draws nothing on the screen until the scope ends, and the end redraws the view.
+class BulkRedraw {
+ public:
+  BulkRedraw(Session& s, double draws);
+  ~BulkRedraw();
+  BulkRedraw(const BulkRedraw&) = delete;
+  BulkRedraw& operator=(const BulkRedraw&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  Session& s_;
+  bool active_ = false;
+};
+
 }  // namespace vk

@@ -10,6 +10,7 @@
 #include "drawing/undo.h"
 #include "render/view.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/render/raster_art.h"
 
 namespace vk::test {
 namespace {
@@ -539,14 +540,15 @@ TEST_F(Edit, ReferencePointTransformMapsTheSelection) {
 
 // ---- the statements ----
 
-TEST_F(Edit, StatementsWithTooFewArgumentsChangeNothing) {
+// Headless, the interactive forms end as cancelled requests: nothing changes but the selection.
+TEST_F(Edit, CancelledInteractiveFormsOnlyClearTheSelection) {
   run({"line 0 0 10 0"});
   const std::vector<Record> before = live();
   const int kindBefore = kind();
   select(ids()[0]);
   run({"move 5", "copy", "rotate 0 0", "scale 0 0 2", "stretch 1"});
   EXPECT_EQ(live(), before);
-  EXPECT_TRUE(view(ids()[0]).isSelected());
+  EXPECT_FALSE(view(ids()[0]).isSelected());
   EXPECT_EQ(kind(), kindBefore);
 }
 
@@ -594,6 +596,59 @@ TEST_F(Edit, StatementsEditTheSelectionAndUndoRedoes) {
   select(ids()[0]);
   run({"change 1"});
   EXPECT_EQ(kind(), kOpNone);
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// An operation that redraws about as many entities as the drawing holds draws the whole view once
+// instead: the picture must be that of a fresh redraw, without the gaps that erasing images one by one
+// leaves where they crossed other entities. A small selection in the same drawing is still drawn one by
+// one, which those gaps show.
+class BulkEdit : public Edit {
+ protected:
+  void SetUp() override {
+    Edit::SetUp();
+    // A grid of crossing lines, more than the one-by-one limit.
+    for (int i = 0; i < 1600; ++i) {
+      const double x = i % 40 * 5, y = i / 40 * 2.5;
+      const Point2 h[2] = {{x, y}, {x + 8, y}}, v[2] = {{x + 2, y - 3}, {x + 2, y + 3}};
+      addPolyline(s(), h, false, false);
+      addPolyline(s(), v, false, false);
+    }
+  }
+  RasterCanvas freshPicture() {
+    RasterCanvas now(s().render.screen.width(), s().render.screen.height());
+    now.draw(0, 0, s().render.screen.image());
+    s().render.redraw.viewChanged = true;
+    redraw(s());
+    RasterCanvas fresh(now.width(), now.height());
+    fresh.draw(0, 0, s().render.screen.image());
+    s().render.screen.draw(0, 0, now.image());
+    return fresh;
+  }
+};
+
+TEST_F(BulkEdit, MovingMostOfTheDrawingLeavesTheFreshPicture) {
+  for (const char* op : {"move 1 1", "u", "erase", "u"}) {
+    SCOPED_TRACE(op);
+    selectAll();
+    s().drawing.selectionCount = static_cast<double>(ids().size());
+    run({op});
+    const RasterCanvas fresh = freshPicture();
+    EXPECT_TRUE(samePixels(s().render.screen, fresh));
+  }
+}
+
+TEST_F(BulkEdit, ASmallSelectionIsStillDrawnOneByOne) {
+  const EntityId first = ids().back();
+  select(first);
+  s().drawing.selectionCount = 1;
+  run({"move 0 1"});
+  EXPECT_FALSE(samePixels(s().render.screen, freshPicture()));
 }
 
 }  // namespace

@@ -371,5 +371,45 @@ TEST(RasterXor, DrawingEverythingTwiceRestoresThePicture) {
   }
 }
 
+
+// Deferred lines must land exactly as if drawn one by one: overlapping lines of several colours and raster
+// operations, lines across band edges and beyond the raster, styled and wide pens and other operations in
+// between (which write the queue out), and pixels read back in the middle.
+TEST(RasterDeferredLines, GiveThePixelsOfDrawingOneByOne) {
+  constexpr int kW = 300, kH = 700;  // bands of a few hundred rows, so that lines cross band edges
+  RasterCanvas direct(kW, kH, 0x808080), deferred(kW, kH, 0x808080);
+  deferred.setDeferLines(true);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> x(-40, kW + 40), y(-40, kH + 40), pick(0, 99);
+  const RasterOp ops[] = {RasterOp::CopyPen, RasterOp::XorPen, RasterOp::NotXorPen, RasterOp::MaskPen};
+  const PlatformColour colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x123456, 0xFFFFFF};
+  for (int i = 0; i < 20000; ++i) {
+    const int what = pick(rng);
+    Pen pen = direct.pen();
+    pen.colour = colours[pick(rng) % 5];
+    pen.mode = ops[pick(rng) % 4];
+    pen.style = what < 3 ? PenStyle::Dash : PenStyle::Solid;
+    pen.width = what == 3 ? 3 : 1;
+    const int x1 = x(rng), y1 = y(rng), x2 = x(rng), y2 = y(rng);
+    for (RasterCanvas* c : {&direct, &deferred}) {
+      c->setPen(pen);
+      if (what == 4) {
+        c->rectangle(x1, y1, x2, y2);
+      } else if (what == 5) {
+        c->setPixel(x1, y1, 0x00FFFF);
+      } else {
+        c->line(x1, y1, x2, y2);
+      }
+    }
+    if (what == 6) {
+      ASSERT_EQ(deferred.pixel(x1, y1), direct.pixel(x1, y1)) << "line " << i;
+    }
+  }
+  EXPECT_TRUE(test::samePixels(direct, deferred));
+  deferred.setDeferLines(false);
+  EXPECT_FALSE(deferred.defersLines());
+  EXPECT_TRUE(test::samePixels(direct, deferred));
+}
+
 }  // namespace
 }  // namespace vk
