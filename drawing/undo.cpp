@@ -1,9 +1,11 @@
 #include "drawing/undo.h"
 
 #include <array>
+#include <vector>
 
 #include "app/session.h"
 #include "app/shell.h"
+#include "drawing/blocks.h"
 #include "drawing/create.h"
 #include "drawing/edit.h"
 #include "drawing/entity.h"
@@ -61,6 +63,16 @@ void undoExplode(Session& s) {
   restoreErased(s);
 }
 
+// The removed definition of a new block goes back behind the others, so the definitions and every
+// insert's link stand as before the block was made at the head of the list.
+void moveToEnd(Session& s, size_t block) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < s.drawing.blocks.size(); ++i)
+    if (i != block) order.push_back(i);
+  order.push_back(block);
+  renumberBlocks(s, order);
+}
+
 void undoBlock(Session& s) {
   Drawing& d = s.drawing;
   BlockUndo& u = s.undo.block;
@@ -74,6 +86,7 @@ void undoBlock(Session& s) {
     d.head = first;
   }
   b.head = kNoEntity;
+  const size_t made = static_cast<size_t>(u.block);
   if (u.redefined) {
     b.base = u.previousBase;
     b.head = u.previousHead;
@@ -82,6 +95,7 @@ void undoBlock(Session& s) {
     b.name.clear();
   }
   u = BlockUndo{};
+  if (d.blocks[made].erased) moveToEnd(s, made);
   s.render.redraw.viewChanged = true;
   redraw(s);
 }
