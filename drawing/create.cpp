@@ -113,11 +113,13 @@ int polylineKind(int count, bool hatch, bool is3D) {
 EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw) {
   const int count = static_cast<int>(vertices.size()) - 1;
   if (count < 0 || count >= kMaxPolylineVertices) return kNoEntity;
-  PolylineFields f;
+  PolylineFields& f = s.drawing.polylineFields;
   f.head = currentHeader(s.sv);
   fillPolylineAttributes(s.sv, f, count, hatch);
   f.vertices.assign(vertices.begin(), vertices.end());
-  std::vector<uint8_t> record = makeEntity(f);
+  std::vector<uint8_t>& record = s.drawing.recordBuffer;
+  record.clear();  // the builder appends
+  if (buildEntity(record, f) == 0) record.clear();
   return finish(s, linkRecord(s, record), polylineKind(count, hatch, false), draw);
 }
 

@@ -44,7 +44,22 @@ constexpr int kDimTextPoint = 4;  // the text position is the fifth control poin
 struct Coord {
   size_t x, y;
 };
-using Coords = std::vector<Coord>;
+// At most a polyline's vertices, or an insert's point and its attribute points: no allocation per entity.
+class Coords {
+ public:
+  static constexpr size_t kCapacity = 256;
+  void push_back(Coord c) {
+    if (n_ < kCapacity) items_[n_++] = c;
+  }
+  size_t size() const { return n_; }
+  const Coord& operator[](size_t i) const { return items_[i]; }
+  const Coord* begin() const { return items_.data(); }
+  const Coord* end() const { return items_.data() + n_; }
+
+ private:
+  std::array<Coord, kCapacity> items_;
+  size_t n_ = 0;
+};
 
 // The vertex count minus one that the record's bytes really hold; -1 when not even vertex 0 does.
 int fittingCount(std::span<const uint8_t> rec, size_t stride) {
@@ -354,15 +369,16 @@ void copyPolyline(Session& s, std::span<const uint8_t> moved) {
   setCurrent(s, kCurrentHatchPattern, p.tline() >> 3);
   const bool hatch = p.tline() >= 8;
   const int n = fittingCount(moved, p.vertexStride());
+  if (n < 0) return;
   if (p.is3D()) {
-    std::vector<Vertex3> v;
-    for (int i = 0; i <= n; ++i) v.push_back(p.vertex(i));
-    addPolyline3D(s, v, hatch);
+    std::array<Vertex3, 256> v;
+    for (int i = 0; i <= n; ++i) v[static_cast<size_t>(i)] = p.vertex(i);
+    addPolyline3D(s, std::span(v).first(static_cast<size_t>(n) + 1), hatch);
     return;
   }
-  std::vector<Point2> v;
-  for (int i = 0; i <= n; ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
-  addPolyline(s, v, hatch, true);
+  std::array<Point2, 256> v;
+  for (int i = 0; i <= n; ++i) v[static_cast<size_t>(i)] = {p.vertex(i).x, p.vertex(i).y};
+  addPolyline(s, std::span(v).first(static_cast<size_t>(n) + 1), hatch, true);
 }
 
 // String variables hold shorter strings than a record may: the record gets the source's afterwards.
@@ -408,11 +424,11 @@ void copyInsert(Session& s, std::vector<uint8_t>& moved) {
   drawEntity(s, id, false);
 }
 
-void copyRecord(Session& s, std::span<const uint8_t> src, Point2 d) {
+// `moved` holds a copy of the source, which is moved in place.
+void copyRecord(Session& s, std::vector<uint8_t>& moved, Point2 d) {
   const int plane = s.undo.transform.plane;
-  const int cls = classOf(src);
+  const int cls = classOf(moved);
   if (cls == kClassPolyline3D && plane >= kPlaneNone) return;
-  std::vector<uint8_t> moved(src.begin(), src.end());
   moveRecord(s, moved, d, plane);
   takeHeaderAttributes(s, ConstEntityView(moved));
   switch (cls) {
@@ -714,12 +730,13 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
   const SavedAttributes saved = saveAttributes(s);
   dr.autoAdvance = false;
   const EntityId oldHead = dr.head;
+  std::vector<uint8_t> moved;
   for (EntityId e = oldHead; e != kNoEntity; e = dr.next(e)) {
     if (dr.isErased(e) || !(dr.arena.type(e) & kEntitySelected) || isProtectedBitmap(dr.bytes(e))) continue;
     restoreCurrentAttributes(s, saved);
     dr.runningIndex = ConstEntityView(dr.bytes(e)).index();
-    const std::vector<uint8_t> src(dr.bytes(e).begin(), dr.bytes(e).end());
-    copyRecord(s, src, d);
+    moved.assign(dr.bytes(e).begin(), dr.bytes(e).end());
+    copyRecord(s, moved, d);
     if (s.sv.on(kSwOutOfMemory)) break;
   }
   finishCreated(s, oldHead, saved);

@@ -142,6 +142,10 @@ struct Drawing {
   // Points delivered to input requests so far, as `info gdb` reports them.
   double pointsDelivered = 0;
 
+  // Reused by the polyline creation, so that creating many entities allocates nothing per entity.
+  PolylineFields polylineFields;
+  std::vector<uint8_t> recordBuffer;
+
   Drawing() = default;
   Drawing(const Drawing&) = delete;
   Drawing& operator=(const Drawing&) = delete;

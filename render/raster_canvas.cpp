@@ -287,18 +287,26 @@ void RasterCanvas::thinSegment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   const int64_t startPattern = patternPos_;
   if (pen_.style != PenStyle::Solid) patternPos_ = (patternPos_ + major) % kPatternCycle;
   if (!penDraws()) return;
-  const bool inside = x1 >= 0 && x1 < width_ && x2 >= 0 && x2 < width_ && y1 >= 0 && y1 < height_ &&
-                      y2 >= 0 && y2 < height_;
-  if (inside && deferLines_ && pen_.style == PenStyle::Solid) {
-    queue_.push_back({static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
-                      static_cast<int32_t>(y2), penOp_});
+  Walk w;
+  int64_t first = 0;
+  if (deferLines_ && pen_.style == PenStyle::Solid && nearRaster(x1, y1, x2, y2)) {
+    if (!walkFor(x1, y1, x2, y2, 0, height_, w, first)) return;
+    const auto rowOf = [this](int64_t y) { return static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_ - 1)); };
+    queue_.push_back({static_cast<int32_t>(w.at), static_cast<int32_t>(w.count), static_cast<int32_t>(w.r),
+                      static_cast<int32_t>(w.twoMinor), static_cast<int32_t>(w.twoMajor),
+                      static_cast<int32_t>(w.majorStep), static_cast<int32_t>(w.minorStep),
+                      rowOf(std::min(y1, y2)), rowOf(std::max(y1, y2)), penOp_});
     if (queue_.size() >= kQueueLimit) flushLines();
     return;
   }
   flushLines();
-  Walk w;
-  int64_t first = 0;
   if (walkFor(x1, y1, x2, y2, 0, height_, w, first)) plotWalk(w, startPattern + first);
+}
+
+// Ends this close to the raster keep every quantity of the walk in 32 bits.
+bool RasterCanvas::nearRaster(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+  const auto near = [](int64_t v) { return v >= -kMaxSide && v <= 2 * kMaxSide; };
+  return near(x1) && near(y1) && near(x2) && near(y2);
 }
 
 // The steps of the line that fall in rows top..top+rows-1, as a walk over the raster, and the number of
@@ -350,29 +358,32 @@ void RasterCanvas::setDeferLines(bool on) {
 // the steps inside the band's rows.
 void RasterCanvas::flushLines() const {
   if (queue_.empty()) return;
-  const int64_t bandRows = std::max<int64_t>(8, kBandBytes / 4 / std::max(width_, 1));
-  const size_t bands = static_cast<size_t>((height_ + bandRows - 1) / bandRows);
+  // A power of two of rows, so that a row's band is a shift away.
+  int shift = 3;
+  while (shift < 15 && (int64_t{4} << (shift + 1)) * std::max(width_, 1) <= kBandBytes) ++shift;
+  const int64_t bandRows = int64_t{1} << shift;
+  const size_t bands = static_cast<size_t>((height_ + bandRows - 1) >> shift);
   bandStart_.assign(bands + 1, 0);
   for (const QueuedLine& q : queue_) {
-    const size_t lo = std::min(q.y1, q.y2) / bandRows, hi = std::max(q.y1, q.y2) / bandRows;
+    const size_t lo = static_cast<uint32_t>(q.rowLo) >> shift, hi = static_cast<uint32_t>(q.rowHi) >> shift;
     for (size_t b = lo; b <= hi; ++b) ++bandStart_[b + 1];
   }
   for (size_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
   // Copied in band order, so that each band reads its lines in sequence.
   banded_.resize(bandStart_[bands]);
   for (const QueuedLine& q : queue_) {
-    const size_t lo = std::min(q.y1, q.y2) / bandRows, hi = std::max(q.y1, q.y2) / bandRows;
+    const size_t lo = static_cast<uint32_t>(q.rowLo) >> shift, hi = static_cast<uint32_t>(q.rowHi) >> shift;
     for (size_t b = lo; b <= hi; ++b) banded_[bandStart_[b]++] = q;
   }
   uint32_t* pixels = pixels_.data();
   size_t from = 0;
   for (size_t b = 0; b < bands; ++b) {
-    const int64_t top = static_cast<int64_t>(b) * bandRows, bottom = std::min<int64_t>(top + bandRows, height_);
+    const int64_t top = static_cast<int64_t>(b) << shift, bottom = std::min<int64_t>(top + bandRows, height_);
     const int64_t first = top * width_, end = bottom * width_;
     for (; from < bandStart_[b]; ++from) {
       const QueuedLine& q = banded_[from];
-      const Walk w = insideWalk(q.x1, q.y1, q.x2, q.y2);
-      if (std::min(q.y1, q.y2) >= top && std::max(q.y1, q.y2) < bottom) {
+      const Walk w{q.at, q.count, q.r, q.twoMinor, q.twoMajor, q.majorStep, q.minorStep};
+      if (q.rowLo >= top && q.rowHi < bottom) {
         if (q.op.andMask == 0) {
           walk(pixels, w, CopyPlot{q.op.xorMask});
         } else {
@@ -386,15 +397,6 @@ void RasterCanvas::flushLines() const {
     }
   }
   queue_.clear();
-}
-
-// The walk of a line whose ends both lie in the raster.
-RasterCanvas::Walk RasterCanvas::insideWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
-  const int64_t dx = x2 - x1, dy = y2 - y1;
-  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-  const int64_t sx = dx < 0 ? -1 : 1, rowStep = dy < 0 ? -int64_t{width_} : width_;
-  if (adx >= ady) return Walk{y1 * width_ + x1, adx, adx, 2 * ady, 2 * adx, sx, rowStep};
-  return Walk{y1 * width_ + x1, ady, ady, 2 * adx, 2 * ady, rowStep, sx};
 }
 
 void RasterCanvas::plotWalk(const Walk& w, int64_t patternStep) {

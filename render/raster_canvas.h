@@ -19,7 +19,7 @@
 // - Lines inside the raster at width 1 take a fast path without clipping arithmetic; solid copy-mode pens
 //   store the colour directly.
 // - The brush uses the pen's raster operation; setPixel and the image copies ignore it.
-// - Deferred lines: while on, solid width-1 lines inside the raster are queued and written out band by band
+// - Deferred lines: while on, solid width-1 lines (ends within a raster size of it) are queued and written out band by band
 //   (rows that stay in the cache), each band in queue order, which gives exactly the pixels of drawing them
 //   one by one. Every other drawing operation and every read of the pixels writes the queue out first.
 #pragma once
@@ -95,14 +95,16 @@ class RasterCanvas final : public Canvas {
 
  private:
   void updateOps();
+  // A walk in 32 bits, with the rows it stays within.
   struct QueuedLine {
-    int32_t x1, y1, x2, y2;
+    int32_t at, count, r, twoMinor, twoMajor, majorStep, minorStep;
+    int32_t rowLo, rowHi;
     PixelOp op;
   };
   // Writes out the queued lines. Const because reading the pixels must see them: the queue and the
   // pixels it lands in are the only state it changes.
   void flushLines() const;
-  Walk insideWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
+  bool nearRaster(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
   bool walkFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t top, int64_t rows, Walk& w,
                int64_t& firstStep) const;
 
