@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@
 #include "support/geometry.h"
 
 namespace vk {
+
+static_assert(std::endian::native == std::endian::little, "records are read by plain copies");
 
 enum class EntityClass : uint8_t {
   Polyline = 1,     // point, line, pline, hatch
@@ -156,15 +159,16 @@ class BasicEntityView {
   void setWidth(uint8_t v) const requires Mutable { set8(11, v); }
 
  private:
+  // Records are little-endian, like the machine (checked above), so a field is a plain copy.
   uint64_t bits(size_t off, size_t n) const {
     if (off > bytes_.size() || bytes_.size() - off < n) return 0;
     uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v |= uint64_t{bytes_[off + i]} << (8 * i);
+    std::memcpy(&v, bytes_.data() + off, n);
     return v;
   }
   void setBits(size_t off, uint64_t v, size_t n) const requires Mutable {
     if (off > bytes_.size() || bytes_.size() - off < n) return;
-    for (size_t i = 0; i < n; ++i) bytes_[off + i] = static_cast<uint8_t>(v >> (8 * i));
+    std::memcpy(bytes_.data() + off, &v, n);
   }
 
   std::span<Byte> bytes_;
