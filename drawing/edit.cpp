@@ -371,14 +371,18 @@ void copyPolyline(Session& s, std::span<const uint8_t> moved) {
   const int n = fittingCount(moved, p.vertexStride());
   if (n < 0) return;
   if (p.is3D()) {
-    std::array<Vertex3, 256> v;
-    for (int i = 0; i <= n; ++i) v[static_cast<size_t>(i)] = p.vertex(i);
-    addPolyline3D(s, std::span(v).first(static_cast<size_t>(n) + 1), hatch);
+    std::vector<Vertex3> v;
+    for (int i = 0; i <= n; ++i) v.push_back(p.vertex(i));
+    addPolyline3D(s, v, hatch);
     return;
   }
-  std::array<Point2, 256> v;
-  for (int i = 0; i <= n; ++i) v[static_cast<size_t>(i)] = {p.vertex(i).x, p.vertex(i).y};
-  addPolyline(s, std::span(v).first(static_cast<size_t>(n) + 1), hatch, true);
+  std::vector<Point2>& v = s.drawing.pointBuffer;
+  v.clear();
+  for (int i = 0; i <= n; ++i) {
+    const Vertex3 x = p.vertex(i);
+    v.push_back({x.x, x.y});
+  }
+  addPolyline(s, v, hatch, true);
 }
 
 // String variables hold shorter strings than a record may: the record gets the source's afterwards.

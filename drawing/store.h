@@ -145,6 +145,7 @@ struct Drawing {
   // Reused by the polyline creation, so that creating many entities allocates nothing per entity.
   PolylineFields polylineFields;
   std::vector<uint8_t> recordBuffer;
+  std::vector<Point2> pointBuffer;  // the vertices of a copy on their way to the creation
 
   Drawing() = default;
   Drawing(const Drawing&) = delete;
