@@ -159,13 +159,35 @@ void patternedLine(Session& s, const PixelSegment& g, int lineType) {
   }
 }
 
+// The platform line leaves out its last pixel; moving the end one pixel further along the major direction
+// (both directions for slopes between 1/2 and 2) brings it back in.
+inline void extendEnd(PixelSegment& g) {
+  const int64_t dx = int64_t(g.x2) - g.x1, dy = int64_t(g.y2) - g.y1;
+  if (dy == 0) {
+    g.x2 = awayFrom(g.x2, g.x1);
+    return;
+  }
+  if (dx == 0) {
+    g.y2 = awayFrom(g.y2, g.y1);
+    return;
+  }
+  const int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  if (2 * ay > ax) g.y2 = awayFrom(g.y2, g.y1);  // r > 1/2
+  if (ay < 2 * ax) g.x2 = awayFrom(g.x2, g.x1);  // r < 2
+}
+
 // The tail of every screen and printer stroke: the end pixel, then the line type.
 inline void strokeMapped(Session& s, PixelSegment g) {
-  if (s.render.stroke.extendEndPixel) extendEndPixel(g);
+  if (s.render.stroke.extendEndPixel) extendEnd(g);
   const int type = s.render.stroke.lineType;
   // 1 and 7 are solid; anything else outside 2..6 has no pattern and is drawn solid too.
   if (type < 2 || type > 6) [[likely]] {
-    s.render.canvas->line(g.x1, g.y1, g.x2, g.y2);
+    RenderState& r = s.render;
+    if (r.canvas == &r.screen) {
+      r.screen.line(g.x1, g.y1, g.x2, g.y2);  // the usual target, called without the indirection
+    } else {
+      r.canvas->line(g.x1, g.y1, g.x2, g.y2);
+    }
   } else {
     patternedLine(s, g, type);
   }
@@ -326,22 +348,7 @@ bool clipAndMap(const ClipWindow& w, double x1, double y1, double x2, double y2,
   return clipPartial(w, x1, y1, x2, y2, out);
 }
 
-// The platform line leaves out its last pixel; moving the end one pixel further along the major direction
-// (both directions for slopes between 1/2 and 2) brings it back in.
-void extendEndPixel(PixelSegment& g) {
-  const int64_t dx = int64_t(g.x2) - g.x1, dy = int64_t(g.y2) - g.y1;
-  if (dy == 0) {
-    g.x2 = awayFrom(g.x2, g.x1);
-    return;
-  }
-  if (dx == 0) {
-    g.y2 = awayFrom(g.y2, g.y1);
-    return;
-  }
-  const int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-  if (2 * ay > ax) g.y2 = awayFrom(g.y2, g.y1);  // r > 1/2
-  if (ay < 2 * ax) g.x2 = awayFrom(g.x2, g.x1);  // r < 2
-}
+void extendEndPixel(PixelSegment& g) { extendEnd(g); }
 
 int buildDashElements(int lineType, int width, int dashMode, std::array<double, 8>& out) {
   out.fill(0);

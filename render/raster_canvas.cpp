@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace vk {
 namespace {
@@ -26,6 +28,14 @@ Wide ceilDiv(Wide a, Wide b) {
 // Queued lines are written out in bands of about this many bytes of raster, which stay in the cache.
 constexpr int64_t kBandBytes = 512 * 1024;
 constexpr size_t kQueueLimit = 1 << 17;
+// Below this many queued lines a second thread costs more than it saves.
+constexpr size_t kLinesPerThread = 8192;
+constexpr size_t kMaxBandThreads = 4;
+
+size_t bandThreads(size_t lines, size_t bands) {
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::min({lines / kLinesPerThread + 1, bands, cores, kMaxBandThreads});
+}
 
 uint32_t applyOp(RasterOp op, uint32_t d, uint32_t p) {
   switch (op) {
@@ -375,13 +385,33 @@ void RasterCanvas::flushLines() const {
     const size_t lo = static_cast<uint32_t>(q.rowLo) >> shift, hi = static_cast<uint32_t>(q.rowHi) >> shift;
     for (size_t b = lo; b <= hi; ++b) banded_[bandStart_[b]++] = q;
   }
+  // Bands touch disjoint rows, so runs of them are written by several threads when the queue is long.
+  const size_t threads = bandThreads(queue_.size(), bands);
+  if (threads <= 1) {
+    writeBands(0, bands, shift);
+  } else {
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    const size_t per = (bands + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t) {
+      const size_t lo = std::min(bands, t * per), hi = std::min(bands, lo + per);
+      if (lo < hi) workers.emplace_back([this, lo, hi, shift] { writeBands(lo, hi, shift); });
+    }
+    writeBands(0, std::min(bands, per), shift);
+    for (std::thread& w : workers) w.join();
+  }
+  queue_.clear();
+}
+
+// Bands lo..hi-1 of the queue, once it is in band order (bandStart_[b] is the end of band b).
+void RasterCanvas::writeBands(size_t lo, size_t hi, int shift) const {
   uint32_t* pixels = pixels_.data();
-  size_t from = 0;
-  for (size_t b = 0; b < bands; ++b) {
+  const int64_t bandRows = int64_t{1} << shift;
+  for (size_t b = lo; b < hi; ++b) {
     const int64_t top = static_cast<int64_t>(b) << shift, bottom = std::min<int64_t>(top + bandRows, height_);
     const int64_t first = top * width_, end = bottom * width_;
-    for (; from < bandStart_[b]; ++from) {
-      const QueuedLine& q = banded_[from];
+    for (size_t k = b == 0 ? 0 : bandStart_[b - 1]; k < bandStart_[b]; ++k) {
+      const QueuedLine& q = banded_[k];
       const Walk w{q.at, q.count, q.r, q.twoMinor, q.twoMajor, q.majorStep, q.minorStep};
       if (q.rowLo >= top && q.rowHi < bottom) {
         if (q.op.andMask == 0) {
@@ -396,7 +426,6 @@ void RasterCanvas::flushLines() const {
       }
     }
   }
-  queue_.clear();
 }
 
 void RasterCanvas::plotWalk(const Walk& w, int64_t patternStep) {

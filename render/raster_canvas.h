@@ -104,6 +104,7 @@ class RasterCanvas final : public Canvas {
   // Writes out the queued lines. Const because reading the pixels must see them: the queue and the
   // pixels it lands in are the only state it changes.
   void flushLines() const;
+  void writeBands(size_t lo, size_t hi, int shift) const;
   bool nearRaster(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
   bool walkFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t top, int64_t rows, Walk& w,
                int64_t& firstStep) const;
