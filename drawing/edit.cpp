@@ -603,6 +603,57 @@ void changeRecord(const Session& s, std::span<uint8_t> rec, int mask) {
   }
 }
 
+
+// ---- block members placed by an insert ----
+
+void placePoint(const EntityView& e, size_t off, const InsertPlacement& t) { e.setPoint(off, t(e.point(off))); }
+
+void placeVertices(std::span<uint8_t> rec, size_t stride, const InsertPlacement& t) {
+  const EntityView e(rec);
+  const int n = fittingCount(rec, stride);
+  for (int i = 0; i <= n; ++i) placePoint(e, kVertexOffset + stride * static_cast<size_t>(i), t);
+}
+
+void placeArc(std::span<uint8_t> rec, const InsertPlacement& t) {
+  const ArcView a(rec);
+  const Point2 c = t(a.centre()), st = t(a.start()), en = t(a.end());
+  a.setCentre(c);
+  // A mirror image runs clockwise; swapping the ends keeps it counter-clockwise.
+  a.setStart(t.mirrors() ? en : st);
+  a.setEnd(t.mirrors() ? st : en);
+}
+
+void placeText(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
+  const TextView v(rec);
+  placePoint(v, 12, t);
+  scaleTextFields(s.sv, v, t.sx, t.sy);
+  if (t.angle != 0) v.setAngle(reduceAngle(v.angle() + t.angle));
+}
+
+// The scale and angle fields of a nested insert (offsets 12, 20, 28) or drawing reference (the same).
+void placeReferenceFields(const Session& s, const EntityView& e, const InsertPlacement& t) {
+  if (s.sv.on(kSwScaleInserts)) {
+    e.setF64(12, e.f64(12) * t.sx);
+    e.setF64(20, e.f64(20) * t.sy);
+    if (t.mirrors()) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
+  }
+  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + t.angle));
+}
+
+void placeInsert(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
+  const InsertView v(rec);
+  placePoint(v, 44, t);
+  for (int i = 0; i < v.attributeCount(); ++i) v.setAttributePosition(i, t(v.attributePosition(i)));
+  placeReferenceFields(s, v, t);
+}
+
+void placeBitmap(std::span<uint8_t> rec, const InsertPlacement& t) {
+  const BmrefView v(rec);
+  placePoint(v, 24, t);
+  v.setPixelSizeX(v.pixelSizeX() * t.sx);
+  v.setPixelSizeY(v.pixelSizeY() * t.sy);
+}
+
 }  // namespace
 
 // ---- the transforms of one record ----
@@ -845,6 +896,40 @@ void reverseTransform(Session& s, int kind) {
     drawEntity(s, e, false);
   }
   firstSelected(s);
+}
+
+InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base) {
+  InsertPlacement t;
+  t.ip = ins.insertionPoint();
+  t.d = {t.ip.x - base.x, t.ip.y - base.y};
+  t.sx = ins.xScale();
+  t.sy = ins.yScale();
+  t.angle = ins.rotation();
+  t.cosA = std::cos(t.angle);
+  t.sinA = std::sin(t.angle);
+  return t;
+}
+
+// The scale and rotate transforms of editing, applied to a member copy.
+void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
+  const EntityView e(rec);
+  switch (e.type() >> 4) {
+    case kClassPolyline: placeVertices(rec, 16, t); break;
+    case kClassPolyline3D: placeVertices(rec, 24, t); break;
+    case kClassArc: placeArc(rec, t); break;
+    case kClassText:
+    case kClassAtrdef: placeText(s, rec, t); break;
+    case static_cast<int>(EntityClass::Dim):
+      for (size_t off = 12; off <= 76; off += 16) placePoint(e, off, t);
+      break;
+    case kClassInsert: placeInsert(s, rec, t); break;
+    case kClassVkdref:
+      placePoint(e, 36, t);
+      placeReferenceFields(s, e, t);
+      break;
+    case static_cast<int>(EntityClass::Bmref): placeBitmap(rec, t); break;
+    default: break;
+  }
 }
 
 }  // namespace vk

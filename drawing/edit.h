@@ -36,6 +36,30 @@ void scaleRecord(const Session& s, std::span<uint8_t> rec, Point2 centre, double
 bool stretchRecord(const Session& s, std::span<uint8_t> rec, const EditWindow& w, Point2 d, int plane);
 // The height and char width of a text or attribute definition scaled by sy and sx, with the rule for
 // negative factors (the mirrored-texts switch 33). Also used for block members of scaled inserts.
+// Where a block member lands in an insert: moved by the displacement from the block's base point to the
+// insertion point, scaled about the insertion point, then turned about it.
+struct InsertPlacement {
+  Point2 d, ip;
+  double sx = 1, sy = 1, angle = 0, cosA = 1, sinA = 0;
+
+  bool mirrors() const { return sx * sy < 0; }
+  Point2 operator()(Point2 p) const {
+    double x = (p.x + d.x - ip.x) * sx + ip.x;
+    double y = (p.y + d.y - ip.y) * sy + ip.y;
+    if (angle != 0) {
+      const double u = x - ip.x, v = y - ip.y;
+      x = ip.x + u * cosA - v * sinA;
+      y = ip.y + u * sinA + v * cosA;
+    }
+    return {x, y};
+  }
+};
+InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base);
+// Places a copy of a member: points, text sizes and angles, nested inserts' scales and angles (by the
+// scale-inserts and rotate-inserts switches), bitmap pixel sizes; the drawing and the picking of inserts
+// both go through it.
+void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t);
+
 void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy);
 
 // The operations. A plane argument sets the working plane (above 3 counts as 3); without one the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "drawing/edit.h"
 #include "drawing/snap.h"
 #include "render/entity_draw.h"
 #include "render/view.h"
@@ -314,79 +315,14 @@ bool pickAny(Session& s, Walk& w, std::span<const uint8_t> rec, int depth);
 
 // ---- inserts ----
 
-// Where a block member lands: scaled about the block's base point, turned, moved to the insertion point.
-struct Placement {
-  Point2 base, ip;
-  double sx = 1, sy = 1, angle = 0, cosA = 1, sinA = 0;
-
-  bool mirrors() const { return sx * sy < 0; }
-  Point2 operator()(Point2 p) const {
-    const double u = (p.x - base.x) * sx, v = (p.y - base.y) * sy;
-    return {ip.x + u * cosA - v * sinA, ip.y + u * sinA + v * cosA};
-  }
-};
-
-void placeAt(const EntityView& e, size_t off, const Placement& t) { e.setPoint(off, t(e.point(off))); }
-
-void placeVertices(std::span<uint8_t> rec, size_t stride, const Placement& t) {
+// Places the member copy as the drawing does; the k-th attribute definition (from 1) goes to the insert's
+// k-th attribute point.
+void placeInsertMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t,
+                       const ConstInsertView& ins, int atrdef) {
+  placeMember(s, rec, t);
   const EntityView e(rec);
-  const int n = fittingCount(rec, stride);
-  for (int i = 0; i <= n; ++i) placeAt(e, 20 + stride * static_cast<size_t>(i), t);
-}
-
-void placeArc(std::span<uint8_t> rec, const Placement& t) {
-  const ArcView a(rec);
-  const Point2 c = t(a.centre()), st = t(a.start()), en = t(a.end());
-  a.setCentre(c);
-  // A mirror image runs clockwise; swapping the ends keeps it counter-clockwise.
-  a.setStart(t.mirrors() ? en : st);
-  a.setEnd(t.mirrors() ? st : en);
-}
-
-void placeNestedReference(const Session& s, const EntityView& e, const Placement& t) {
-  if (s.sv.on(kSwScaleInserts)) {
-    e.setF64(12, e.f64(12) * t.sx);
-    e.setF64(20, e.f64(20) * t.sy);
-    if (t.mirrors()) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
-  }
-  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + t.angle));
-}
-
-// Places the member copy; the k-th attribute definition (from 1) goes to the insert's k-th attribute point.
-void placeMember(const Session& s, std::span<uint8_t> rec, const Placement& t, const ConstInsertView& ins,
-                 int atrdef) {
-  const EntityView e(rec);
-  switch (e.classCode()) {
-    case kClassPolyline: placeVertices(rec, 16, t); break;
-    case kClassPolyline3D: placeVertices(rec, 24, t); break;
-    case kClassArc: placeArc(rec, t); break;
-    case kClassText: placeAt(e, 12, t); break;
-    case kClassAtrdef:
-      if (atrdef <= ins.attributeCount()) {
-        e.setPoint(12, ins.attributePosition(atrdef - 1));
-      } else {
-        placeAt(e, 12, t);
-      }
-      break;
-    case kClassDim:
-      for (size_t off = 12; off <= 76; off += 16) placeAt(e, off, t);
-      break;
-    case kClassInsert: {
-      const InsertView v(rec);
-      placeAt(v, 44, t);
-      for (int i = 0; i < v.attributeCount(); ++i) v.setAttributePosition(i, t(v.attributePosition(i)));
-      placeNestedReference(s, v, t);
-      break;
-    }
-    case kClassVkdref: placeAt(e, 36, t); break;
-    case kClassBmref: {
-      const BmrefView b(rec);
-      placeAt(b, 24, t);
-      b.setPixelSizeX(b.pixelSizeX() * t.sx);
-      b.setPixelSizeY(b.pixelSizeY() * t.sy);
-      break;
-    }
-    default: break;
+  if (e.classCode() == kClassAtrdef && atrdef <= ins.attributeCount()) {
+    e.setPoint(12, ins.attributePosition(atrdef - 1));
   }
 }
 
@@ -405,14 +341,7 @@ bool pickMembers(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
   const Drawing& d = s.drawing;
   if (ins.blockLink() >= d.blocks.size() || d.blocks[ins.blockLink()].erased) return false;
   const BlockDefinition& block = d.blocks[ins.blockLink()];
-  Placement t;
-  t.base = block.base;
-  t.ip = ins.insertionPoint();
-  t.sx = ins.xScale();
-  t.sy = ins.yScale();
-  t.angle = ins.rotation();
-  t.cosA = std::cos(t.angle);
-  t.sinA = std::sin(t.angle);
+  const InsertPlacement t = insertPlacement(ins, block.base);
   std::vector<uint8_t> copy;
   int tested = 0, atrdefs = 0;
   for (EntityId m = block.head; m != kNoEntity; m = d.next(m)) {
@@ -422,7 +351,7 @@ bool pickMembers(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
     const EntityView v(copy);
     if (v.is(EntityClass::Atrdef)) ++atrdefs;
     if (!memberTested(s, w, v, ins)) continue;
-    placeMember(s, copy, t, ins, atrdefs);
+    placeInsertMember(s, copy, t, ins, atrdefs);
     ++tested;
     const bool hit = pickAny(s, w, copy, depth + 1);
     if (w.mode == kSelectWindow && !hit) return false;

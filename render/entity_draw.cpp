@@ -323,107 +323,6 @@ void draw3DStrip(Session& s, bool explode, const Working2D& w, std::span<const u
 
 // ---- inserts ----
 
-// Where a block member lands: moved by the displacement, scaled about the insertion point, then turned
-// about it.
-struct Placement {
-  Point2 d, ip;
-  double sx = 1, sy = 1, angle = 0, cosA = 1, sinA = 0;
-
-  bool mirrors() const { return sx * sy < 0; }
-  Point2 operator()(Point2 p) const {
-    double x = (p.x + d.x - ip.x) * sx + ip.x;
-    double y = (p.y + d.y - ip.y) * sy + ip.y;
-    if (angle != 0) {
-      const double u = x - ip.x, v = y - ip.y;
-      x = ip.x + u * cosA - v * sinA;
-      y = ip.y + u * sinA + v * cosA;
-    }
-    return {x, y};
-  }
-};
-
-Placement placementOf(const ConstInsertView& ins, Point2 base) {
-  Placement t;
-  t.ip = ins.insertionPoint();
-  t.d = {t.ip.x - base.x, t.ip.y - base.y};
-  t.sx = ins.xScale();
-  t.sy = ins.yScale();
-  t.angle = ins.rotation();
-  t.cosA = std::cos(t.angle);
-  t.sinA = std::sin(t.angle);
-  return t;
-}
-
-void placePoint(const EntityView& e, size_t off, const Placement& t) { e.setPoint(off, t(e.point(off))); }
-
-void placeVertices(std::span<uint8_t> rec, size_t stride, const Placement& t) {
-  const EntityView e(rec);
-  const int n = fittingCount(rec, stride);
-  for (int i = 0; i <= n; ++i) placePoint(e, kVertexOffset + stride * static_cast<size_t>(i), t);
-}
-
-void placeArc(std::span<uint8_t> rec, const Placement& t) {
-  const ArcView a(rec);
-  const Point2 c = t(a.centre()), st = t(a.start()), en = t(a.end());
-  a.setCentre(c);
-  // A mirror image runs clockwise; swapping the ends keeps it counter-clockwise.
-  a.setStart(t.mirrors() ? en : st);
-  a.setEnd(t.mirrors() ? st : en);
-}
-
-void placeText(const Session& s, std::span<uint8_t> rec, const Placement& t) {
-  const TextView v(rec);
-  placePoint(v, 12, t);
-  scaleTextFields(s.sv, v, t.sx, t.sy);
-  if (t.angle != 0) v.setAngle(reduceAngle(v.angle() + t.angle));
-}
-
-// The scale and angle fields of a nested insert (offsets 12, 20, 28) or drawing reference (the same).
-void placeReferenceFields(const Session& s, const EntityView& e, const Placement& t) {
-  if (s.sv.on(kSwScaleInserts)) {
-    e.setF64(12, e.f64(12) * t.sx);
-    e.setF64(20, e.f64(20) * t.sy);
-    if (t.mirrors()) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
-  }
-  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + t.angle));
-}
-
-void placeInsert(const Session& s, std::span<uint8_t> rec, const Placement& t) {
-  const InsertView v(rec);
-  placePoint(v, 44, t);
-  for (int i = 0; i < v.attributeCount(); ++i) v.setAttributePosition(i, t(v.attributePosition(i)));
-  placeReferenceFields(s, v, t);
-}
-
-void placeBitmap(std::span<uint8_t> rec, const Placement& t) {
-  const BmrefView v(rec);
-  placePoint(v, 24, t);
-  v.setPixelSizeX(v.pixelSizeX() * t.sx);
-  v.setPixelSizeY(v.pixelSizeY() * t.sy);
-}
-
-// The scale and rotate transforms of editing, applied to a member copy.
-void placeRecord(const Session& s, std::span<uint8_t> rec, const Placement& t) {
-  const EntityView e(rec);
-  switch (e.type() >> 4) {
-    case kClassPolyline: placeVertices(rec, 16, t); break;
-    case kClassPolyline3D: placeVertices(rec, 24, t); break;
-    case kClassArc: placeArc(rec, t); break;
-    case kClassText:
-    case kClassAtrdef: placeText(s, rec, t); break;
-    case static_cast<int>(EntityClass::Dim):
-      for (size_t off = 12; off <= 76; off += 16) placePoint(e, off, t);
-      break;
-    case kClassInsert: placeInsert(s, rec, t); break;
-    case kClassVkdref:
-      placePoint(e, 36, t);
-      placeReferenceFields(s, e, t);
-      break;
-    case static_cast<int>(EntityClass::Bmref): placeBitmap(rec, t); break;
-    default: break;
-  }
-}
-
 void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth);
 
 void drawMember(Session& s, std::span<const uint8_t> rec, bool erase, int depth) {
@@ -479,13 +378,13 @@ std::span<uint8_t> copyToScratch(Session& s, std::span<const uint8_t> rec) {
 
 void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId head, Point2 base, bool erase,
                  int depth) {
-  const Placement t = placementOf(ins, base);
+  const InsertPlacement t = insertPlacement(ins, base);
   s.render.modes.forceVisible = s.sv.on(kSwBlockMembersVisible);
   int atrdefs = 0;
   for (EntityId e = head; e != kNoEntity; e = s.drawing.next(e)) {
     const std::span<uint8_t> copy = copyToScratch(s, s.drawing.bytes(e));
     if (copy.size() < kEntityHeaderSize) continue;
-    placeRecord(s, copy, t);
+    placeMember(s, copy, t);
     if (explode) {
       if (!explodeMember(s, ins, copy, erase, depth)) return;
       continue;
