@@ -231,14 +231,14 @@ RasterCanvas::RasterCanvas(int width, int height, PlatformColour background) {
 }
 
 void RasterCanvas::resize(int width, int height, PlatformColour fill) {
-  queue_.clear();
+  dropQueuedLines();
   width_ = std::clamp(width, 0, kMaxSide);
   height_ = std::clamp(height, 0, kMaxSide);
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), rgbFromPlatform(fill));
 }
 
 void RasterCanvas::clear(PlatformColour colour) {
-  queue_.clear();
+  dropQueuedLines();
   std::fill(pixels_.begin(), pixels_.end(), rgbFromPlatform(colour));
 }
 
@@ -300,13 +300,19 @@ void RasterCanvas::thinSegment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   Walk w;
   int64_t first = 0;
   if (deferLines_ && pen_.style == PenStyle::Solid && nearRaster(x1, y1, x2, y2)) {
-    if (!walkFor(x1, y1, x2, y2, 0, height_, w, first)) return;
     const auto rowOf = [this](int64_t y) { return static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_ - 1)); };
-    queue_.push_back({static_cast<int32_t>(w.at), static_cast<int32_t>(w.count), static_cast<int32_t>(w.r),
-                      static_cast<int32_t>(w.twoMinor), static_cast<int32_t>(w.twoMajor),
-                      static_cast<int32_t>(w.majorStep), static_cast<int32_t>(w.minorStep),
-                      rowOf(std::min(y1, y2)), rowOf(std::max(y1, y2)), penOp_});
-    if (queue_.size() >= kQueueLimit) flushLines();
+    const int32_t rowLo = rowOf(std::min(y1, y2)), rowHi = rowOf(std::max(y1, y2));
+    const bool inside = x1 >= 0 && x1 < width_ && x2 >= 0 && x2 < width_ && y1 >= 0 && y1 < height_ &&
+                        y2 >= 0 && y2 < height_;
+    if (inside) {
+      // The walk is worked out when the band is written.
+      queueLine({static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+                 static_cast<int32_t>(y2), 0, 0, 0, rowLo, rowHi, penOp_});
+    } else if (walkFor(x1, y1, x2, y2, 0, height_, w, first)) {
+      queueLine({static_cast<int32_t>(w.at), static_cast<int32_t>(w.count), static_cast<int32_t>(w.r),
+                 static_cast<int32_t>(w.twoMinor), static_cast<int32_t>(w.twoMajor),
+                 static_cast<int32_t>(w.majorStep), static_cast<int32_t>(w.minorStep), rowLo, rowHi, penOp_});
+    }
     return;
   }
   flushLines();
@@ -363,56 +369,61 @@ void RasterCanvas::setDeferLines(bool on) {
   deferLines_ = on;
 }
 
-// Each band takes the lines that reach its rows, in queue order: a pixel gets the operations of every line
-// over it in the order they were drawn. A line that reaches several bands is walked in each, plotting only
-// the steps inside the band's rows.
-void RasterCanvas::flushLines() const {
-  if (queue_.empty()) return;
-  // A power of two of rows, so that a row's band is a shift away.
+// Each band holds the lines that reach its rows, in the order they were drawn, so a pixel gets the
+// operations of every line over it in that order. A line that reaches several bands is walked in each,
+// plotting only the steps inside the band's rows.
+void RasterCanvas::queueLine(const QueuedLine& q) {
+  if (bands_.empty()) setUpBands();
+  const size_t lo = static_cast<uint32_t>(q.rowLo) >> bandShift_, hi = static_cast<uint32_t>(q.rowHi) >> bandShift_;
+  for (size_t b = lo; b <= hi && b < bands_.size(); ++b) bands_[b].push_back(q);
+  if (++queued_ >= kQueueLimit) flushLines();
+}
+
+// Bands of a power of two of rows, so that a row's band is a shift away.
+void RasterCanvas::setUpBands() {
   int shift = 3;
   while (shift < 15 && (int64_t{4} << (shift + 1)) * std::max(width_, 1) <= kBandBytes) ++shift;
-  const int64_t bandRows = int64_t{1} << shift;
-  const size_t bands = static_cast<size_t>((height_ + bandRows - 1) >> shift);
-  bandStart_.assign(bands + 1, 0);
-  for (const QueuedLine& q : queue_) {
-    const size_t lo = static_cast<uint32_t>(q.rowLo) >> shift, hi = static_cast<uint32_t>(q.rowHi) >> shift;
-    for (size_t b = lo; b <= hi; ++b) ++bandStart_[b + 1];
-  }
-  for (size_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
-  // Copied in band order, so that each band reads its lines in sequence.
-  banded_.resize(bandStart_[bands]);
-  for (const QueuedLine& q : queue_) {
-    const size_t lo = static_cast<uint32_t>(q.rowLo) >> shift, hi = static_cast<uint32_t>(q.rowHi) >> shift;
-    for (size_t b = lo; b <= hi; ++b) banded_[bandStart_[b]++] = q;
-  }
+  bandShift_ = shift;
+  bands_.resize(static_cast<size_t>((int64_t{height_} + (int64_t{1} << shift) - 1) >> shift));
+}
+
+void RasterCanvas::dropQueuedLines() {
+  for (auto& band : bands_) band.clear();
+  bands_.clear();
+  queued_ = 0;
+}
+
+void RasterCanvas::flushLines() const {
+  if (queued_ == 0) return;
   // Bands touch disjoint rows, so runs of them are written by several threads when the queue is long.
-  const size_t threads = bandThreads(queue_.size(), bands);
+  const size_t bands = bands_.size();
+  const size_t threads = bandThreads(queued_, bands);
   if (threads <= 1) {
-    writeBands(0, bands, shift);
+    writeBands(0, bands);
   } else {
     std::vector<std::thread> workers;
     workers.reserve(threads - 1);
     const size_t per = (bands + threads - 1) / threads;
     for (size_t t = 1; t < threads; ++t) {
       const size_t lo = std::min(bands, t * per), hi = std::min(bands, lo + per);
-      if (lo < hi) workers.emplace_back([this, lo, hi, shift] { writeBands(lo, hi, shift); });
+      if (lo < hi) workers.emplace_back([this, lo, hi] { writeBands(lo, hi); });
     }
-    writeBands(0, std::min(bands, per), shift);
+    writeBands(0, std::min(bands, per));
     for (std::thread& w : workers) w.join();
   }
-  queue_.clear();
+  queued_ = 0;
 }
 
-// Bands lo..hi-1 of the queue, once it is in band order (bandStart_[b] is the end of band b).
-void RasterCanvas::writeBands(size_t lo, size_t hi, int shift) const {
+// Writes and empties bands lo..hi-1.
+void RasterCanvas::writeBands(size_t lo, size_t hi) const {
   uint32_t* pixels = pixels_.data();
-  const int64_t bandRows = int64_t{1} << shift;
+  const int64_t bandRows = int64_t{1} << bandShift_;
   for (size_t b = lo; b < hi; ++b) {
-    const int64_t top = static_cast<int64_t>(b) << shift, bottom = std::min<int64_t>(top + bandRows, height_);
+    const int64_t top = static_cast<int64_t>(b) << bandShift_, bottom = std::min<int64_t>(top + bandRows, height_);
     const int64_t first = top * width_, end = bottom * width_;
-    for (size_t k = b == 0 ? 0 : bandStart_[b - 1]; k < bandStart_[b]; ++k) {
-      const QueuedLine& q = banded_[k];
-      const Walk w{q.at, q.count, q.r, q.twoMinor, q.twoMajor, q.majorStep, q.minorStep};
+    for (const QueuedLine& q : bands_[b]) {
+      const Walk w = q.twoMajor == 0 ? insideWalk(q.at, q.count, q.r, q.twoMinor)
+                                     : Walk{q.at, q.count, q.r, q.twoMinor, q.twoMajor, q.majorStep, q.minorStep};
       if (q.rowLo >= top && q.rowHi < bottom) {
         if (q.op.andMask == 0) {
           walk(pixels, w, CopyPlot{q.op.xorMask});
@@ -425,7 +436,17 @@ void RasterCanvas::writeBands(size_t lo, size_t hi, int shift) const {
         walkWithin(pixels, w, first, end, OpPlot{q.op});
       }
     }
+    bands_[b].clear();
   }
+}
+
+// The walk of a line whose ends both lie in the raster.
+RasterCanvas::Walk RasterCanvas::insideWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+  const int64_t dx = x2 - x1, dy = y2 - y1;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const int64_t sx = dx < 0 ? -1 : 1, rowStep = dy < 0 ? -int64_t{width_} : width_;
+  if (adx >= ady) return Walk{y1 * width_ + x1, adx, adx, 2 * ady, 2 * adx, sx, rowStep};
+  return Walk{y1 * width_ + x1, ady, ady, 2 * adx, 2 * ady, rowStep, sx};
 }
 
 void RasterCanvas::plotWalk(const Walk& w, int64_t patternStep) {

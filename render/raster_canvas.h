@@ -95,7 +95,8 @@ class RasterCanvas final : public Canvas {
 
  private:
   void updateOps();
-  // A walk in 32 bits, with the rows it stays within.
+  // A walk in 32 bits, with the rows it stays within; a line inside the raster keeps its ends instead
+  // (x1, y1, x2, y2 in the first four fields, twoMajor 0).
   struct QueuedLine {
     int32_t at, count, r, twoMinor, twoMajor, majorStep, minorStep;
     int32_t rowLo, rowHi;
@@ -104,7 +105,11 @@ class RasterCanvas final : public Canvas {
   // Writes out the queued lines. Const because reading the pixels must see them: the queue and the
   // pixels it lands in are the only state it changes.
   void flushLines() const;
-  void writeBands(size_t lo, size_t hi, int shift) const;
+  void writeBands(size_t lo, size_t hi) const;
+  void queueLine(const QueuedLine& q);
+  void setUpBands();
+  void dropQueuedLines();
+  Walk insideWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
   bool nearRaster(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
   bool walkFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t top, int64_t rows, Walk& w,
                int64_t& firstStep) const;
@@ -123,8 +128,9 @@ class RasterCanvas final : public Canvas {
   bool penDraws() const { return pen_.style != PenStyle::Clear && pen_.mode != RasterOp::Nop; }
 
   mutable std::vector<uint32_t> pixels_;
-  mutable std::vector<QueuedLine> queue_, banded_;
-  mutable std::vector<uint32_t> bandStart_;
+  mutable std::vector<std::vector<QueuedLine>> bands_;  // the queued lines by band
+  mutable size_t queued_ = 0;
+  int bandShift_ = 3;
   bool deferLines_ = false;
   int width_ = 0, height_ = 0;
   Pen pen_;
