@@ -265,11 +265,13 @@ void selectionCleared(Session& s) {
 // Runs fn on every selected record that is not a protected bitmap; the records it ran on end deselected,
 // marked and redrawn, every other record loses bits 0 and 1 (a protected bitmap is redrawn). Records
 // kind unless it is 0.
+// The walk may start further down the list when the records before `from` are known to have bits 0 and 1
+// clear.
 template <class F>
-void editSelected(Session& s, int kind, bool eraseFirst, F fn) {
+void editSelected(Session& s, int kind, bool eraseFirst, F fn, EntityId from = kNoEntity) {
   Drawing& d = s.drawing;
   const BulkRedraw bulk(s, d.selectionCount * (eraseFirst ? 2 : 1));
-  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+  for (EntityId e = from != kNoEntity ? from : d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e)) continue;
     const uint8_t t = d.arena.type(e);
     const uint8_t cleared = static_cast<uint8_t>(t & ~kSelectedAndMarked);
@@ -796,7 +798,8 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
   }
   finishCreated(s, oldHead, saved);
   recordOperation(s, kOpCopy);
-  editSelected(s, kOpNone, false, [](std::span<uint8_t>) {});
+  // The copies, ahead of oldHead, were made with bits 0 and 1 clear.
+  editSelected(s, kOpNone, false, [](std::span<uint8_t>) {}, oldHead);
 }
 
 void rotateSelection(Session& s, Point2 centre, double angle, std::optional<int> plane) {

@@ -1,5 +1,8 @@
 #include "drawing/store.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -9,6 +12,19 @@ namespace vk {
 
 EntityArena::EntityArena() : freeBlocks_(kMaxRecord + 1) {}
 
+void EntityArena::ChunkFree::operator()(uint8_t* p) const { std::free(p); }
+
+namespace {
+
+uint8_t* newChunk(size_t size) {
+  void* p = std::aligned_alloc(size, size);
+  if (p == nullptr) return nullptr;
+  madvise(p, size, MADV_HUGEPAGE);  // a hint: without it the chunk is ordinary pages
+  return static_cast<uint8_t*>(p);
+}
+
+}  // namespace
+
 uint8_t* EntityArena::take(size_t size) {
   auto& reuse = freeBlocks_[size];
   if (!reuse.empty()) {
@@ -17,7 +33,7 @@ uint8_t* EntityArena::take(size_t size) {
     return p;
   }
   if (chunkUsed_ + size > kByteChunk) {
-    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kByteChunk]);
+    std::unique_ptr<uint8_t[], ChunkFree> chunk(newChunk(kByteChunk));
     if (!chunk) return nullptr;
     chunks_.push_back(std::move(chunk));
     chunkUsed_ = 0;

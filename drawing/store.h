@@ -70,7 +70,12 @@ class EntityArena {
     uint16_t live = 0;
   };
   static constexpr size_t kSlotChunk = 1 << 16;
-  static constexpr size_t kByteChunk = 1 << 20;
+  // Record bytes come in chunks of one huge page, which the kernel may back as one (fewer faults and
+  // TLB misses on drawings of millions of records).
+  static constexpr size_t kByteChunk = 1 << 21;
+  struct ChunkFree {
+    void operator()(uint8_t* p) const;
+  };
 
   Slot& slot(EntityId id) { return slots_[id >> 16][id & 0xFFFF]; }
   const Slot& slot(EntityId id) const { return slots_[id >> 16][id & 0xFFFF]; }
@@ -80,7 +85,7 @@ class EntityArena {
   std::vector<std::unique_ptr<Slot[]>> slots_;
   uint32_t slotsUsed_ = 1;  // id 0 is never handed out
   std::vector<EntityId> freeIds_;
-  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+  std::vector<std::unique_ptr<uint8_t[], ChunkFree>> chunks_;
   size_t chunkUsed_ = kByteChunk;
   std::vector<std::vector<uint8_t*>> freeBlocks_;  // by size
   size_t live_ = 0, recordBytes_ = 0, limit_ = kUnlimited;

@@ -701,11 +701,15 @@ BulkRedraw::BulkRedraw(Session& s, double draws) : s_(s) {
       r.redraw.offscreen2 || r.redraw.previewBitmap || !s.sv.on(kDrawingEnabled)) {
     return;
   }
-  double live = 0;
-  for (EntityId e = s.drawing.head; e != kNoEntity && live <= draws; e = s.drawing.next(e)) {
-    live += !s.drawing.isErased(e);
+  // Every record the arena holds bounds the live entities of the list; count them only when that bound
+  // does not settle it.
+  if (static_cast<double>(s.drawing.arena.recordCount()) > draws) {
+    double live = 0;
+    for (EntityId e = s.drawing.head; e != kNoEntity && live <= draws; e = s.drawing.next(e)) {
+      live += !s.drawing.isErased(e);
+    }
+    if (draws < live) return;
   }
-  if (draws < live) return;
   active_ = true;
   r.modes.bulkRedraw = true;
 }
