@@ -272,6 +272,7 @@ void editSelected(Session& s, int kind, bool eraseFirst, F fn, EntityId from = k
   Drawing& d = s.drawing;
   const BulkRedraw bulk(s, d.selectionCount * (eraseFirst ? 2 : 1));
   for (EntityId e = from != kNoEntity ? from : d.head; e != kNoEntity; e = d.next(e)) {
+    d.arena.prefetch(d.next(e));
     if (d.isErased(e)) continue;
     const uint8_t t = d.arena.type(e);
     const uint8_t cleared = static_cast<uint8_t>(t & ~kSelectedAndMarked);
@@ -789,6 +790,7 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
   const EntityId oldHead = dr.head;
   std::vector<uint8_t> moved;
   for (EntityId e = oldHead; e != kNoEntity; e = dr.next(e)) {
+    dr.arena.prefetch(dr.next(e));
     if (dr.isErased(e) || !(dr.arena.type(e) & kEntitySelected) || isProtectedBitmap(dr.bytes(e))) continue;
     restoreCurrentAttributes(s, saved);
     dr.runningIndex = ConstEntityView(dr.bytes(e)).index();

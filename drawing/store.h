@@ -52,6 +52,10 @@ class EntityArena {
   EntityId next(EntityId id) const { return slot(id).next; }
   void setNext(EntityId id, EntityId next) { slot(id).next = next; }
   uint8_t type(EntityId id) const { return slot(id).data[8]; }
+  // Asks for the record's bytes ahead of their use, in a walk that does much work on each record.
+  void prefetch(EntityId id) const {
+    if (id != 0) __builtin_prefetch(slot(id).data);
+  }
   void setType(EntityId id, uint8_t t) { slot(id).data[8] = t; }
 
   size_t recordCount() const { return live_; }

@@ -7,12 +7,16 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "app/session.h"
 #include "drawing/create.h"
 #include "drawing/edit.h"
 #include "drawing/entity.h"
 #include "render/line.h"
+#include "render/raster_canvas.h"
 #include "render/text.h"
 #include "render/view.h"
 
@@ -470,6 +474,136 @@ void drawPlainEntity(Session& s, std::span<const uint8_t> record, bool erase) {
   s.drawing.autoAdvance = false;
   dispatch(s, record, cls);
   s.drawing.autoAdvance = advance;
+}
+
+namespace {
+
+// Below this many lines the threads cost more than they save.
+constexpr size_t kParallelLines = 1 << 16;
+constexpr size_t kParallelThreads = 4;
+
+// What drawPlainEntity reads for a single line, taken once, so that threads can work without the session.
+struct PlainLineContext {
+  std::array<uint32_t, 256> layers{};
+  std::array<RasterCanvas::PixelOp, 256> ops{};
+  RasterCanvas::PixelOp selectedOp;
+  bool selectedShows = false, forceVisible = false, entityWidths = false;
+  ClipWindow window;
+
+  // The pixel line of one record into the batch; false when the record is not a solid width-1 line.
+  bool add(std::span<const uint8_t> rec, RasterCanvas::LineBatch& batch) const {
+    const ConstEntityView e(rec);
+    const uint32_t layer = layers[e.layer()];
+    if (layerInvisible(layer) && !forceVisible) return true;
+    int width = 1;
+    if (entityWidths) width = std::max(e.width() != 0 ? e.width() : layerWidth(layer), 1);
+    int type = rec[18] & 0x07;
+    if (type == 0) type = layerLineType(layer);
+    if (type == 0 || type == 7) type = kLineTypeSolid;
+    if (type == kLineTypeInvisible) return true;
+    if (width != 1 || type != kLineTypeSolid) return false;
+    const int colour = e.colour() != 0 ? e.colour() : layerColour(layer);
+    const RasterCanvas::PixelOp op = e.isSelected() && selectedShows ? selectedOp : ops[colour & 0xFF];
+    const uint8_t* v = rec.data() + kVertexOffset;
+    PixelSegment g;
+    if (!clipAndMap(window, readF64(v), readF64(v + 8), readF64(v + 16), readF64(v + 24), g)) return true;
+    extendEndPixel(g);
+    batch.add(g.x1, g.y1, g.x2, g.y2, op);
+    return true;
+  }
+};
+
+bool isPlainLine(std::span<const uint8_t> rec) {
+  return rec.size() >= 52 && (rec[8] >> 4) == kClassPolyline && rec[19] == 1;
+}
+
+PlainLineContext plainLineContext(const Session& s, RasterOp mode) {
+  PlainLineContext c;
+  for (int l = 0; l < 256; ++l) c.layers[static_cast<size_t>(l)] = layerWord(s.sv, l);
+  for (int k = 0; k < 256; ++k) c.ops[static_cast<size_t>(k)] = pixelOpFor(mode, rgbFromPlatform(paletteColour(s.sv, k)));
+  c.selectedShows = !s.render.redraw.previewBitmap && selectionColourShows(s);
+  c.selectedOp = pixelOpFor(mode, rgbFromPlatform(resolveColour(static_cast<uint32_t>(s.sv.i(kIntSelectionColour)))));
+  c.forceVisible = s.render.modes.forceVisible;
+  c.entityWidths = s.sv.on(kSwEntityWidths);
+  c.window = screenWindow(s.render.view);
+  return c;
+}
+
+// What drawing the last line one by one leaves behind: its colour as the current colour and the pen.
+void leaveStateOfLastLine(Session& s, const std::vector<EntityId>& ids) {
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+    const std::span<const uint8_t> rec = s.drawing.bytes(*it);
+    const ConstEntityView e(rec);
+    const uint32_t layer = layerWord(s.sv, e.layer());
+    if (layerInvisible(layer) && !s.render.modes.forceVisible) continue;
+    PlatformColour colour = 0;
+    strokeColour(s, e, layer, false, colour);
+    setPenColourAndWidth(*s.render.canvas, true, colour, 1);
+    StrokeState& st = s.render.stroke;
+    st.width = 1;
+    const int type = strokeLineType(rec, kClassPolyline, layer);
+    if (type == kLineTypeInvisible) return;
+    st.lineType = type;
+    st.extendEndPixel = true;
+    restartDash(s);
+    return;
+  }
+}
+
+}  // namespace
+
+bool drawPlainLinesInParallel(Session& s, EntityId start) {
+  RenderState& r = s.render;
+  const DrawModes& m = r.modes;
+  if (r.canvas != &r.screen || !r.screen.defersLines() || m.deviceOutput || m.extentsOnly || m.preview1 ||
+      m.preview2 || r.view.viewType != 0 || !s.sv.on(kSwDrawingEnabled)) {
+    return false;
+  }
+  const Pen pen = r.screen.pen();
+  if (pen.style != PenStyle::Solid || pen.mode == RasterOp::Nop) return false;
+  std::vector<EntityId>& ids = r.plainLines;
+  ids.clear();
+  const Drawing& d = s.drawing;
+  for (EntityId e = start; e != kNoEntity; e = d.next(e)) {
+    d.arena.prefetch(d.next(e));
+    if (d.isErased(e)) continue;
+    if (!isPlainLine(d.bytes(e))) return false;
+    ids.push_back(e);
+  }
+  if (ids.size() < kParallelLines) return false;
+  const PlainLineContext context = plainLineContext(s, pen.mode);
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParallelThreads);
+  std::vector<RasterCanvas::LineBatch>& batches = r.lineBatches;
+  batches.resize(threads);
+  for (RasterCanvas::LineBatch& b : batches) b.reset(r.screen);
+  std::vector<char> plain(threads, 1);
+  const size_t per = (ids.size() + threads - 1) / threads;
+  auto work = [&](size_t t) {
+    const size_t end = std::min(ids.size(), (t + 1) * per);
+    for (size_t i = t * per; i < end; ++i) {
+      if (!context.add(d.bytes(ids[i]), batches[t])) {
+        plain[t] = 0;
+        return;
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      work(t);  // no thread to be had: this one does the part
+    }
+  }
+  work(0);
+  for (std::thread& w : workers) w.join();
+  if (std::find(plain.begin(), plain.end(), 0) != plain.end()) {
+    for (RasterCanvas::LineBatch& b : batches) b.reset(r.screen);
+    return false;
+  }
+  r.screen.drawBatches(batches);
+  leaveStateOfLastLine(s, ids);
+  return true;
 }
 
 void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool erase) {

@@ -13,6 +13,10 @@ struct Session;
 // The entry the other subsystems use.
 void drawEntity(Session& s, std::span<const uint8_t> record, bool erase);
 void drawEntity(Session& s, EntityId id, bool erase);
+// Draws the list from `start` as drawEntity would, one entity after the other, when it holds nothing but
+// plain single lines (the drawings of millions of entities): their pixels are worked out on several
+// threads. False, having drawn nothing, for any other list or any target but the screen.
+bool drawPlainLinesInParallel(Session& s, EntityId start);
 void drawPlainEntity(Session& s, std::span<const uint8_t> record, bool erase);
 void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool erase);
 void drawPolylineSegments(Session& s, std::span<const uint8_t> record);

@@ -118,10 +118,6 @@ bool clipPartial(const ClipWindow& w, double x1, double y1, double x2, double y2
   return clipSloped(w, x1, y1, x2, y2, m, inside(w, x1, y1), inside(w, x2, y2), out);
 }
 
-ClipWindow screenWindow(const DerivedView& v) {
-  return {v.originX, v.originY, v.xmax, v.ymax, v.scale, v.scale, v.top, v.w1, v.h1};
-}
-
 ClipWindow printerWindow(const DeviceWindow& d) {
   return {d.xmin, d.ymin, d.xmax, d.ymax, d.scaleX, d.scaleY, d.top, d.width, d.height};
 }
@@ -339,6 +335,11 @@ int penForColour(const Session& s) {
 }
 
 // ---- Clip and map -----------------------------------------------------------------------------------
+
+ClipWindow screenWindow(const DerivedView& v) {
+  return {v.originX, v.originY, v.xmax, v.ymax, v.scale, v.scale, v.top, v.w1, v.h1};
+}
+
 
 bool clipAndMap(const ClipWindow& w, double x1, double y1, double x2, double y2, PixelSegment& out) {
   if (inside(w, x1, y1) && inside(w, x2, y2)) [[likely]] {

@@ -34,6 +34,8 @@ struct ClipWindow {
 struct PixelSegment {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
+// The window of the screen view.
+ClipWindow screenWindow(const DerivedView& v);
 // False when the segment misses the window.
 bool clipAndMap(const ClipWindow& w, double x1, double y1, double x2, double y2, PixelSegment& out);
 // The end-pixel extension of a mapped segment.

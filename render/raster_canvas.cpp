@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -300,23 +301,76 @@ void RasterCanvas::thinSegment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   Walk w;
   int64_t first = 0;
   if (deferLines_ && pen_.style == PenStyle::Solid && nearRaster(x1, y1, x2, y2)) {
-    const auto rowOf = [this](int64_t y) { return static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_ - 1)); };
-    const int32_t rowLo = rowOf(std::min(y1, y2)), rowHi = rowOf(std::max(y1, y2));
-    const bool inside = x1 >= 0 && x1 < width_ && x2 >= 0 && x2 < width_ && y1 >= 0 && y1 < height_ &&
-                        y2 >= 0 && y2 < height_;
-    if (inside) {
-      // The walk is worked out when the band is written.
-      queueLine({static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
-                 static_cast<int32_t>(y2), 0, 0, 0, rowLo, rowHi, penOp_});
-    } else if (walkFor(x1, y1, x2, y2, 0, height_, w, first)) {
-      queueLine({static_cast<int32_t>(w.at), static_cast<int32_t>(w.count), static_cast<int32_t>(w.r),
-                 static_cast<int32_t>(w.twoMinor), static_cast<int32_t>(w.twoMajor),
-                 static_cast<int32_t>(w.majorStep), static_cast<int32_t>(w.minorStep), rowLo, rowHi, penOp_});
-    }
+    QueuedLine q;
+    if (queuedLineFor(x1, y1, x2, y2, penOp_, q)) queueLine(q);
     return;
   }
   flushLines();
   if (walkFor(x1, y1, x2, y2, 0, height_, w, first)) plotWalk(w, startPattern + first);
+}
+
+// A solid width-1 line with ends near the raster as a queue entry; false when no pixel of it shows.
+bool RasterCanvas::queuedLineFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, PixelOp op,
+                                 QueuedLine& out) const {
+  if (x1 == x2 && y1 == y2) return false;
+  const auto rowOf = [this](int64_t y) { return static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_ - 1)); };
+  const int32_t rowLo = rowOf(std::min(y1, y2)), rowHi = rowOf(std::max(y1, y2));
+  const bool inside =
+      x1 >= 0 && x1 < width_ && x2 >= 0 && x2 < width_ && y1 >= 0 && y1 < height_ && y2 >= 0 && y2 < height_;
+  if (inside) {
+    // The walk is worked out when the band is written.
+    out = {static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2), static_cast<int32_t>(y2),
+           0, 0, 0, rowLo, rowHi, op};
+    return true;
+  }
+  Walk w;
+  int64_t first = 0;
+  if (!walkFor(x1, y1, x2, y2, 0, height_, w, first)) return false;
+  out = {static_cast<int32_t>(w.at), static_cast<int32_t>(w.count), static_cast<int32_t>(w.r),
+         static_cast<int32_t>(w.twoMinor), static_cast<int32_t>(w.twoMajor), static_cast<int32_t>(w.majorStep),
+         static_cast<int32_t>(w.minorStep), rowLo, rowHi, op};
+  return true;
+}
+
+void RasterCanvas::LineBatch::reset(const RasterCanvas& target) {
+  target_ = &target;
+  shift_ = bandShiftFor(target.width_);
+  const size_t bands = static_cast<size_t>((int64_t{target.height_} + (int64_t{1} << shift_) - 1) >> shift_);
+  for (auto& band : bands_) band.clear();
+  bands_.resize(bands);
+  count_ = 0;
+}
+
+void RasterCanvas::LineBatch::add(int x1, int y1, int x2, int y2, PixelOp op) {
+  QueuedLine q;
+  if (target_ == nullptr || !target_->nearRaster(x1, y1, x2, y2) || !target_->queuedLineFor(x1, y1, x2, y2, op, q)) {
+    return;
+  }
+  const size_t lo = static_cast<uint32_t>(q.rowLo) >> shift_, hi = static_cast<uint32_t>(q.rowHi) >> shift_;
+  for (size_t b = lo; b <= hi && b < bands_.size(); ++b) bands_[b].push_back(q);
+  ++count_;
+}
+
+void RasterCanvas::drawBatches(std::span<LineBatch> batches) {
+  flushLines();
+  if (bands_.empty()) setUpBands();
+  size_t lines = 0;
+  for (const LineBatch& b : batches) {
+    if (b.target_ != this || b.shift_ != bandShift_ || b.bands_.size() != bands_.size()) return;
+    lines += b.count_;
+  }
+  inBandRuns(lines, [this, batches](size_t lo, size_t hi) {
+    const int64_t bandRows = int64_t{1} << bandShift_;
+    for (size_t band = lo; band < hi; ++band) {
+      const int64_t top = static_cast<int64_t>(band) << bandShift_;
+      const int64_t bottom = std::min<int64_t>(top + bandRows, height_);
+      for (LineBatch& b : batches) {
+        for (const QueuedLine& q : b.bands_[band]) writeLine(q, top, bottom);
+        b.bands_[band].clear();
+      }
+    }
+  });
+  for (LineBatch& b : batches) b.count_ = 0;
 }
 
 // Ends this close to the raster keep every quantity of the walk in 32 bits.
@@ -380,11 +434,15 @@ void RasterCanvas::queueLine(const QueuedLine& q) {
 }
 
 // Bands of a power of two of rows, so that a row's band is a shift away.
-void RasterCanvas::setUpBands() {
+int RasterCanvas::bandShiftFor(int width) {
   int shift = 3;
-  while (shift < 15 && (int64_t{4} << (shift + 1)) * std::max(width_, 1) <= kBandBytes) ++shift;
-  bandShift_ = shift;
-  bands_.resize(static_cast<size_t>((int64_t{height_} + (int64_t{1} << shift) - 1) >> shift));
+  while (shift < 15 && (int64_t{4} << (shift + 1)) * std::max(width, 1) <= kBandBytes) ++shift;
+  return shift;
+}
+
+void RasterCanvas::setUpBands() {
+  bandShift_ = bandShiftFor(width_);
+  bands_.resize(static_cast<size_t>((int64_t{height_} + (int64_t{1} << bandShift_) - 1) >> bandShift_));
 }
 
 void RasterCanvas::dropQueuedLines() {
@@ -393,50 +451,62 @@ void RasterCanvas::dropQueuedLines() {
   queued_ = 0;
 }
 
+// Bands touch disjoint rows, so runs of them are written by several threads when there are many lines.
+template <class F>
+void RasterCanvas::inBandRuns(size_t lines, F write) const {
+  const size_t bands = bands_.size();
+  const size_t threads = bandThreads(lines, bands);
+  if (threads <= 1) {
+    write(0, bands);
+    return;
+  }
+  std::vector<std::thread> workers;
+  workers.reserve(threads - 1);
+  const size_t per = (bands + threads - 1) / threads;
+  for (size_t t = 1; t < threads; ++t) {
+    const size_t lo = std::min(bands, t * per), hi = std::min(bands, lo + per);
+    if (lo >= hi) continue;
+    try {
+      workers.emplace_back([&write, lo, hi] { write(lo, hi); });
+    } catch (const std::system_error&) {
+      write(lo, hi);  // no thread to be had: this one writes the run
+    }
+  }
+  write(0, std::min(bands, per));
+  for (std::thread& w : workers) w.join();
+}
+
 void RasterCanvas::flushLines() const {
   if (queued_ == 0) return;
-  // Bands touch disjoint rows, so runs of them are written by several threads when the queue is long.
-  const size_t bands = bands_.size();
-  const size_t threads = bandThreads(queued_, bands);
-  if (threads <= 1) {
-    writeBands(0, bands);
-  } else {
-    std::vector<std::thread> workers;
-    workers.reserve(threads - 1);
-    const size_t per = (bands + threads - 1) / threads;
-    for (size_t t = 1; t < threads; ++t) {
-      const size_t lo = std::min(bands, t * per), hi = std::min(bands, lo + per);
-      if (lo < hi) workers.emplace_back([this, lo, hi] { writeBands(lo, hi); });
-    }
-    writeBands(0, std::min(bands, per));
-    for (std::thread& w : workers) w.join();
-  }
+  inBandRuns(queued_, [this](size_t lo, size_t hi) { writeBands(lo, hi); });
   queued_ = 0;
 }
 
 // Writes and empties bands lo..hi-1.
 void RasterCanvas::writeBands(size_t lo, size_t hi) const {
-  uint32_t* pixels = pixels_.data();
   const int64_t bandRows = int64_t{1} << bandShift_;
   for (size_t b = lo; b < hi; ++b) {
     const int64_t top = static_cast<int64_t>(b) << bandShift_, bottom = std::min<int64_t>(top + bandRows, height_);
-    const int64_t first = top * width_, end = bottom * width_;
-    for (const QueuedLine& q : bands_[b]) {
-      const Walk w = q.twoMajor == 0 ? insideWalk(q.at, q.count, q.r, q.twoMinor)
-                                     : Walk{q.at, q.count, q.r, q.twoMinor, q.twoMajor, q.majorStep, q.minorStep};
-      if (q.rowLo >= top && q.rowHi < bottom) {
-        if (q.op.andMask == 0) {
-          walk(pixels, w, CopyPlot{q.op.xorMask});
-        } else {
-          walk(pixels, w, OpPlot{q.op});
-        }
-      } else if (q.op.andMask == 0) {
-        walkWithin(pixels, w, first, end, CopyPlot{q.op.xorMask});
-      } else {
-        walkWithin(pixels, w, first, end, OpPlot{q.op});
-      }
-    }
+    for (const QueuedLine& q : bands_[b]) writeLine(q, top, bottom);
     bands_[b].clear();
+  }
+}
+
+// The steps of one queued line that fall in rows top..bottom-1.
+void RasterCanvas::writeLine(const QueuedLine& q, int64_t top, int64_t bottom) const {
+  uint32_t* pixels = pixels_.data();
+  const Walk w = q.twoMajor == 0 ? insideWalk(q.at, q.count, q.r, q.twoMinor)
+                                 : Walk{q.at, q.count, q.r, q.twoMinor, q.twoMajor, q.majorStep, q.minorStep};
+  if (q.rowLo >= top && q.rowHi < bottom) {
+    if (q.op.andMask == 0) {
+      walk(pixels, w, CopyPlot{q.op.xorMask});
+    } else {
+      walk(pixels, w, OpPlot{q.op});
+    }
+  } else if (q.op.andMask == 0) {
+    walkWithin(pixels, w, top * width_, bottom * width_, CopyPlot{q.op.xorMask});
+  } else {
+    walkWithin(pixels, w, top * width_, bottom * width_, OpPlot{q.op});
   }
 }
 

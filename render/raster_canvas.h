@@ -24,6 +24,7 @@
 //   one by one. Every other drawing operation and every read of the pixels writes the queue out first.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "render/canvas.h"
@@ -54,6 +55,7 @@ class RasterCanvas final : public Canvas {
 
   // Turning it off writes out what is queued.
   void setDeferLines(bool on);
+
   bool defersLines() const { return deferLines_; }
 
   int width() const override { return width_; }
@@ -92,9 +94,6 @@ class RasterCanvas final : public Canvas {
   struct Box {
     int64_t left = 0, top = 0, right = 0, bottom = 0;
   };
-
- private:
-  void updateOps();
   // A walk in 32 bits, with the rows it stays within; a line inside the raster keeps its ends instead
   // (x1, y1, x2, y2 in the first four fields, twoMajor 0).
   struct QueuedLine {
@@ -102,10 +101,36 @@ class RasterCanvas final : public Canvas {
     int32_t rowLo, rowHi;
     PixelOp op;
   };
+  // Lines worked out away from the raster (several batches may be filled at once, one per thread), kept by
+  // band in drawing order; drawBatches() draws them behind what is queued already. add() stands for line()
+  // with a solid width-1 pen of the given operation. A batch keeps its storage from one use to the next.
+  class LineBatch {
+   public:
+    void reset(const RasterCanvas& target);  // empties it for drawing on target
+    void add(int x1, int y1, int x2, int y2, PixelOp op);
+
+   private:
+    friend class RasterCanvas;
+    const RasterCanvas* target_ = nullptr;
+    int shift_ = 3;
+    std::vector<std::vector<QueuedLine>> bands_;
+    size_t count_ = 0;
+  };
+  // Draws the batches, in order, after the queued lines; empties them.
+  void drawBatches(std::span<LineBatch> batches);
+
+ private:
+  void updateOps();
+  static int bandShiftFor(int width);
+  bool queuedLineFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, PixelOp op, QueuedLine& out) const;
+
   // Writes out the queued lines. Const because reading the pixels must see them: the queue and the
   // pixels it lands in are the only state it changes.
   void flushLines() const;
   void writeBands(size_t lo, size_t hi) const;
+  template <class F>
+  void inBandRuns(size_t lines, F write) const;
+  void writeLine(const QueuedLine& q, int64_t top, int64_t bottom) const;
   void queueLine(const QueuedLine& q);
   void setUpBands();
   void dropQueuedLines();

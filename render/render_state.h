@@ -157,6 +157,8 @@ struct RenderState {
 
   RasterCanvas screen;        // the drawing area
   Canvas* canvas = &screen;   // where drawing goes: the screen, an off-screen bitmap, the printer page
+  std::vector<uint32_t> plainLines;  // the entity ids of a redraw drawn on several threads
+  std::vector<RasterCanvas::LineBatch> lineBatches;  // their pixel lines, a batch per thread
 
   // One buffer large enough for any record: transformed copies and generated polylines.
   std::vector<uint8_t> scratch;

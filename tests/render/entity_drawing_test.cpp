@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "drawing/create.h"
 #include "drawing/entity.h"
 #include "drawing/store.h"
 #include "render/entity_draw.h"
@@ -772,6 +774,74 @@ TEST_F(EntityDrawing, ExplodedPointBecomesLines) {
     ++lines;
   }
   EXPECT_EQ(lines, 2);
+}
+
+}  // namespace
+}  // namespace vk
+
+namespace vk {
+namespace {
+
+// A redraw of a list of plain lines works their pixels out on several threads; the picture and the state
+// it leaves (current colour, pen) must be those of drawing the lines one by one. The drawing mixes colours
+// by entity and by layer, a layer that is off, selected lines, invisible line types and lines beyond the
+// view; then one dashed line, and then one wide line, make the redraw go one by one.
+class ParallelLines : public EntityDrawing {
+ protected:
+  void SetUp() override {
+    area(240, 150);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> x(-30, 270), y(-20, 170), len(-25, 25);
+    std::uniform_int_distribution<int> pick(0, 99);
+    s().sv.setI(444 + 3, static_cast<int32_t>(layerWord(s().sv, 3) | kLayerOff));
+    for (int l = 1; l <= 5; ++l) s().sv.setI(444 + l, static_cast<int32_t>((layerWord(s().sv, l) & ~0xFFu) | (l + 2)));
+    for (int i = 0; i < 70000; ++i) {
+      const int p = pick(rng);
+      s().sv.setI(702, p % 6);                       // layer
+      s().sv.setI(703, p < 30 ? 0 : p % 16);         // colour, 0: the layer's
+      s().sv.setI(706, p == 7 ? 6 : 1);  // line type: invisible or solid
+      const double x0 = x(rng), y0 = y(rng);
+      const Point2 pts[2] = {{x0, y0}, {x0 + len(rng), y0 + len(rng)}};
+      const EntityId id = addPolyline(s(), pts, false, false);
+      if (p % 9 == 0) s().drawing.arena.setType(id, s().drawing.arena.type(id) | kEntitySelected);
+    }
+  }
+  struct Picture {
+    std::vector<uint32_t> pixels;
+    int colour;
+    PlatformColour pen;
+  };
+  Picture picture() {
+    RasterCanvas& c = s().render.screen;
+    const uint32_t* p = c.rgbPixels();
+    return {{p, p + static_cast<size_t>(c.width()) * c.height()}, s().render.stroke.colour, c.pen().colour};
+  }
+  Picture redrawn() {
+    s().render.redraw.viewChanged = true;
+    redraw(s());
+    return picture();
+  }
+  Picture oneByOne() {
+    clearDrawingArea(s(), true);
+    for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) drawEntity(s(), e, false);
+    return picture();
+  }
+  void expectSame(const Picture& a, const Picture& b) {
+    EXPECT_TRUE(a.pixels == b.pixels);
+    EXPECT_EQ(a.colour, b.colour);
+    EXPECT_EQ(a.pen, b.pen);
+  }
+};
+
+TEST_F(ParallelLines, RedrawGivesThePictureOfDrawingOneByOne) {
+  expectSame(redrawn(), oneByOne());
+  const EntityView head(s().drawing.bytes(s().drawing.head));
+  head.set8(18, 2);
+  expectSame(redrawn(), oneByOne());
+  head.set8(18, 1);
+  s().sv.setSw(46, true);
+  EntityView(s().drawing.bytes(s().drawing.head)).setWidth(3);
+  expectSame(redrawn(), oneByOne());
 }
 
 }  // namespace
