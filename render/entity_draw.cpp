@@ -481,6 +481,7 @@ namespace {
 // Below this many lines the threads cost more than they save.
 constexpr size_t kParallelLines = 1 << 16;
 constexpr size_t kParallelThreads = 4;
+constexpr size_t kParallelPiece = 1 << 18;
 
 // What drawPlainEntity reads for a single line, taken once, so that threads can work without the session.
 struct PlainLineContext {
@@ -490,26 +491,33 @@ struct PlainLineContext {
   bool selectedShows = false, forceVisible = false, entityWidths = false;
   ClipWindow window;
 
-  // The pixel line of one record into the batch; false when the record is not a solid width-1 line.
-  bool add(std::span<const uint8_t> rec, RasterCanvas::LineBatch& batch) const {
+  // Whether the record draws as a solid width-1 line, or nothing at all (the only cases handled here).
+  bool handles(std::span<const uint8_t> rec) const {
     const ConstEntityView e(rec);
     const uint32_t layer = layers[e.layer()];
     if (layerInvisible(layer) && !forceVisible) return true;
-    int width = 1;
-    if (entityWidths) width = std::max(e.width() != 0 ? e.width() : layerWidth(layer), 1);
+    const int type = lineType(rec, layer);
+    if (type == kLineTypeInvisible) return true;
+    const int width = entityWidths ? std::max(e.width() != 0 ? e.width() : layerWidth(layer), 1) : 1;
+    return width == 1 && type == kLineTypeSolid;
+  }
+  static int lineType(std::span<const uint8_t> rec, uint32_t layer) {
     int type = rec[18] & 0x07;
     if (type == 0) type = layerLineType(layer);
-    if (type == 0 || type == 7) type = kLineTypeSolid;
-    if (type == kLineTypeInvisible) return true;
-    if (width != 1 || type != kLineTypeSolid) return false;
+    return type == 0 || type == 7 ? kLineTypeSolid : type;
+  }
+  // The pixel line of a record that handles() accepted, into the batch.
+  void add(std::span<const uint8_t> rec, RasterCanvas::LineBatch& batch) const {
+    const ConstEntityView e(rec);
+    const uint32_t layer = layers[e.layer()];
+    if ((layerInvisible(layer) && !forceVisible) || lineType(rec, layer) == kLineTypeInvisible) return;
     const int colour = e.colour() != 0 ? e.colour() : layerColour(layer);
     const RasterCanvas::PixelOp op = e.isSelected() && selectedShows ? selectedOp : ops[colour & 0xFF];
     const uint8_t* v = rec.data() + kVertexOffset;
     PixelSegment g;
-    if (!clipAndMap(window, readF64(v), readF64(v + 8), readF64(v + 16), readF64(v + 24), g)) return true;
+    if (!clipAndMap(window, readF64(v), readF64(v + 8), readF64(v + 16), readF64(v + 24), g)) return;
     extendEndPixel(g);
     batch.add(g.x1, g.y1, g.x2, g.y2, op);
-    return true;
   }
 };
 
@@ -561,47 +569,41 @@ bool drawPlainLinesInParallel(Session& s, EntityId start) {
   }
   const Pen pen = r.screen.pen();
   if (pen.style != PenStyle::Solid || pen.mode == RasterOp::Nop) return false;
+  const PlainLineContext context = plainLineContext(s, pen.mode);
   std::vector<EntityId>& ids = r.plainLines;
   ids.clear();
   const Drawing& d = s.drawing;
   for (EntityId e = start; e != kNoEntity; e = d.next(e)) {
     d.arena.prefetch(d.next(e));
     if (d.isErased(e)) continue;
-    if (!isPlainLine(d.bytes(e))) return false;
+    const std::span<const uint8_t> rec = d.bytes(e);
+    if (!isPlainLine(rec) || !context.handles(rec)) return false;
     ids.push_back(e);
   }
   if (ids.size() < kParallelLines) return false;
-  const PlainLineContext context = plainLineContext(s, pen.mode);
   const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParallelThreads);
   std::vector<RasterCanvas::LineBatch>& batches = r.lineBatches;
   batches.resize(threads);
-  for (RasterCanvas::LineBatch& b : batches) b.reset(r.screen);
-  std::vector<char> plain(threads, 1);
-  const size_t per = (ids.size() + threads - 1) / threads;
-  auto work = [&](size_t t) {
-    const size_t end = std::min(ids.size(), (t + 1) * per);
-    for (size_t i = t * per; i < end; ++i) {
-      if (!context.add(d.bytes(ids[i]), batches[t])) {
-        plain[t] = 0;
-        return;
+  // In pieces, so that the batches stay small; each piece is drawn before the next.
+  for (size_t from = 0; from < ids.size(); from += kParallelPiece) {
+    const size_t to = std::min(ids.size(), from + kParallelPiece), per = (to - from + threads - 1) / threads;
+    for (RasterCanvas::LineBatch& b : batches) b.reset(r.screen);
+    auto work = [&](size_t t) {
+      const size_t end = std::min(to, from + (t + 1) * per);
+      for (size_t i = from + t * per; i < end; ++i) context.add(d.bytes(ids[i]), batches[t]);
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) {
+      try {
+        workers.emplace_back(work, t);
+      } catch (const std::system_error&) {
+        work(t);  // no thread to be had: this one does the part
       }
     }
-  };
-  std::vector<std::thread> workers;
-  for (size_t t = 1; t < threads; ++t) {
-    try {
-      workers.emplace_back(work, t);
-    } catch (const std::system_error&) {
-      work(t);  // no thread to be had: this one does the part
-    }
+    work(0);
+    for (std::thread& w : workers) w.join();
+    r.screen.drawBatches(batches);
   }
-  work(0);
-  for (std::thread& w : workers) w.join();
-  if (std::find(plain.begin(), plain.end(), 0) != plain.end()) {
-    for (RasterCanvas::LineBatch& b : batches) b.reset(r.screen);
-    return false;
-  }
-  r.screen.drawBatches(batches);
   leaveStateOfLastLine(s, ids);
   return true;
 }
