@@ -161,13 +161,13 @@ class BasicEntityView {
  private:
   // Records are little-endian, like the machine (checked above), so a field is a plain copy.
   uint64_t bits(size_t off, size_t n) const {
-    if (off > bytes_.size() || bytes_.size() - off < n) return 0;
+    if (n > bytes_.size() || off > bytes_.size() - n) return 0;
     uint64_t v = 0;
     std::memcpy(&v, bytes_.data() + off, n);
     return v;
   }
   void setBits(size_t off, uint64_t v, size_t n) const requires Mutable {
-    if (off > bytes_.size() || bytes_.size() - off < n) return;
+    if (n > bytes_.size() || off > bytes_.size() - n) return;
     std::memcpy(bytes_.data() + off, &v, n);
   }
 
@@ -229,6 +229,7 @@ class BasicPolylineView : public BasicEntityView<M> {
     setTline(static_cast<uint8_t>((tline() & 0x07) | ((p & 0x1F) << 3)));
   }
   void setVertex(int i, Vertex3 v) const requires M {
+    if (i < 0) return;
     const size_t off = vertexOffset(i);
     this->setF64(off, v.x);
     this->setF64(off + 8, v.y);
