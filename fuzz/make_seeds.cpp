@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "drawing/bitmap_ref.h"
+#include "drawing/entity.h"
+#include "files/vkd.h"
+#include "files/vkd_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "script/program.h"
 #include "tools/scramble_writer.h"
@@ -131,6 +134,73 @@ void writePcxSeeds(const std::filesystem::path& dir) {
   writeFile(dir / "short_header", pcxHeader(1, 1, 16, 2, 2).substr(0, 70));
 }
 
+
+// A drawing of every class with two blocks, the outer one inserting the inner one.
+void addDrawingSeedEntities(vk::Session& s) {
+  vk::Drawing& d = s.drawing;
+  auto block = [&](const char* name, std::vector<std::vector<uint8_t>> records) {
+    d.blocks.push_back({name, {1, 2}, vk::kNoEntity, false});
+    vk::EntityId tail = vk::kNoEntity;
+    for (const auto& r : records) {
+      const vk::EntityId id = vk::allocateEntity(d, s.sv, r);
+      if (tail == vk::kNoEntity) d.blocks.back().head = id;
+      else d.arena.setNext(tail, id);
+      tail = id;
+    }
+  };
+  auto insert = [](uint32_t b, std::vector<vk::InsertAttribute> attrs) {
+    vk::InsertFields f;
+    f.insertionPoint = {5, 5};
+    f.attributes = std::move(attrs);
+    std::vector<uint8_t> r = vk::makeEntity(f);
+    vk::InsertView(std::span<uint8_t>(r)).setBlockLink(b);
+    return r;
+  };
+  const vk::EntityHeaderFields h{1, 0, 1, 2, 1};
+  block("A", {vk::makeEntity(vk::PolylineFields{h, 0, 0, 1, {{0, 0}, {1, 1}}}),
+              vk::makeEntity(vk::AtrdefFields{h, {0, 0}, 1, 1, 0, 0, "T", "d", "p", 1})});
+  block("B", {insert(0, {{{1, 1}, "v"}})});
+  const std::vector<std::vector<uint8_t>> main = {
+      vk::makeEntity(vk::PolylineFields{h, 2, 0, 3, {{1, 1}}}),
+      vk::makeEntity(vk::PolylineFields{h, 10, 2, 0x09, {{0, 0}, {4, 0}, {4, 4}}}),
+      vk::makeEntity(vk::Polyline3DFields{h, 0, 0, 1, {{0, 0, 0}, {1, 2, 3}}}),
+      vk::makeEntity(vk::ArcFields{h, {0, 0}, {1, 0}, {0, 1}, 1}),
+      vk::makeEntity(vk::TextFields{h, {3, 3}, 2, 1, 0, 0x21, "text"}),
+      vk::makeEntity(vk::DimFields{h, {0, 0}, {0, 1}, {5, 1}, {5, 0}, {2.5, 1}, 5, 0x40, "mm"}),
+      insert(1, {}),
+      vk::makeEntity(vk::VkdrefFields{h, 1, 1, 0, {4, 4}, "OTHER.VKD"}),
+      vk::makeEntity(vk::BmrefFields{h, -1, -1, 0xF0, {0, 10}, 1, 1, "NONE.PCX"})};
+  for (const auto& r : main) vk::pushHead(d, vk::allocateEntity(d, s.sv, r));
+}
+
+// An older-generation file: no settings, one definition and a compact line and insert.
+std::string olderDrawingSeed() {
+  std::string f(vk::kVkdOldMagic);
+  vk::vkd::putI16(f, 8);
+  f += "OLDBUILD";
+  for (int k = 0; k < 8; ++k) vk::vkd::putI16(f, 0);
+  vk::vkd::putI16(f, -1);
+  f += std::string("\x01" "A\0\0\0\0\0\0\0", 9) + std::string(16, '\0');
+  const std::string line("\x10\x01\x02\x01\x00\x01", 6);
+  vk::vkd::putI16(f, static_cast<int>(line.size() + 32));
+  f += line + std::string(32, '\0');
+  vk::vkd::putI16(f, 0);
+  vk::vkd::putI16(f, static_cast<int>(line.size() + 32));
+  f += line + std::string(32, '\x3F');
+  return f;
+}
+
+void writeDrawingSeeds(const std::filesystem::path& dir) {
+  vk::fuzz::FuzzSession x;
+  addDrawingSeedEntities(x.s);
+  writeFile(dir / "every_class", vk::drawingImage(x.s, ""));
+  writeFile(dir / "one_block", vk::drawingImage(x.s, "B"));
+  x.s.sv.setSw(6, false);
+  x.s.sv.setI(381, 0x400);
+  writeFile(dir / "indices_no_settings", vk::drawingImage(x.s, ""));
+  writeFile(dir / "older_generation", olderDrawingSeed());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,11 +210,12 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path source = argv[1];
   const std::filesystem::path corpus = source / "fuzz" / "corpus";
-  for (const char* target : {"fuzz_program_plain", "fuzz_program_scrambled", "fuzz_vkt", "fuzz_pcx"})
+  for (const char* target : {"fuzz_program_plain", "fuzz_program_scrambled", "fuzz_vkt", "fuzz_pcx", "fuzz_vkd"})
     std::filesystem::create_directories(corpus / target);
   writePlainSeeds(corpus / "fuzz_program_plain");
   writeScrambledSeeds(corpus / "fuzz_program_scrambled");
   writeConfigurationSeeds(corpus / "fuzz_vkt", source / "home" / "VK.VKT");
   writePcxSeeds(corpus / "fuzz_pcx");
+  writeDrawingSeeds(corpus / "fuzz_vkd");
   return 0;
 }

@@ -31,6 +31,7 @@ StatementTable::StatementTable() {
   addSorted(statements_, blockStatements());
   addSorted(statements_, undoStatements());
   addSorted(statements_, editStatements());
+  addSorted(statements_, fileDrawingStatements());
   addSorted(numeric_, numericFunctions());
   addSorted(numeric_, fileNumericFunctions());
   addSorted(numeric_, entityNumericFunctions());

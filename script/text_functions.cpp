@@ -183,8 +183,9 @@ std::string fnDay(Session& s, Args& a) {
   return formatDateTime(dateTimeFromUnixMs(s.system.unixTimeMs(), s.system.utcOffsetSeconds()));
 }
 
-// name: the drawing's file name (no drawing is open); name vkp|pc|user; name file|tmp (file functions).
+// name: the current drawing's file name; name vkp|pc|user; name file|tmp (file functions).
 std::string fnName(Session& s, Args& a) {
+  if (a.count() < 3) return s.drawing.fileName;
   const std::string_view form = a.word(3);
   if (form == "vkp") return s.programName;
   if (form == "pc") return s.system.computerName();

@@ -1,0 +1,491 @@
+// The .VKD reader: both file generations, into the drawing (settings, definitions, records).
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "app/session.h"
+#include "app/shell.h"
+#include "drawing/bitmap_ref.h"
+#include "drawing/blocks.h"
+#include "drawing/create.h"
+#include "drawing/store_ops.h"
+#include "drawing/undo.h"
+#include "files/vkd.h"
+#include "files/vkd_internal.h"
+#include "render/view.h"
+#include "support/files.h"
+#include "support/paths.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kSwOutOfMemory = 2, kSwDrawingModified = 4, kSwNewDrawing = 8, kSwBlockListChanged = 44;
+constexpr int kIndexSettings = 381;
+constexpr uint32_t kIndexKeepFile = 0x800, kIndexInFile = 0x1000;
+constexpr int kPointSize = 1321, kHatchSpacing = 1322, kCurrentPointStyle = 707;
+constexpr int kFirstLayer = 444, kLastLayer = 699;
+constexpr int kBlinkInterval = 442;
+constexpr size_t kOldNameField = 8;
+constexpr size_t kReadLimit = size_t{1} << 31;
+
+using vkd::get;
+
+// Old line types 1..7 in the current numbering.
+uint8_t translateLineType(int old) {
+  constexpr std::array<uint8_t, 8> kMap = {0, 3, 2, 2, 4, 4, 5, 1};
+  return kMap[static_cast<size_t>(old & 7)];
+}
+
+// The attribute-flags word of the older generation, from its low byte.
+uint16_t convertAttributeFlags(uint16_t old) {
+  int v = old & 0xFF, r = 0;
+  if (v >= 128) {
+    r = 128;
+    v -= 128;
+  }
+  if (v == 0) return static_cast<uint16_t>(r);
+  if (v < 81) return static_cast<uint16_t>(r + v);
+  v -= 81;
+  r = (r + 127) + 256 * (v % 16);
+  if (v >= 16) r += 4096 * (v % 16);
+  return static_cast<uint16_t>(r);
+}
+
+class Reader {
+ public:
+  Reader(Session& s, std::string_view in, std::string_view blockName, bool settings, std::string_view name)
+      : s_(s), d_(s.drawing), in_(in), filter_(blockName), settings_(settings), name_(name) {}
+
+  VkdReadResult run();
+
+ private:
+  // ---- bytes ----
+  bool take(size_t n, std::string_view& out) {
+    if (in_.size() - pos_ < n) return false;
+    out = in_.substr(pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool word(int& v) {
+    std::string_view b;
+    if (!take(2, b)) return false;
+    v = get<int16_t>(b, 0);
+    return true;
+  }
+  bool fail(std::string why) {
+    if (result_.status == kVkdOk) {
+      result_.status = kVkdDamaged;
+      result_.fault = std::move(why) + " at byte " + std::to_string(pos_);
+    }
+    return false;
+  }
+
+  bool readMagic();
+  bool readHeader();
+  bool skipBlock(const char* what);
+  bool readSettingsBlocks();
+  void applySettings();
+  bool readDefinitions();
+  bool readDefinitionHeader(int w);
+  bool readDrawingRecords();
+  bool readRecord(int w, bool inBlock);
+  bool readNewRecord(int w, bool inBlock);
+  bool readOldRecord(int w, bool inBlock);
+  bool widenOld(std::string_view body, int cls);
+  void fixOldFields(const EntityView& v, int cls);
+  bool readInsertName();
+  void keepRecord(bool inBlock);
+  void linkRecord(EntityId id, bool inBlock);
+  void finish();
+
+  Session& s_;
+  Drawing& d_;
+  std::string_view in_;
+  size_t pos_ = 0;
+  std::string_view filter_;
+  bool settings_;
+  std::string_view name_;
+  VkdReadResult result_;
+
+  bool old_ = false;
+  bool hasIndex_ = false;
+  bool emptyBefore_ = true;
+  bool warnDuplicates_ = true;
+  std::array<std::string, 5> settingsRead_;
+
+  std::array<uint8_t, kMaxEntitySize> work_{};
+  size_t size_ = 0;
+  std::string insertName_;
+
+  int block_ = -1;          // the definition being filled, -1 while discarding one
+  bool inDefinition_ = false;
+  bool filterDone_ = false;
+  EntityId blockTail_ = kNoEntity, drawingTail_ = kNoEntity;
+  std::vector<int> kept_;
+};
+
+bool Reader::readMagic() {
+  std::string_view m;
+  if (take(kVkdMagicSize, m)) {
+    if (m == kVkdMagic) return true;
+    if (m == kVkdOldMagic) return old_ = true;
+  }
+  result_.status = kVkdWrongMagic;
+  result_.fault = "not a drawing file";
+  return false;
+}
+
+bool Reader::skipBlock(const char* what) {
+  int n = 0;
+  std::string_view b;
+  if (!word(n)) return fail(std::string("file ends in the length of the ") + what);
+  if (n < 0) return fail(std::string("negative length of the ") + what);
+  if (!take(static_cast<size_t>(n), b)) return fail(std::string("file ends inside the ") + what);
+  return true;
+}
+
+// Items 2 to 5.
+bool Reader::readHeader() {
+  if (!skipBlock("build code") || !skipBlock("empty block") || !skipBlock("extents box")) return false;
+  int flag = 0;
+  if (!word(flag)) return fail("file ends in the index word");
+  hasIndex_ = flag != 0;
+  const uint32_t w = static_cast<uint32_t>(s_.sv.i(kIndexSettings));
+  s_.sv.setI(kIndexSettings, static_cast<int32_t>(hasIndex_ ? w | kIndexInFile : w & ~kIndexInFile));
+  return true;
+}
+
+// Items 6 to 10: kept aside until all are complete, so a damaged block changes no setting.
+bool Reader::readSettingsBlocks() {
+  static constexpr std::array<int, 5> kSizes = {kVkdSwitchesSize, kVkdIntegersSize, kVkdRealsSize,
+                                                kVkdLineStylesSize, kVkdLayerZoomSize};
+  for (size_t k = 0; k < kSizes.size(); ++k) {
+    int n = 0;
+    std::string_view b;
+    if (!word(n)) return fail("file ends in the length of settings block " + std::to_string(k + 6));
+    if (n < 0) return fail("negative length of settings block " + std::to_string(k + 6));
+    if (!take(static_cast<size_t>(n), b)) return fail("file ends inside settings block " + std::to_string(k + 6));
+    const bool wanted = settings_ && n == kSizes[k] && (k >= 3 || !old_);
+    if (wanted) settingsRead_[k] = std::string(b);
+  }
+  return true;
+}
+
+void Reader::applySettings() {
+  if (!settings_) return;
+  if (!settingsRead_[0].empty()) vkd::applySwitches(s_, settingsRead_[0]);
+  if (!settingsRead_[1].empty()) vkd::applyIntegers(s_, settingsRead_[1]);
+  if (!settingsRead_[2].empty()) vkd::applyReals(s_, settingsRead_[2]);
+  if (!settingsRead_[3].empty()) vkd::applyLineStyles(s_, settingsRead_[3]);
+  if (!settingsRead_[4].empty()) vkd::applyLayerZoom(s_, settingsRead_[4]);
+  for (int n = kFirstLayer; n <= kLastLayer; ++n) {
+    const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
+    if (layerLineType(w) == 7) s_.sv.setI(n, static_cast<int32_t>((w & ~0x70000u) | 0x10000u));
+  }
+  d_.fileName = std::string(name_);
+  s_.sv.setSw(kSwNewDrawing, false);
+  result_.settingsRead = true;
+  if (old_) return;
+  updateView(s_);
+  s_.render.redraw.viewChanged = true;
+  const int32_t blink = s_.sv.i(kBlinkInterval);
+  s_.toolkit.setTimer(platform::Toolkit::Timer::Blink, blink > 0 ? blink : 0);
+}
+
+bool Reader::readDefinitionHeader(int w) {
+  std::string_view b;
+  std::string name;
+  Point2 base;
+  if (old_) {
+    if (!take(1 + kOldNameField + 16, b)) return fail("file ends inside a block definition header");
+    const size_t n = static_cast<uint8_t>(b[0]);
+    if (n > kOldNameField) return fail("block name of " + std::to_string(n) + " bytes, more than 8");
+    name = std::string(b.substr(1, n));
+    base = {get<double>(b, 9), get<double>(b, 17)};
+  } else {
+    const size_t n = static_cast<size_t>(-w) - 17;
+    if (-w < 17) return fail("block definition header of " + std::to_string(-w) + " bytes");
+    if (!take(16 + 1 + n, b)) return fail("file ends inside a block definition header");
+    if (static_cast<uint8_t>(b[16]) != n) return fail("block name length does not match its header");
+    base = {get<double>(b, 0), get<double>(b, 8)};
+    name = std::string(b.substr(17, n));
+  }
+  inDefinition_ = true;
+  blockTail_ = kNoEntity;
+  block_ = -1;
+  if (!filter_.empty() && name == filter_) filterDone_ = true;
+  if (findBlock(d_, name) >= 0) {
+    if (warnDuplicates_ && askQuestion(s_, s_.message(kMsgDuplicateBlock) + name)) warnDuplicates_ = false;
+    return true;
+  }
+  d_.blocks.push_back(BlockDefinition{name, base, kNoEntity, false});
+  block_ = static_cast<int>(d_.blocks.size()) - 1;
+  kept_.push_back(block_);
+  return true;
+}
+
+bool Reader::readDefinitions() {
+  for (;;) {
+    int w = 0;
+    if (!word(w)) return fail("file ends inside the block definitions");
+    if (w == 0) return true;
+    if (w < 0) {
+      if (filterDone_) return true;
+      if (!readDefinitionHeader(w)) return false;
+      continue;
+    }
+    if (!inDefinition_) return fail("record before the first block definition");
+    if (!readRecord(w, true)) return false;
+    if (block_ >= 0) keepRecord(true);
+    if (s_.sv.on(kSwOutOfMemory)) return false;  // what was read stays
+  }
+}
+
+bool Reader::readDrawingRecords() {
+  while (pos_ < in_.size()) {
+    int w = 0;
+    if (!word(w)) return fail("file ends in a record's length");
+    if (!readRecord(w, false)) return false;
+    keepRecord(false);
+    if (s_.sv.on(kSwOutOfMemory)) return false;  // what was read stays
+  }
+  return true;
+}
+
+bool Reader::readRecord(int w, bool inBlock) {
+  work_.fill(0);
+  if (!(old_ ? readOldRecord(w, inBlock) : readNewRecord(w, inBlock))) return false;
+  const std::string fault = checkEntity(std::span<const uint8_t>(work_.data(), size_));
+  if (!fault.empty()) return fail(fault);
+  if (ConstEntityView(std::span<const uint8_t>(work_.data(), size_)).isInsert()) return readInsertName();
+  return true;
+}
+
+bool Reader::readNewRecord(int w, bool inBlock) {
+  const size_t from = inBlock || !hasIndex_ ? 8 : 4;
+  if (w < 0) return fail("negative record length " + std::to_string(w));
+  size_ = static_cast<size_t>(w) + from;
+  if (size_ > kMaxEntitySize) return fail("record of " + std::to_string(size_) + " bytes, longer than 4116");
+  std::string_view b;
+  if (!take(size_ - from, b)) return fail("file ends inside a record");
+  std::copy(b.begin(), b.end(), work_.begin() + static_cast<std::ptrdiff_t>(from));
+  return true;
+}
+
+bool Reader::readOldRecord(int w, bool inBlock) {
+  const size_t index = inBlock || !hasIndex_ ? 0 : 4;
+  if (w < 0) return fail("negative record length " + std::to_string(w));
+  std::string_view b;
+  if (!take(static_cast<size_t>(w), b)) return fail("file ends inside a record");
+  if (b.size() < index + 3) return fail("record of " + std::to_string(b.size()) + " bytes, shorter than its header");
+  if (index) std::copy(b.begin(), b.begin() + 4, work_.begin() + 4);
+  const uint8_t type = static_cast<uint8_t>(b[index]);
+  work_[8] = static_cast<uint8_t>(type & ~0x04);
+  work_[9] = static_cast<uint8_t>(b[index + 1]);
+  work_[10] = static_cast<uint8_t>(b[index + 2]);
+  work_[11] = (type & 0x04) ? 3 : 1;
+  return widenOld(b.substr(index + 3), type >> 4);
+}
+
+// The compact payload of an older record, widened to the current layout from offset 12.
+bool Reader::widenOld(std::string_view body, int cls) {
+  struct Gap {
+    int cls;
+    size_t keep, zeros;  // body bytes before the gap, zero bytes of the gap
+  };
+  static constexpr Gap kGaps[] = {{kClassArc, 48, 3},  {kClassText, 40, 3},   {kClassAtrdef, 40, 3},
+                                  {kClassDim, 88, 3},  {kClassInsert, 28, 3}, {kClassVkdref, 0, 0},
+                                  {kClassBmref, 8, 2}, {kClassPolyline, 0, 0}, {kClassPolyline3D, 0, 0}};
+  const Gap* g = std::find_if(std::begin(kGaps), std::end(kGaps), [&](const Gap& x) { return x.cls == cls; });
+  if (g == std::end(kGaps)) return fail("unknown class code " + std::to_string(cls));
+  const bool poly = cls == kClassPolyline || cls == kClassPolyline3D;
+  const size_t keep = poly ? 3 : g->keep, zeros = poly ? 5 : g->zeros;
+  if (body.size() < keep) return fail("older record shorter than its fixed part");
+  size_ = 12 + body.size() + zeros;
+  if (size_ > kMaxEntitySize) return fail("record of " + std::to_string(size_) + " bytes, longer than 4116");
+  uint8_t* out = work_.data() + 12;
+  if (poly) {
+    out += 5;  // size (float) and byte 16 come first
+    out[0] = static_cast<uint8_t>(body[1]);
+    out[1] = static_cast<uint8_t>(body[0]);
+    out[2] = static_cast<uint8_t>(body[2]);
+    std::copy(body.begin() + 3, body.end(), out + 3);
+  } else {
+    std::copy(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(keep), out);
+    std::copy(body.begin() + static_cast<std::ptrdiff_t>(keep), body.end(), out + keep + zeros);
+  }
+  fixOldFields(EntityView(std::span<uint8_t>(work_.data(), size_)), cls);
+  return true;
+}
+
+// The fields an older record held otherwise: point sizes, hatch spacings, line types, attribute flags.
+void Reader::fixOldFields(const EntityView& v, int cls) {
+  if (cls == kClassPolyline) {
+    const PolylineView p(v);
+    if (p.count() == 0) {
+      p.setSize(static_cast<float>(s_.sv.r(kPointSize)));
+      p.setTline(static_cast<uint8_t>(s_.sv.i(kCurrentPointStyle)));
+    } else {
+      p.setLineType(translateLineType(p.lineType()));
+      p.setSize(p.kind() == PolylineKind::Hatch ? static_cast<float>(s_.sv.r(kHatchSpacing)) : 0.0f);
+    }
+  } else if (cls == kClassPolyline3D) {
+    PolylineView(v).setSize(static_cast<float>(s_.sv.r(kHatchSpacing)));
+  } else if (cls == kClassArc) {
+    ArcView(v).setLineType(translateLineType(ArcView(v).lineType()));
+  } else if (cls == kClassAtrdef && EntitySize(v.bytes()) == v.bytes().size()) {
+    const AtrdefView a(v);
+    a.setAttributeFlags(convertAttributeFlags(a.attributeFlags()));
+  }
+}
+
+bool Reader::readInsertName() {
+  std::string_view b;
+  if (old_) {
+    if (!take(1 + kOldNameField, b)) return fail("file ends in an insert's block name");
+    const size_t n = static_cast<uint8_t>(b[0]);
+    if (n > kOldNameField) return fail("insert block name of " + std::to_string(n) + " bytes, more than 8");
+    insertName_ = std::string(b.substr(1, n));
+    return true;
+  }
+  if (!take(1, b)) return fail("file ends in an insert's block name");
+  const size_t n = static_cast<uint8_t>(b[0]);
+  if (!take(n, b)) return fail("file ends in an insert's block name");
+  insertName_ = std::string(b);
+  return true;
+}
+
+// The image of a bitmap reference is opened again: its pixel size and the loader's mode bits.
+OpenedBitmap reopenBitmap(const BmrefView& v) {
+  OpenedBitmap image = openBitmap(std::string(v.fileName()));
+  v.setPixelWidthMinus1(image.widthMinus1);
+  v.setPixelHeightMinus1(image.heightMinus1);
+  v.setImageMode(static_cast<int16_t>((v.imageMode() & 0xFF00) | image.modeLow));
+  return image;
+}
+
+// Fixes the checked record in the work buffer and links it into the drawing or the definition.
+void Reader::keepRecord(bool inBlock) {
+  const EntityView v(std::span<uint8_t>(work_.data(), size_));
+  const int cls = v.classCode();
+  if (cls == kClassPolyline || cls == kClassPolyline3D) {
+    if (PolylineView(v).count() > 0 && PolylineView(v).lineType() == 7) PolylineView(v).setLineType(1);
+  } else if (cls == kClassArc && ArcView(v).lineType() > 6) {
+    ArcView(v).setLineType(1);
+  }
+  v.setStatusBit(kEntitySelected | kEntityMarked, false);
+  if (!inBlock && (!hasIndex_ || !(static_cast<uint32_t>(s_.sv.i(kIndexSettings)) & kIndexKeepFile)))
+    v.setIndex(nextIndex(d_, s_.sv));
+  if (cls == kClassInsert) {
+    const int b = findBlock(d_, insertName_);
+    if (b < 0) {
+      showInfoBox(s_, s_.message(kMsgUnknownBlock) + insertName_);
+      return;
+    }
+    InsertView(v).setBlockLink(static_cast<uint32_t>(b));
+  }
+  OpenedBitmap image;
+  if (cls == kClassBmref) image = reopenBitmap(BmrefView(v));
+  const EntityId id = allocateEntity(d_, s_.sv, v.bytes());
+  if (id == kNoEntity) return;
+  if (image.hasRowIndex) d_.pcxRowIndex[id] = std::move(image.rowIndex);
+  linkRecord(id, inBlock);
+}
+
+// Definitions keep block order; the drawing's records go in file order in front of the operation
+// boundary, so undo of the load erases exactly these.
+void Reader::linkRecord(EntityId id, bool inBlock) {
+  EntityId& tail = inBlock ? blockTail_ : drawingTail_;
+  if (inBlock) {
+    if (tail == kNoEntity) d_.blocks[static_cast<size_t>(block_)].head = id;
+    else d_.arena.setNext(tail, id);
+  } else {
+    if (tail == kNoEntity) {
+      pushHead(d_, id);
+    } else {
+      d_.arena.setNext(id, d_.next(tail));
+      d_.arena.setNext(tail, id);
+    }
+    ++result_.records;
+  }
+  tail = id;
+}
+
+void Reader::finish() {
+  if (result_.status == kVkdDamaged) showErrorBox(s_, s_.message(kMsgFileDamaged));
+  if (!filter_.empty()) {
+    const int named = findBlock(d_, filter_);
+    // The named block keeps the definitions it inserts, which the file defines before it.
+    for (int b : kept_)
+      if (b != named && !blockUses(d_, d_.blocks[static_cast<size_t>(b)].name, named)) freeBlock(d_, b);
+  }
+  size_t keptBlocks = 0;
+  for (int b : kept_) keptBlocks += d_.blocks[static_cast<size_t>(b)].erased ? 0 : 1;
+  result_.blocks = keptBlocks;
+  s_.sv.setSw(kSwBlockListChanged, true);
+  if (result_.records > 0) {
+    recordOperation(s_, kOpLoad);
+    double lo = 0, hi = 0;
+    indexMinMax(s_, false, lo, hi);
+    if (lo <= hi) d_.runningIndex = static_cast<float>(d_.indexStep < 0 ? lo : hi);
+  }
+  if (emptyBefore_) {
+    d_.modified = false;
+    s_.sv.setSw(kSwDrawingModified, false);
+  } else if (keptBlocks > 0) {
+    d_.modified = true;
+    s_.sv.setSw(kSwDrawingModified, true);
+  }
+}
+
+VkdReadResult Reader::run() {
+  if (!readMagic()) {
+    showErrorBox(s_, s_.message(kMsgFileDamaged));
+    return result_;
+  }
+  for (EntityId e = d_.head; e != kNoEntity && emptyBefore_; e = d_.next(e)) emptyBefore_ = d_.isErased(e);
+  s_.sv.setSw(kSwOutOfMemory, false);
+  if (readHeader() && readSettingsBlocks()) {
+    applySettings();
+    beginOperation(s_);
+    if (readDefinitions() && filter_.empty()) readDrawingRecords();
+  }
+  finish();
+  return result_;
+}
+
+}  // namespace
+
+VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_view blockName, bool readSettings,
+                               std::string_view resolvedName) {
+  return Reader(s, image, blockName, readSettings && blockName.empty(), resolvedName).run();
+}
+
+VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_view fileName) {
+  const std::string name = resolvePath(s.shell.home, ".VKD", fileName);
+  const std::string path = hostPath(name);
+  std::string bytes;
+  bool read = readWholeFile(path, bytes, kReadLimit);
+  if (!read && fileExists(path)) {
+    // A file held open by another program may still be copied.
+    const std::string temp = makeTempFile(".tmp");
+    read = !temp.empty() && copyFile(path, temp) == kIoOk && readWholeFile(temp, bytes, kReadLimit);
+    if (!temp.empty()) deleteFile(temp);
+  }
+  VkdReadResult r;
+  if (!read) {
+    r.status = kVkdUnreadable;
+    s.setIoResult(r.status);
+    return r;
+  }
+  r = readDrawingImage(s, bytes, blockName, s.sv.on(kSwNewDrawing), name);
+  s.setIoResult(r.status);
+  if (r.settingsRead || r.records > 0) {
+    s.render.redraw.viewChanged = true;
+    redraw(s);
+  }
+  return r;
+}
+
+}  // namespace vk

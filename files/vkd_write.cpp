@@ -1,0 +1,273 @@
+// The .VKD writer and the settings blocks, which the reader shares.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "app/session.h"
+#include "drawing/blocks.h"
+#include "drawing/store_ops.h"
+#include "files/vkd.h"
+#include "files/vkd_internal.h"
+#include "render/view.h"
+#include "support/files.h"
+#include "support/paths.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kSwSaveSettings = 6, kSwDrawingModified = 4;
+constexpr int kIndexSettings = 381;
+constexpr uint32_t kIndexSaved = 0x400;
+constexpr int kFirstSwitch = 57, kLastSwitch = 68;
+constexpr int kFirstInteger = 437, kLastInteger = 766;
+constexpr int kFirstReal = 1328, kLastReal = 1498;
+
+using vkd::put;
+using vkd::putI16;
+
+void putBlock(std::string& out, const std::string& block) {
+  putI16(out, static_cast<int>(block.size()));
+  out += block;
+}
+
+void putPstring(std::string& out, std::string_view s) {
+  const size_t n = std::min<size_t>(s.size(), 255);
+  out.push_back(static_cast<char>(n));
+  out.append(s.substr(0, n));
+}
+
+// Form A (from the type byte) or, with the index, form B; an insert is followed by its block's name.
+void putRecord(std::string& out, const Drawing& d, EntityId e, bool withIndex) {
+  const std::span<const uint8_t> b = d.bytes(e);
+  const size_t from = withIndex ? 4 : 8;
+  putI16(out, static_cast<int>(b.size() - from));
+  out.append(reinterpret_cast<const char*>(b.data()) + from, b.size() - from);
+  if (ConstEntityView(b).isInsert()) {
+    const int block = insertBlockIndex(d, e);
+    putPstring(out, block >= 0 ? std::string_view(d.blocks[static_cast<size_t>(block)].name) : std::string_view());
+  }
+}
+
+void putDefinition(std::string& out, const Drawing& d, const BlockDefinition& def) {
+  const size_t n = std::min<size_t>(def.name.size(), 255);
+  putI16(out, -static_cast<int>(17 + n));
+  put(out, def.base.x);
+  put(out, def.base.y);
+  putPstring(out, def.name);
+  for (EntityId e = def.head; e != kNoEntity; e = d.next(e))
+    if (!d.isErased(e)) putRecord(out, d, e, false);
+}
+
+bool drawingEmpty(const Drawing& d) {
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
+    if (!d.isErased(e)) return false;
+  return true;
+}
+
+// Item 4: the extents box when the settings are saved and the drawing has entities.
+void putExtents(std::string& out, Session& s) {
+  if (!s.sv.on(kSwSaveSettings) || drawingEmpty(s.drawing)) {
+    putI16(out, 0);
+    return;
+  }
+  computeExtents(s);
+  const ExtentsBox& e = s.render.extents;
+  if (e.empty()) {
+    putI16(out, 0);
+    return;
+  }
+  putI16(out, 32);
+  for (double v : {e.xmin, e.ymin, e.xmax, e.ymax}) put(out, v);
+}
+
+void putSettings(std::string& out, const Session& s) {
+  if (!s.sv.on(kSwSaveSettings)) {
+    for (int k = 0; k < 5; ++k) putI16(out, 0);
+    return;
+  }
+  putBlock(out, vkd::switchesBlock(s));
+  putBlock(out, vkd::integersBlock(s));
+  putBlock(out, vkd::realsBlock(s));
+  putBlock(out, vkd::lineStylesBlock(s));
+  putBlock(out, vkd::layerZoomBlock(s));
+}
+
+// The file's name part.
+std::string_view baseName(std::string_view path) {
+  const size_t k = path.find_last_of("\\/");
+  return k == std::string_view::npos ? path : path.substr(k + 1);
+}
+
+// Deletes N~~~, then renames N~~ to N~~~, N~ to N~~ and N (its attributes cleared) to N~, each when it
+// exists. The first failure ends the rotation with its result.
+int32_t rotateBackups(const std::string& path) {
+  const std::string b1 = path + "~", b2 = b1 + "~", b3 = b2 + "~";
+  if (fileExists(b3)) {
+    const int32_t r = deleteFile(b3);
+    if (r != kIoOk) return r;
+  }
+  const std::pair<const std::string*, const std::string*> moves[] = {{&b2, &b3}, {&b1, &b2}, {&path, &b1}};
+  for (const auto& [from, to] : moves) {
+    if (!fileExists(*from)) continue;
+    if (from == &path) clearFileAttributes(path);
+    const int32_t r = renameFile(*from, *to);
+    if (r != kIoOk) return r;
+  }
+  return kIoOk;
+}
+
+// Writes bytes to path: first completely into a temporary file beside it, then the backups rotate and the
+// temporary file takes the name. A failure before that leaves path and its backups untouched; the
+// temporary file is removed.
+int32_t writeWithBackups(const std::string& path, std::string_view bytes) {
+  const std::string temp = path + ".~vk";
+  ByteFile f;
+  int32_t r = f.create(temp);
+  if (r == kIoOk) r = f.write(bytes);
+  const int32_t closed = f.close();
+  if (r == kIoOk) r = closed;
+  if (r == kIoOk) r = rotateBackups(path);
+  // POSIX rename replaces the target in one step, should anything have taken the name meanwhile.
+  if (r == kIoOk && std::rename(temp.c_str(), path.c_str()) != 0) {
+    r = ioResultFromErrno(errno);
+    if (!fileExists(path)) renameFile(path + "~", path);  // the previous version goes back
+  }
+  if (r != kIoOk) deleteFile(temp);
+  return r;
+}
+
+}  // namespace
+
+namespace vkd {
+
+std::string switchesBlock(const Session& s) {
+  std::string b;
+  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) b.push_back(static_cast<char>(s.sv.sw(n)));
+  return b;
+}
+
+std::string integersBlock(const Session& s) {
+  std::string b;
+  for (int n = kFirstInteger; n <= kLastInteger; ++n) put(b, s.sv.i(n));
+  return b;
+}
+
+std::string realsBlock(const Session& s) {
+  std::string b;
+  for (int n = kFirstReal; n <= kLastReal; ++n) put(b, s.sv.r(n));
+  return b;
+}
+
+std::string lineStylesBlock(const Session& s) {
+  std::string b;
+  for (int n = LineStyleTable::kFirst; n <= LineStyleTable::kLast; ++n) {
+    const LineStyle& l = s.render.lineStyles.entries[static_cast<size_t>(n)];
+    put(b, l.flags);
+    put(b, l.vertexSymbol);
+    put(b, l.elementSymbol);
+    for (float v : {l.period, l.halfWidth, l.symbolSize, l.gap}) put(b, v);
+  }
+  return b;
+}
+
+std::string layerZoomBlock(const Session& s) {
+  std::string b;
+  for (size_t l = 0; l < 256; ++l) {
+    put(b, s.render.layerZoom.hideAtOrAbove[l]);
+    put(b, s.render.layerZoom.showFrom[l]);
+  }
+  return b;
+}
+
+void applySwitches(Session& s, std::string_view b) {
+  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) s.sv.setSw(n, b[static_cast<size_t>(n - kFirstSwitch)] != 0);
+}
+
+void applyIntegers(Session& s, std::string_view b) {
+  for (int n = kFirstInteger; n <= kLastInteger; ++n) s.sv.setI(n, get<int32_t>(b, 4 * size_t(n - kFirstInteger)));
+}
+
+void applyReals(Session& s, std::string_view b) {
+  for (int n = kFirstReal; n <= kLastReal; ++n) s.sv.setR(n, get<double>(b, 8 * size_t(n - kFirstReal)));
+}
+
+void applyLineStyles(Session& s, std::string_view b) {
+  for (int n = LineStyleTable::kFirst; n <= LineStyleTable::kLast; ++n) {
+    const size_t off = 20 * size_t(n - LineStyleTable::kFirst);
+    LineStyle& l = s.render.lineStyles.entries[static_cast<size_t>(n)];
+    l.flags = get<uint16_t>(b, off);
+    l.vertexSymbol = get<uint8_t>(b, off + 2);
+    l.elementSymbol = get<uint8_t>(b, off + 3);
+    l.period = get<float>(b, off + 4);
+    l.halfWidth = get<float>(b, off + 8);
+    l.symbolSize = get<float>(b, off + 12);
+    l.gap = get<float>(b, off + 16);
+  }
+}
+
+void applyLayerZoom(Session& s, std::string_view b) {
+  for (size_t l = 0; l < 256; ++l) {
+    s.render.layerZoom.hideAtOrAbove[l] = get<float>(b, 8 * l);
+    s.render.layerZoom.showFrom[l] = get<float>(b, 8 * l + 4);
+  }
+}
+
+}  // namespace vkd
+
+bool isNonameDrawing(std::string_view resolvedName) {
+  const std::string_view base = baseName(resolvedName);
+  constexpr std::string_view kNoname = "NONAME.VKD";
+  if (base.size() != kNoname.size()) return false;
+  for (size_t i = 0; i < base.size(); ++i) {
+    char c = base[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kNoname[i]) return false;
+  }
+  return true;
+}
+
+std::string drawingImage(Session& s, std::string_view blockName) {
+  orderBlocks(s);
+  const Drawing& d = s.drawing;
+  const int only = blockName.empty() ? -1 : findBlock(d, blockName);
+  if (!blockName.empty() && only < 0) return {};
+  const bool withIndex = (static_cast<uint32_t>(s.sv.i(kIndexSettings)) & kIndexSaved) != 0;
+  std::string out(kVkdMagic);
+  putI16(out, static_cast<int>(kVkdBuildCode.size()));
+  out += kVkdBuildCode;
+  putI16(out, 0);
+  putExtents(out, s);
+  putI16(out, withIndex ? 4 : 0);
+  putSettings(out, s);
+  for (size_t i = 0; i < d.blocks.size(); ++i) {
+    if (d.blocks[i].erased || (only >= 0 && static_cast<int>(i) != only)) continue;
+    putDefinition(out, d, d.blocks[i]);
+  }
+  putI16(out, 0);
+  if (only >= 0) return out;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
+    if (!d.isErased(e)) putRecord(out, d, e, withIndex);
+  return out;
+}
+
+void saveDrawing(Session& s, std::string_view blockName, std::string_view fileName) {
+  if (fileName.find_first_not_of(" \t") == std::string_view::npos) return;
+  const std::string name = resolvePath(s.shell.home, ".VKD", fileName);
+  if (!blockName.empty() && findBlock(s.drawing, blockName) < 0) return;
+  const std::string image = drawingImage(s, blockName);
+  const std::string path = hostPath(name);
+  uint32_t attrs = 0;
+  const bool existed = getFileAttributes(path, attrs) == kIoOk;
+  const int32_t r = writeWithBackups(path, image);
+  s.setIoResult(r);
+  if (r != kIoOk) return;
+  if (existed && (attrs & ~uint32_t{kAttrArchive}) != 0) setFileAttributes(path, attrs);
+  if (!blockName.empty()) return;
+  if (!isNonameDrawing(name)) s.drawing.fileName = name;
+  s.drawing.modified = false;
+  s.sv.setSw(kSwDrawingModified, false);
+}
+
+}  // namespace vk

@@ -1,0 +1,27 @@
+// Statements of drawing files: load (a drawing or one block out of a drawing file) and save (the drawing
+// or one block definition).
+#include "app/session.h"
+#include "files/vkd.h"
+#include "script/statements.h"
+#include "script/values.h"
+
+namespace vk {
+
+namespace {
+
+// load block file…: an empty block name reads the whole file.
+void loadStatement(Session& s, Args& a) { loadDrawing(s, a.text(1), a.joined(2)); }
+
+// save block file…: an empty block name writes the whole drawing.
+void saveStatement(Session& s, Args& a) { saveDrawing(s, a.text(1), a.joined(2)); }
+
+constexpr StatementEntry kFileDrawingStatements[] = {
+    {"load", loadStatement},
+    {"save", saveStatement},
+};
+
+}  // namespace
+
+std::span<const StatementEntry> fileDrawingStatements() { return kFileDrawingStatements; }
+
+}  // namespace vk

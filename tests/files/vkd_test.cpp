@@ -1,0 +1,569 @@
+// The drawing file: round trips of every class, blocks and settings; damaged files; the older generation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "drawing/blocks.h"
+#include "drawing/undo.h"
+#include "files/vkd.h"
+#include "files/vkd_internal.h"
+#include "support/files.h"
+#include "tests/drawing/drawing_fixture.h"
+
+namespace vk::test {
+namespace {
+
+using Record = std::vector<uint8_t>;
+
+void putI16(std::string& out, int v) { vkd::putI16(out, v); }
+void putBytes(std::string& out, const Record& r, size_t from) { out.append(r.begin() + long(from), r.end()); }
+// The records of a list, head first.
+std::vector<Record> records(const Drawing& dr, EntityId head) {
+  std::vector<Record> out;
+  for (EntityId e = head; e != kNoEntity; e = dr.next(e)) out.emplace_back(dr.bytes(e).begin(), dr.bytes(e).end());
+  return out;
+}
+
+// Where two file images first differ (npos when equal), so a failure names a byte, not two images.
+size_t firstDifference(const std::string& a, const std::string& b) {
+  const auto m = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return m.first == a.end() && m.second == b.end() ? std::string::npos : size_t(m.first - a.begin());
+}
+
+class VkdTest : public DrawingStoreFixture {
+ protected:
+  VkdTest() { setMessages(s()); }
+
+  static void setMessages(Session& x) {
+    x.shell.messages[kMsgFileDamaged] = "Damaged drawing";
+    x.shell.messages[kMsgUnknownBlock] = "No block ";
+    x.shell.messages[kMsgDuplicateBlock] = "Duplicate block ";
+  }
+  // A second session over the same home, the toolkit and the system.
+  std::unique_ptr<Session> fresh() {
+    auto x = std::make_unique<Session>(toolkit_, system_);
+    x->shell.home = s().shell.home;
+    setMessages(*x);
+    return x;
+  }
+
+  // A definition of the records, in block order.
+  int addBlock(Session& x, const std::string& name, Point2 base, const std::vector<Record>& records) {
+    x.drawing.blocks.push_back({name, base, kNoEntity, false});
+    EntityId tail = kNoEntity;
+    for (const Record& r : records) {
+      const EntityId id = allocateEntity(x.drawing, x.sv, r);
+      if (tail == kNoEntity) x.drawing.blocks.back().head = id;
+      else x.drawing.arena.setNext(tail, id);
+      tail = id;
+    }
+    return static_cast<int>(x.drawing.blocks.size()) - 1;
+  }
+  static Record insertOf(int block, Point2 at, std::vector<InsertAttribute> attrs = {}) {
+    InsertFields f;
+    f.head = {0, 0, 1, 2, 1};
+    f.xScale = 2;
+    f.yScale = 0.5;
+    f.rotation = 0.25;
+    f.insertionPoint = at;
+    f.attributes = std::move(attrs);
+    Record r = makeEntity(f);
+    InsertView(std::span<uint8_t>(r)).setBlockLink(static_cast<uint32_t>(block));
+    return r;
+  }
+  static Record line(float index, Point2 a, Point2 b) {
+    return makeEntity(PolylineFields{{index, 0, 3, 4, 1}, 0, 0, 2, {a, b}});
+  }
+
+  // Every class in the main list and two blocks, the outer one inserting the inner one.
+  void buildEveryClass() {
+    AtrdefFields atr{{0, 0, 1, 1, 1}, {1, 1}, 2.5, 1.5, 0.5, 0x12, "TAG", "def", "Prompt?", 0x0001};
+    const int inner = addBlock(s(), "INNER", {1, 2}, {line(0, {0, 0}, {1, 1}), makeEntity(atr)});
+    const int outer = addBlock(s(), "OUTER", {-3, 4},
+                               {insertOf(inner, {5, 5}, {{{6, 6}, "value"}}),
+                                makeEntity(ArcFields{{0, 0, 2, 0, 0}, {0, 0}, {1, 0}, {0, 1}, 2})});
+    link(makeEntity(PolylineFields{{1, 0, 1, 0, 0}, 2.0f, 0, 3, {{1, 2}}}));
+    link(line(2, {0, 0}, {10, 5}));
+    link(makeEntity(PolylineFields{{3, 0, 5, 6, 2}, 10.0f, 4, 0x09, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}}));
+    link(makeEntity(Polyline3DFields{{4, 0, 1, 1, 1}, 0, 0, 1, {{0, 0, 0}, {1, 2, 3}}}));
+    link(makeEntity(ArcFields{{5, 0, 1, 0, 0}, {5, 5}, {6, 5}, {6, 5}, 1}));
+    link(makeEntity(TextFields{{6, 0, 1, 0, 0}, {3, 3}, 2, 1, 0, 0x21, "Text \x9A"}));
+    link(makeEntity(DimFields{{7, 0, 1, 0, 0}, {0, 0}, {0, 1}, {5, 1}, {5, 0}, {2.5, 1.2}, 5, 0x40, "mm"}));
+    link(insertOf(outer, {20, 20}));
+    link(insertOf(inner, {30, 30}, {{{31, 31}, "A"}}));
+    link(makeEntity(VkdrefFields{{8, 0, 1, 0, 0}, 1, 1, 0, {40, 40}, "C:\\OTHER.VKD"}));
+    BmrefFields bm{{9, 0, 1, 0, 0}, -1, -1, static_cast<int16_t>(0x01F0), {0, 10}, 0.5, 0.5, "MISSING.PCX"};
+    link(makeEntity(bm));
+  }
+  void setSettings(Session& x) {
+    x.sv.setSw(60, true);
+    x.sv.setI(437, 0x12345678);
+    x.sv.setI(701, -7);
+    x.sv.setI(500, 0x00030201);
+    x.sv.setI(763, 48);
+    x.sv.setR(1341, 0.75);
+    x.sv.setR(1400, 3.25);
+    x.sv.setR(1498, -1e10);
+    x.render.lineStyles.entries[7] = LineStyle{0x0106, 'A', 'b', 2.5f, -1.0f, 0.75f, 0.25f};
+    x.render.lineStyles.entries[255].gap = 9.0f;
+    x.render.layerZoom.hideAtOrAbove[3] = 0.5f;
+    x.render.layerZoom.showFrom[255] = 8.0f;
+  }
+
+  std::string fileBytes(const std::string& name) {
+    std::ifstream in(home_ / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::vector<std::string> boxes() { return toolkit_.lines(); }
+};
+
+void expectSameDrawing(const Session& a, const Session& b) {
+  EXPECT_EQ(records(a.drawing, a.drawing.head), records(b.drawing, b.drawing.head));
+  ASSERT_EQ(a.drawing.blocks.size(), b.drawing.blocks.size());
+  for (size_t i = 0; i < a.drawing.blocks.size(); ++i) {
+    EXPECT_EQ(a.drawing.blocks[i].name, b.drawing.blocks[i].name);
+    EXPECT_EQ(a.drawing.blocks[i].base.x, b.drawing.blocks[i].base.x);
+    EXPECT_EQ(a.drawing.blocks[i].base.y, b.drawing.blocks[i].base.y);
+    EXPECT_EQ(records(a.drawing, a.drawing.blocks[i].head), records(b.drawing, b.drawing.blocks[i].head));
+  }
+}
+
+// ---- round trips -----------------------------------------------------------------------------------------
+
+TEST_F(VkdTest, EveryClassBlocksAndSettingsSurviveByteForByte) {
+  buildEveryClass();
+  setSettings(s());
+  s().sv.setI(381, 0x400 | 0x800);  // indices saved and kept
+  const std::string image = drawingImage(s(), "");
+  auto other = fresh();
+  other->sv.setI(381, 0x400 | 0x800);
+  const VkdReadResult r = readDrawingImage(*other, image, "", true, "C:\\X.VKD");
+  ASSERT_EQ(r.status, kVkdOk) << r.fault;
+
+  EXPECT_EQ(r.records, 11u);
+  EXPECT_TRUE(r.settingsRead);
+  expectSameDrawing(s(), *other);
+  EXPECT_EQ(firstDifference(drawingImage(*other, ""), image), std::string::npos);
+  EXPECT_EQ(vkd::integersBlock(*other), vkd::integersBlock(s()));
+  EXPECT_EQ(vkd::realsBlock(*other), vkd::realsBlock(s()));
+  EXPECT_EQ(vkd::switchesBlock(*other), vkd::switchesBlock(s()));
+  EXPECT_EQ(other->render.lineStyles.entries[7].flags, 0x0106);
+  EXPECT_EQ(other->render.layerZoom.showFrom[255], 8.0f);
+  EXPECT_EQ(other->drawing.fileName, "C:\\X.VKD");
+  EXPECT_FALSE(other->sv.on(8));  // the new-drawing flag is spent
+  EXPECT_EQ(other->sv.i(381) & 0x1000, 0x1000);
+}
+
+TEST_F(VkdTest, LayersOfLineType7GetLineType1) {
+  s().sv.setI(500, static_cast<int32_t>(0x80070405));
+  auto other = fresh();
+  ASSERT_EQ(readDrawingImage(*other, drawingImage(s(), ""), "", true, "").status, kVkdOk);
+  EXPECT_EQ(static_cast<uint32_t>(other->sv.i(500)), 0x80010405u);
+}
+
+TEST_F(VkdTest, FileLayoutOfAnEmptyDrawingWithoutSettings) {
+  s().sv.setSw(6, false);
+  std::string want(kVkdMagic);
+  putI16(want, 8);
+  want += kVkdBuildCode;
+  for (int k = 0; k < 9; ++k) putI16(want, 0);  // items 3, 4, 5, 6..10, 12
+  EXPECT_EQ(drawingImage(s(), ""), want);
+}
+
+TEST_F(VkdTest, RecordFormsFollowTheIndexSwitch) {
+  const Record r = line(42, {1, 1}, {2, 2});
+  link(r);
+  s().sv.setSw(6, false);
+  for (bool withIndex : {false, true}) {
+    s().sv.setI(381, withIndex ? 0x400 : 0);
+    const std::string image = drawingImage(s(), "");
+    std::string tail;
+    putI16(tail, withIndex ? 4 : 0);
+    for (int k = 0; k < 5; ++k) putI16(tail, 0);
+    putI16(tail, 0);
+    putI16(tail, static_cast<int>(r.size() - (withIndex ? 4 : 8)));
+    putBytes(tail, r, withIndex ? 4 : 8);
+    ASSERT_GE(image.size(), tail.size());
+    EXPECT_EQ(image.substr(image.size() - tail.size()), tail) << withIndex;
+  }
+}
+
+TEST_F(VkdTest, IndicesAreFreshWhenAbsentOrNotKept) {
+  link(line(42, {1, 1}, {2, 2}));
+  link(line(43, {1, 1}, {2, 3}));
+  s().sv.setI(381, 0x400);
+  const std::string image = drawingImage(s(), "");
+  struct Case {
+    uint32_t settings;
+    float first, second;
+  } cases[] = {{0x800, 43, 42}, {0x100, 11, 12}};  // kept; fresh from the running index 10, step 1
+  for (const Case& c : cases) {
+    auto other = fresh();
+    other->sv.setI(381, static_cast<int32_t>(c.settings));
+    other->drawing.runningIndex = 10;
+    ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+    const EntityId h = other->drawing.head;
+    EXPECT_EQ(ConstEntityView(other->drawing.bytes(h)).index(), c.first);
+    EXPECT_EQ(ConstEntityView(other->drawing.bytes(other->drawing.next(h))).index(), c.second);
+    EXPECT_EQ(other->drawing.runningIndex, std::max(c.first, c.second));
+  }
+}
+
+TEST_F(VkdTest, SaveAndLoadThroughFiles) {
+  buildEveryClass();
+  setSettings(s());
+  saveDrawing(s(), "", "plan");
+  EXPECT_EQ(s().sv.i(77), 0);
+  EXPECT_EQ(s().drawing.fileName, s().shell.home + "plan.VKD");
+  EXPECT_FALSE(s().sv.on(4));
+  const std::string first = fileBytes("plan.VKD");
+  ASSERT_FALSE(first.empty());
+  auto other = fresh();
+  const VkdReadResult r = loadDrawing(*other, "", "PLAN.VKD");
+  ASSERT_EQ(r.status, kVkdOk) << r.fault;
+  EXPECT_EQ(other->sv.i(77), 0);
+  EXPECT_FALSE(other->sv.on(4));  // opened into an empty drawing
+  EXPECT_EQ(other->drawing.operation.kind, kOpLoad);
+  saveDrawing(*other, "", "again");
+  EXPECT_EQ(firstDifference(fileBytes("again.VKD"), first), std::string::npos);
+  EXPECT_EQ(fileBytes("plan.VKD"), first);
+}
+
+TEST_F(VkdTest, AFailedSaveLeavesTheFileAsItWas) {
+  link(line(1, {0, 0}, {1, 1}));
+  home_.write("KEEP.VKD", "previous work");
+  std::filesystem::create_directory(home_ / "KEEP.VKD.~vk");  // the temporary file cannot be made
+  saveDrawing(s(), "", "KEEP");
+  EXPECT_NE(s().sv.i(77), 0);
+  EXPECT_EQ(fileBytes("KEEP.VKD"), "previous work");
+  EXPECT_EQ(s().drawing.fileName, "NONAME.VKD");
+  link(line(2, {0, 0}, {1, 1}));
+  saveDrawing(s(), "", "");  // no name: nothing
+  saveDrawing(s(), "NOSUCH", "KEEP2");
+  EXPECT_FALSE(fileExists(home_ / "KEEP2.VKD"));
+}
+
+TEST_F(VkdTest, BackupsKeepTheFourNewestVersions) {
+  std::vector<std::string> versions;
+  for (int k = 0; k < 5; ++k) {
+    link(line(float(k), {0, 0}, {double(k), 1}));
+    saveDrawing(s(), "", "ROT");
+    ASSERT_EQ(s().sv.i(77), 0);
+    versions.push_back(fileBytes("ROT.VKD"));
+  }
+  EXPECT_EQ(fileBytes("ROT.VKD~"), versions[3]);
+  EXPECT_EQ(fileBytes("ROT.VKD~~"), versions[2]);
+  EXPECT_EQ(fileBytes("ROT.VKD~~~"), versions[1]);
+  EXPECT_FALSE(fileExists(home_ / "ROT.VKD.~vk"));
+  // An oldest backup that cannot be deleted stops the save before anything changes.
+  std::filesystem::remove(home_ / "ROT.VKD~~~");
+  std::filesystem::create_directories(home_ / "ROT.VKD~~~/inside");
+  link(line(9, {0, 0}, {9, 1}));
+  saveDrawing(s(), "", "ROT");
+  EXPECT_NE(s().sv.i(77), 0);
+  EXPECT_EQ(fileBytes("ROT.VKD"), versions[4]);
+  EXPECT_EQ(fileBytes("ROT.VKD~"), versions[3]);
+  EXPECT_FALSE(fileExists(home_ / "ROT.VKD.~vk"));
+}
+
+TEST_F(VkdTest, LoadingJoinsAndUndoErasesExactlyTheLoadedRecords) {
+  link(line(1, {0, 0}, {1, 1}));
+  link(line(2, {0, 0}, {2, 2}));
+  s().sv.setSw(6, false);
+  s().sv.setI(381, 0x400);
+  const std::string image = drawingImage(s(), "");
+  auto other = fresh();
+  const Record own = line(9, {5, 5}, {6, 6});
+  const EntityId mine = allocateEntity(other->drawing, other->sv, own);
+  pushHead(other->drawing, mine);
+  other->sv.setSw(8, false);  // settings are not read
+  other->sv.setI(381, 0x800);
+  ASSERT_EQ(readDrawingImage(*other, image, "", other->sv.on(8), "").status, kVkdOk);
+  const auto got = records(other->drawing, other->drawing.head);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], records(s().drawing, s().drawing.head)[0]);  // file order kept
+  EXPECT_EQ(got[2], own);
+  EXPECT_TRUE(other->sv.on(4));
+  EXPECT_EQ(other->drawing.fileName, "NONAME.VKD");
+  undoLast(*other);
+  int live = 0;
+  for (EntityId e = other->drawing.head; e; e = other->drawing.next(e)) live += other->drawing.isErased(e) ? 0 : 1;
+  EXPECT_EQ(live, 1);
+  EXPECT_FALSE(other->drawing.isErased(mine));
+}
+
+TEST_F(VkdTest, MemoryRunningOutStopsTheLoadAndKeepsWhatFit) {
+  for (int k = 0; k < 10; ++k) link(line(float(k), {0, 0}, {double(k), 1}));
+  const std::string image = drawingImage(s(), "");
+  auto other = fresh();
+  other->drawing.arena.setLimit(3 * 52);
+  const VkdReadResult r = readDrawingImage(*other, image, "", true, "");
+  EXPECT_EQ(r.records, 3u);
+  EXPECT_TRUE(other->sv.on(2));
+  EXPECT_EQ(records(other->drawing, other->drawing.head).size(), 3u);
+}
+
+// ---- blocks -----------------------------------------------------------------------------------------------
+
+TEST_F(VkdTest, OneBlockIsSavedAndReadWithTheDefinitionsItNests) {
+  buildEveryClass();
+  addBlock(s(), "LONE", {0, 0}, {line(0, {0, 0}, {3, 3})});
+  // Saving one block writes only that definition.
+  const std::string one = drawingImage(s(), "INNER");
+  auto other = fresh();
+  ASSERT_EQ(readDrawingImage(*other, one, "INNER", true, "").status, kVkdOk);
+  ASSERT_EQ(other->drawing.blocks.size(), 1u);
+  EXPECT_EQ(other->drawing.head, kNoEntity);
+  EXPECT_TRUE(other->sv.on(8));  // a block load reads no settings
+  // Reading one block from a whole file keeps the definitions it inserts and drops the others.
+  const std::string whole = drawingImage(s(), "");
+  auto third = fresh();
+  const VkdReadResult r = readDrawingImage(*third, whole, "OUTER", true, "");
+  ASSERT_EQ(r.status, kVkdOk) << r.fault;
+  EXPECT_EQ(r.blocks, 2u);
+  EXPECT_GE(findBlock(third->drawing, "OUTER"), 0);
+  EXPECT_GE(findBlock(third->drawing, "INNER"), 0);
+  EXPECT_LT(findBlock(third->drawing, "LONE"), 0);
+  EXPECT_EQ(third->drawing.head, kNoEntity);
+  const int outer = findBlock(third->drawing, "OUTER");
+  const EntityId nested = third->drawing.blocks[size_t(outer)].head;
+  EXPECT_EQ(ConstInsertView(third->drawing.bytes(nested)).blockLink(), uint32_t(findBlock(third->drawing, "INNER")));
+}
+
+TEST_F(VkdTest, AnExistingDefinitionWinsOverTheFilesOne) {
+  addBlock(s(), "B", {0, 0}, {line(0, {0, 0}, {1, 1}), line(0, {0, 0}, {2, 2})});
+  link(insertOf(0, {0, 0}));
+  s().sv.setSw(6, false);
+  const std::string image = drawingImage(s(), "");
+  auto other = fresh();
+  addBlock(*other, "B", {7, 7}, {line(0, {5, 5}, {6, 6})});
+  toolkit_.boxes.clear();
+  ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+  ASSERT_EQ(other->drawing.blocks.size(), 1u);
+  EXPECT_EQ(other->drawing.blocks[0].base.x, 7);
+  EXPECT_EQ(records(other->drawing, other->drawing.blocks[0].head).size(), 1u);
+  EXPECT_EQ(ConstInsertView(other->drawing.bytes(other->drawing.head)).blockLink(), 0u);
+  EXPECT_EQ(boxes(), std::vector<std::string>{"[question] Duplicate block B"});
+}
+
+TEST_F(VkdTest, AnInsertOfAnUnknownBlockIsDropped) {
+  addBlock(s(), "GONE", {0, 0}, {line(0, {0, 0}, {1, 1})});
+  link(insertOf(0, {0, 0}));
+  link(line(1, {0, 0}, {1, 1}));
+  s().sv.setSw(6, false);
+  std::string image = drawingImage(s(), "");
+  // Rename the file's definition so that the insert names a block the file does not define.
+  const size_t at = image.find("GONE");
+  image.replace(at, 4, "GOSH");
+  auto other = fresh();
+  toolkit_.boxes.clear();
+  const VkdReadResult r = readDrawingImage(*other, image, "", false, "");
+  EXPECT_EQ(r.status, kVkdOk);
+  EXPECT_EQ(r.records, 1u);
+  EXPECT_EQ(boxes(), std::vector<std::string>{"[info] No block GONE"});
+}
+
+// ---- damaged files ----------------------------------------------------------------------------------------
+
+class VkdDamageTest : public VkdTest {
+ protected:
+  VkdDamageTest() {
+    addBlock(s(), "B", {1, 1}, {line(0, {0, 0}, {1, 1})});
+    link(line(1, {0, 0}, {1, 1}));
+    link(insertOf(0, {2, 2}));
+    link(makeEntity(TextFields{{3, 0, 1, 0, 0}, {3, 3}, 2, 1, 0, 0, "abc"}));
+    link(makeEntity(ArcFields{{4, 0, 1, 0, 0}, {0, 0}, {1, 0}, {0, 1}, 1}));
+    s().sv.setI(381, 0x400);
+    image_ = drawingImage(s(), "");
+    // The drawing's records end the file; their offsets, from the end back.
+    size_t at = image_.size();
+    const auto all = records(d(), d().head);
+    starts_.resize(all.size());
+    for (size_t i = all.size(); i-- > 0;) {
+      at -= 2 + all[i].size() - 4 + (ConstEntityView(all[i]).isInsert() ? 2 : 0);
+      starts_[i] = at;
+    }
+  }
+  // Reads the image into a fresh session; returns the result and checks the kept records.
+  VkdReadResult readInto(const std::string& image, size_t expectRecords) {
+    auto other = fresh();
+    other->sv.setI(381, 0x800);
+    toolkit_.boxes.clear();
+    const VkdReadResult r = readDrawingImage(*other, image, "", true, "");
+    const auto got = records(other->drawing, other->drawing.head);
+    const auto want = records(d(), d().head);
+    EXPECT_EQ(got.size(), expectRecords);
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "record " << i;
+    const bool damaged = r.status == kVkdDamaged || r.status == kVkdWrongMagic;
+    EXPECT_EQ(boxes(), damaged ? std::vector<std::string>{"[err] Damaged drawing"} : std::vector<std::string>{});
+    EXPECT_EQ(r.fault.empty(), !damaged);
+    return r;
+  }
+
+  std::string image_;
+  std::vector<size_t> starts_;
+};
+
+TEST_F(VkdDamageTest, TruncationAnywhereKeepsTheRecordsBeforeIt) {
+  for (size_t cut = 0; cut < image_.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    size_t complete = 0;
+    bool boundary = false;
+    for (size_t i = 0; i < starts_.size(); ++i) {
+      if (starts_[i] <= cut) complete = i;
+      if (starts_[i] == cut) boundary = true;
+    }
+    if (cut < starts_[0]) complete = 0;
+    const int32_t want = cut < kVkdMagicSize ? kVkdWrongMagic : boundary ? kVkdOk : kVkdDamaged;
+    EXPECT_EQ(readInto(image_.substr(0, cut), complete).status, want);
+  }
+  EXPECT_EQ(readInto(image_, starts_.size()).status, kVkdOk);
+}
+
+struct Corruption {
+  const char* name;
+  int record;          // the drawing record whose bytes change (-1: the header)
+  size_t offset;       // from the start of that record's length word (or of the file)
+  std::string bytes;   // written there
+  int32_t status;
+  size_t kept;
+};
+
+class VkdCorruptionTest : public VkdDamageTest, public ::testing::WithParamInterface<Corruption> {};
+
+TEST_P(VkdCorruptionTest, GivesTheStatusAndKeepsTheRecordsBefore) {
+  const Corruption& c = GetParam();
+  std::string image = image_;
+  const size_t at = (c.record < 0 ? 0 : starts_[size_t(c.record)]) + c.offset;
+  image.replace(at, c.bytes.size(), c.bytes);
+  EXPECT_EQ(readInto(image, c.kept).status, c.status);
+}
+
+std::string i16(int v) {
+  std::string s;
+  vkd::putI16(s, v);
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vkd, VkdCorruptionTest,
+    ::testing::Values(Corruption{"WrongMagic", -1, 9, "X", kVkdWrongMagic, 0},
+                      Corruption{"NegativeBuildCodeLength", -1, 22, i16(-2), kVkdDamaged, 0},
+                      Corruption{"OversizedBuildCodeLength", -1, 22, i16(30000), kVkdDamaged, 0},
+                      Corruption{"NegativeSettingsLength", -1, 22 + 10 + 2 + 34 + 2, i16(-12), kVkdDamaged, 0},
+                      Corruption{"RecordOf4117Bytes", 2, 0, i16(4113), kVkdDamaged, 2},
+                      Corruption{"LengthTooShort", 2, 0, i16(52), kVkdDamaged, 2},
+                      Corruption{"UnknownClass", 3, 6, std::string(1, '\x60'), kVkdDamaged, 3},
+                      Corruption{"TextLongerThanItsRecord", 1, 2 + 52, std::string(1, '\x09'), kVkdDamaged, 1},
+                      Corruption{"NegativeRecordLength", 1, 0, i16(-5), kVkdDamaged, 1}),
+    [](const ::testing::TestParamInfo<Corruption>& i) { return std::string(i.param.name); });
+
+// ---- the older generation -----------------------------------------------------------------------------
+
+// An older record: the length word, the type byte with width bit 2, layer, colour, and the payload that a
+// current record holds from offset 12, with the given bytes left out.
+std::string oldRecord(const Record& now, size_t gapFrom, size_t gapSize) {
+  std::string body;
+  const uint8_t type = now[8];
+  body.push_back(static_cast<char>(now[11] == 3 ? type | 0x04 : type));
+  body.push_back(static_cast<char>(now[9]));
+  body.push_back(static_cast<char>(now[10]));
+  for (size_t k = 12; k < now.size(); ++k)
+    if (k < gapFrom || k >= gapFrom + gapSize) body.push_back(static_cast<char>(now[k]));
+  return i16(static_cast<int>(body.size())) + body;
+}
+
+// The older polyline payload: tline, sline, count, the vertices.
+std::string oldPolyline(uint8_t type, uint8_t tline, uint8_t sline, const std::vector<double>& coords, int stride) {
+  std::string body{static_cast<char>(type), 2, 3, static_cast<char>(tline), static_cast<char>(sline),
+                   static_cast<char>(coords.size() / size_t(stride) - 1)};
+  for (double v : coords) vkd::put(body, v);
+  return i16(static_cast<int>(body.size())) + body;
+}
+
+TEST_F(VkdTest, OlderGenerationIsWidened) {
+  s().sv.setR(1321, 4.0);
+  s().sv.setR(1322, 7.0);
+  s().sv.setI(707, 5);
+  s().sv.setI(381, 0);
+  std::string f(kVkdOldMagic);
+  putI16(f, 8);
+  f += "OLDBUILD";
+  putI16(f, 0);
+  putI16(f, 0);
+  putI16(f, 0);
+  putI16(f, 12);
+  f += std::string(12, '\x01');  // display switches: skipped in this generation
+  putI16(f, 1320);
+  f += std::string(1320, '\xFF');
+  putI16(f, 0);
+  std::string styles(5100, '\0');
+  styles[0] = 0x04;
+  styles[2] = 'A';
+  putI16(f, 5100);
+  f += styles;
+  putI16(f, 0);
+  putI16(f, -1);
+  f += std::string("\x03" "BLK\0\0\0\0\0", 9);
+  vkd::put(f, 1.0);
+  vkd::put(f, 2.0);
+  f += oldPolyline(0x10, 0x01, 0, {0, 0, 1, 1}, 2);
+  putI16(f, 0);
+
+  std::vector<Record> want;
+  auto expect = [&](std::string old, Record now) {
+    f += old;
+    want.push_back(std::move(now));
+  };
+  const EntityHeaderFields h{0, 0, 2, 3, 1};
+  expect(oldPolyline(0x10, 0x02, 0, {0, 0, 5, 5}, 2), makeEntity(PolylineFields{h, 0, 0, 0x02, {{0, 0}, {5, 5}}}));
+  expect(oldPolyline(0x14, 0x07, 0, {1, 1}, 2), makeEntity(PolylineFields{{0, 0, 2, 3, 3}, 4.0f, 0, 5, {{1, 1}}}));
+  expect(oldPolyline(0x10, 0x09, 4, {0, 0, 1, 0, 1, 1}, 2),
+         makeEntity(PolylineFields{h, 7.0f, 4, 0x0B, {{0, 0}, {1, 0}, {1, 1}}}));
+  expect(oldPolyline(0x70, 0x06, 0, {0, 0, 0, 1, 2, 3}, 3),
+         makeEntity(Polyline3DFields{h, 7.0f, 0, 0x06, {{0, 0, 0}, {1, 2, 3}}}));
+  Record arc = makeEntity(ArcFields{h, {0, 0}, {1, 0}, {0, 1}, 7});
+  Record arcNow = arc;
+  arcNow[63] = 1;
+  expect(oldRecord(arc, 60, 3), arcNow);
+  const Record text = makeEntity(TextFields{h, {3, 3}, 2, 1, 0.5, 0x21, "old"});
+  expect(oldRecord(text, 52, 3), text);
+  const Record atrOld = makeEntity(AtrdefFields{h, {1, 1}, 2, 1, 0, 0, "T", "D", "P", 85});
+  const Record atrNow = makeEntity(AtrdefFields{h, {1, 1}, 2, 1, 0, 0, "T", "D", "P", 127 + 256 * 4});
+  expect(oldRecord(atrOld, 52, 3), atrNow);
+  const Record dim = makeEntity(DimFields{h, {0, 0}, {0, 1}, {5, 1}, {5, 0}, {2.5, 1.2}, 5, 0x40, "mm"});
+  expect(oldRecord(dim, 100, 3), dim);
+  const Record ins = insertOf(0, {4, 4});
+  expect(oldRecord(ins, 40, 3) + std::string("\x03" "BLK\0\0\0\0\0", 9), ins);
+  const Record ref = makeEntity(VkdrefFields{h, 1, 1, 0, {40, 40}, "A.VKD"});
+  expect(oldRecord(ref, 0, 0), ref);
+  const Record bm = makeEntity(BmrefFields{h, -1, -1, static_cast<int16_t>(0x02F0), {0, 10}, 0.5, 0.5, "NO.PCX"});
+  expect(oldRecord(bm, 20, 2), bm);
+
+  auto other = fresh();
+  other->sv.setR(1321, 4.0);
+  other->sv.setR(1322, 7.0);
+  other->sv.setI(707, 5);
+  const VkdReadResult r = readDrawingImage(*other, f, "", true, "OLD.VKD");
+  ASSERT_EQ(r.status, kVkdOk) << r.fault;
+  EXPECT_EQ(records(other->drawing, other->drawing.head), want);
+  ASSERT_EQ(other->drawing.blocks.size(), 1u);
+  EXPECT_EQ(other->drawing.blocks[0].name, "BLK");
+  EXPECT_EQ(other->drawing.blocks[0].base.y, 2.0);
+  EXPECT_EQ(records(other->drawing, other->drawing.blocks[0].head),
+            std::vector<Record>{makeEntity(PolylineFields{h, 0, 0, 0x03, {{0, 0}, {1, 1}}})});
+  EXPECT_EQ(other->sv.sw(57), 0);          // switches of the older file skipped
+  EXPECT_NE(other->sv.i(437), -1);          // so are its integers
+  EXPECT_EQ(other->render.lineStyles.entries[1].flags, 0x04);
+  EXPECT_EQ(other->render.lineStyles.entries[1].vertexSymbol, 'A');
+}
+
+}  // namespace
+}  // namespace vk::test
