@@ -32,4 +32,7 @@ build/bin/vk-bench-draw --quick
 echo "== editing benchmark"
 build/bin/vk-bench-edit --quick
 
+echo "== drawing-file benchmark"
+build/bin/vk-bench-files --quick
+
 echo "== all tests passed"

@@ -1,0 +1,110 @@
+// vk-bench-files: saving and loading a drawing of many lines, against copying the saved file with cp, in
+// one run.
+//   vk-bench-files [--quick] [--check]
+// Prints the times of save, cp and load, each of save and load as a ratio to cp (target: at most 5), and the
+// memory of the loaded drawing: the record store's footprint and, while loading, the store plus the file
+// image the reader holds, as ratios to the file size (target: at most 1.3 for the peak).
+// --check exits 1 when a target is missed, a message box appeared or the loaded drawing differs in size.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "bench/bench_options.h"
+#include "bench/bench_session.h"
+#include "drawing/create.h"
+#include "drawing/store.h"
+#include "files/vkd.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr double kTargetTime = 5, kTargetMemory = 1.3;
+
+double seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void createLines(vk::Session& s, long n) {
+  std::mt19937_64 rng(20240611);
+  std::uniform_real_distribution<double> px(0, kWidth - 1), py(0, kHeight - 1), d(-25, 25);
+  for (long i = 0; i < n; ++i) {
+    const double x = px(rng), y = py(rng);
+    const vk::Point2 pts[2] = {{x, y}, {x + d(rng), y + d(rng)}};
+    if (vk::addPolyline(s, pts, false, false) == vk::kNoEntity) return;
+  }
+}
+
+long liveEntities(const vk::Session& s) {
+  long n = 0;
+  for (vk::EntityId e = s.drawing.head; e != vk::kNoEntity; e = s.drawing.next(e)) n += !s.drawing.isErased(e);
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto [quick, check] = vk::bench::parseOptions(argc, argv);
+  const long n = quick ? 200000 : 1000000;
+  char pattern[] = "/tmp/vk-bench-files-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    fprintf(stderr, "vk-bench-files: no temporary folder\n");
+    return 1;
+  }
+  const std::string dir = pattern;
+  const std::string saved = dir + "/LINES.VKD", copied = dir + "/COPY.VKD";
+  int boxes = 0;
+
+  double save = 0, load = 0, copy = 0, footprint = 0, image = 0;
+  long loaded = 0;
+  {
+    auto bench = std::make_unique<vk::bench::BenchSession>(kWidth, kHeight);
+    bench->s.shell.home = dir + "/";
+    createLines(bench->s, n);
+    const auto t0 = std::chrono::steady_clock::now();
+    vk::saveDrawing(bench->s, "", saved);
+    save = seconds(t0);
+    boxes += bench->tk.boxes;
+  }
+  image = static_cast<double>(std::filesystem::file_size(saved));
+  {
+    const std::string command = "cp '" + saved + "' '" + copied + "'";
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) fprintf(stderr, "vk-bench-files: cp failed\n");
+    copy = seconds(t0);
+  }
+  {
+    auto bench = std::make_unique<vk::bench::BenchSession>(kWidth, kHeight);
+    bench->s.shell.home = dir + "/";
+    const size_t before = bench->s.drawing.arena.footprint();
+    const auto t0 = std::chrono::steady_clock::now();
+    vk::loadDrawing(bench->s, "", copied);
+    load = seconds(t0);
+    footprint = static_cast<double>(bench->s.drawing.arena.footprint() - before);
+    loaded = liveEntities(bench->s);
+    boxes += bench->tk.boxes;
+  }
+  std::filesystem::remove_all(dir);
+
+  const double ratioSave = save / copy, ratioLoad = load / copy;
+  const double memory = footprint / image, peak = (footprint + image) / image;
+  printf("lines %ld, file %.1f MB\n", n, image / 1e6);
+  printf("save %9.1f ms  %5.2f x cp\n", save * 1e3, ratioSave);
+  printf("cp   %9.1f ms\n", copy * 1e3);
+  printf("load %9.1f ms  %5.2f x cp  (%ld entities)\n", load * 1e3, ratioLoad, loaded);
+  printf("memory of the loaded drawing %.2f x the file; while loading, with the file image, %.2f x\n", memory,
+         peak);
+  printf("targets: save and load within %.0f x cp, peak memory within %.1f x the file\n", kTargetTime,
+         kTargetMemory);
+  const bool failed = boxes != 0 || loaded != n || ratioSave > kTargetTime || ratioLoad > kTargetTime ||
+                      peak > kTargetMemory;
+  if (boxes != 0) fprintf(stderr, "vk-bench-files: %d message boxes\n", boxes);
+  if (loaded != n) fprintf(stderr, "vk-bench-files: %ld entities loaded, %ld saved\n", loaded, n);
+  return check && failed ? 1 : 0;
+}
