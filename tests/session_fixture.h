@@ -94,9 +94,11 @@ class RecordingToolkit : public platform::NullToolkit {
   }
 };
 
-class SessionTest : public ::testing::Test {
+// A session over its own home directory; Toolkit is RecordingToolkit or a test's variant of it.
+template <class Toolkit>
+class BasicSessionTest : public ::testing::Test {
  protected:
-  SessionTest()
+  BasicSessionTest()
       : system_(home_ / "registry.reg"), session_(std::make_unique<Session>(toolkit_, system_)) {
     s().shell.home = scriptPathFromHost(home_.path() + "/");
   }
@@ -122,9 +124,11 @@ class SessionTest : public ::testing::Test {
   std::string str(int n) const { return std::string(session_->program.text(n)); }
 
   TempDir home_;
-  RecordingToolkit toolkit_;
+  Toolkit toolkit_;
   platform::PosixSystem system_;
   std::unique_ptr<Session> session_;
 };
+
+using SessionTest = BasicSessionTest<RecordingToolkit>;
 
 }  // namespace vk::test

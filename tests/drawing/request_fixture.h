@@ -63,31 +63,14 @@ class ScriptedInputToolkit : public RecordingToolkit {
   }
 };
 
-class RequestFixture : public ::testing::Test {
+class RequestFixture : public BasicSessionTest<ScriptedInputToolkit> {
  protected:
-  RequestFixture() : system_(home_ / "registry.reg"), session_(std::make_unique<Session>(toolkit_, system_)) {
-    s().shell.home = scriptPathFromHost(home_.path() + "/");
+  RequestFixture() {
     toolkit_.session = session_.get();
     resizeDrawingArea(s(), 200, 100);
   }
 
-  Session& s() { return *session_; }
-
-  void run(const std::vector<std::string>& lines) {
-    for (size_t i = 0; i < lines.size(); ++i) s().program.set(static_cast<int>(i) + 1, normaliseLine(lines[i]));
-    s().program.set(static_cast<int>(lines.size()) + 1, "stop");
-    s().run.shutdown = -1;
-    s().interp.run(s());
-  }
-  double var(char c) const {
-    return session_->vars.letters[static_cast<size_t>(letterIndex(std::string_view(&c, 1)))];
-  }
   void give(std::vector<RecordedInput> in) { toolkit_.inputs.assign(in.begin(), in.end()); }
-
-  TempDir home_;
-  ScriptedInputToolkit toolkit_;
-  platform::PosixSystem system_;
-  std::unique_ptr<Session> session_;
 };
 
 }  // namespace vk::test
