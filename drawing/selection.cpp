@@ -16,8 +16,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kSwRotateInserts = 25;
-constexpr int kSwScaleInserts = 26;
 constexpr int kIntSnapAperture = 362;
 constexpr int kIntMarkerAperture = 363;
 constexpr int kIntCurrentLayer = 702;

@@ -39,8 +39,6 @@ constexpr size_t kMaxInsertSize = 60 + 16 * kMaxInsertAttributes + kInsertValueB
 // System variables read here.
 constexpr int kSwOutOfMemory = 2;
 constexpr int kSwBlockMembersVisible = 23;
-constexpr int kSwRotateInserts = 25;
-constexpr int kSwScaleInserts = 26;
 constexpr int kSwDrawingEnabled = 37;
 constexpr int kSwShowMarkers = 40;
 constexpr int kSwEntityWidths = 46;
@@ -488,29 +486,24 @@ struct PlainLineContext {
   std::array<uint32_t, 256> layers{};
   std::array<RasterCanvas::PixelOp, 256> ops{};
   RasterCanvas::PixelOp selectedOp;
-  bool selectedShows = false, forceVisible = false, entityWidths = false;
+  bool selectedShows = false, forceVisible = false;
   ClipWindow window;
 
   // Whether the record draws as a solid width-1 line, or nothing at all (the only cases handled here).
-  bool handles(std::span<const uint8_t> rec) const {
+  bool handles(const Session& s, std::span<const uint8_t> rec) const {
     const ConstEntityView e(rec);
     const uint32_t layer = layers[e.layer()];
     if (layerInvisible(layer) && !forceVisible) return true;
-    const int type = lineType(rec, layer);
-    if (type == kLineTypeInvisible) return true;
-    const int width = entityWidths ? std::max(e.width() != 0 ? e.width() : layerWidth(layer), 1) : 1;
-    return width == 1 && type == kLineTypeSolid;
-  }
-  static int lineType(std::span<const uint8_t> rec, uint32_t layer) {
-    int type = rec[18] & 0x07;
-    if (type == 0) type = layerLineType(layer);
-    return type == 0 || type == 7 ? kLineTypeSolid : type;
+    const int type = strokeLineType(rec, kClassPolyline, layer);
+    return type == kLineTypeInvisible || (type == kLineTypeSolid && strokeWidth(s, e, layer) == 1);
   }
   // The pixel line of a record that handles() accepted, into the batch.
   void add(std::span<const uint8_t> rec, RasterCanvas::LineBatch& batch) const {
     const ConstEntityView e(rec);
     const uint32_t layer = layers[e.layer()];
-    if ((layerInvisible(layer) && !forceVisible) || lineType(rec, layer) == kLineTypeInvisible) return;
+    if ((layerInvisible(layer) && !forceVisible) || strokeLineType(rec, kClassPolyline, layer) == kLineTypeInvisible) {
+      return;
+    }
     const int colour = e.colour() != 0 ? e.colour() : layerColour(layer);
     const RasterCanvas::PixelOp op = e.isSelected() && selectedShows ? selectedOp : ops[colour & 0xFF];
     const uint8_t* v = rec.data() + kVertexOffset;
@@ -532,7 +525,6 @@ PlainLineContext plainLineContext(const Session& s, RasterOp mode) {
   c.selectedShows = !s.render.redraw.previewBitmap && selectionColourShows(s);
   c.selectedOp = pixelOpFor(mode, rgbFromPlatform(resolveColour(static_cast<uint32_t>(s.sv.i(kIntSelectionColour)))));
   c.forceVisible = s.render.modes.forceVisible;
-  c.entityWidths = s.sv.on(kSwEntityWidths);
   c.window = screenWindow(s.render.view);
   return c;
 }
@@ -577,7 +569,7 @@ bool drawPlainLinesInParallel(Session& s, EntityId start) {
     d.arena.prefetch(d.next(e));
     if (d.isErased(e)) continue;
     const std::span<const uint8_t> rec = d.bytes(e);
-    if (!isPlainLine(rec) || !context.handles(rec)) return false;
+    if (!isPlainLine(rec) || !context.handles(s, rec)) return false;
     ids.push_back(e);
   }
   if (ids.size() < kParallelLines) return false;

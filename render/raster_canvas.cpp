@@ -298,15 +298,15 @@ void RasterCanvas::thinSegment(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   const int64_t startPattern = patternPos_;
   if (pen_.style != PenStyle::Solid) patternPos_ = (patternPos_ + major) % kPatternCycle;
   if (!penDraws()) return;
-  Walk w;
-  int64_t first = 0;
   if (deferLines_ && pen_.style == PenStyle::Solid && nearRaster(x1, y1, x2, y2)) {
     QueuedLine q;
     if (queuedLineFor(x1, y1, x2, y2, penOp_, q)) queueLine(q);
     return;
   }
   flushLines();
-  if (walkFor(x1, y1, x2, y2, 0, height_, w, first)) plotWalk(w, startPattern + first);
+  Walk w;
+  int64_t first = 0;
+  if (walkFor(x1, y1, x2, y2, w, first)) plotWalk(w, startPattern + first);
 }
 
 // A solid width-1 line with ends near the raster as a queue entry; false when no pixel of it shows.
@@ -325,7 +325,7 @@ bool RasterCanvas::queuedLineFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
   }
   Walk w;
   int64_t first = 0;
-  if (!walkFor(x1, y1, x2, y2, 0, height_, w, first)) return false;
+  if (!walkFor(x1, y1, x2, y2, w, first)) return false;
   out = {static_cast<int32_t>(w.at), static_cast<int32_t>(w.count), static_cast<int32_t>(w.r),
          static_cast<int32_t>(w.twoMinor), static_cast<int32_t>(w.twoMajor), static_cast<int32_t>(w.majorStep),
          static_cast<int32_t>(w.minorStep), rowLo, rowHi, op};
@@ -379,39 +379,36 @@ bool RasterCanvas::nearRaster(int64_t x1, int64_t y1, int64_t x2, int64_t y2) co
   return near(x1) && near(y1) && near(x2) && near(y2);
 }
 
-// The steps of the line that fall in rows top..top+rows-1, as a walk over the raster, and the number of
-// the first of them.
-bool RasterCanvas::walkFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t top, int64_t rows, Walk& w,
-                           int64_t& firstStep) const {
+// The steps of the line that fall inside the raster, as a walk over it, and the number of the first of them.
+bool RasterCanvas::walkFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Walk& w, int64_t& firstStep) const {
+  firstStep = 0;
+  if (x1 >= 0 && x1 < width_ && x2 >= 0 && x2 < width_ && y1 >= 0 && y1 < height_ && y2 >= 0 && y2 < height_) {
+    w = insideWalk(x1, y1, x2, y2);
+    return w.count > 0;
+  }
+  if (width_ == 0 || height_ == 0) return false;
   const int64_t dx = x2 - x1, dy = y2 - y1;
   const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const bool xMajor = adx >= ady;
   const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  const int64_t ty1 = y1 - top, ty2 = y2 - top;
-  const LineAxes g{xMajor ? x1 : ty1, xMajor ? ty1 : x1, xMajor ? adx : ady, xMajor ? ady : adx,
-                   xMajor ? sx : sy, xMajor ? sy : sx, xMajor ? width_ : rows, xMajor ? rows : width_};
+  const LineAxes g{xMajor ? x1 : y1, xMajor ? y1 : x1, xMajor ? adx : ady, xMajor ? ady : adx,
+                   xMajor ? sx : sy, xMajor ? sy : sx, xMajor ? width_ : height_, xMajor ? height_ : width_};
   if (g.major == 0) return false;
-  int64_t lo = 0, hi = g.major - 1, j0 = 0, r0 = g.major;
-  const bool inside = x1 >= 0 && x1 < width_ && x2 >= 0 && x2 < width_ && ty1 >= 0 && ty1 < rows && ty2 >= 0 &&
-                      ty2 < rows;
-  if (!inside) {
-    if (width_ == 0 || rows <= 0) return false;
-    // Ends within the raster keep every product in 64 bits.
-    const bool small = x1 >= -kMaxSide && x1 <= 2 * kMaxSide && x2 >= -kMaxSide && x2 <= 2 * kMaxSide &&
-                       ty1 >= -kMaxSide && ty1 <= 2 * kMaxSide && ty2 >= -kMaxSide && ty2 <= 2 * kMaxSide;
-    if (small ? !clipSteps<int64_t>(g, lo, hi) : !clipSteps<i128>(g, lo, hi)) return false;
-    if (small) {
-      const int64_t num = 2 * lo * g.minor + g.major;
-      j0 = num / (2 * g.major);
-      r0 = num % (2 * g.major);
-    } else {
-      const i128 num = 2 * static_cast<i128>(lo) * g.minor + g.major;
-      j0 = static_cast<int64_t>(num / (2 * static_cast<i128>(g.major)));
-      r0 = static_cast<int64_t>(num % (2 * static_cast<i128>(g.major)));
-    }
+  int64_t lo = 0, hi = g.major - 1, j0 = 0, r0 = 0;
+  // Ends near the raster keep every product in 64 bits.
+  if (nearRaster(x1, y1, x2, y2)) {
+    if (!clipSteps<int64_t>(g, lo, hi)) return false;
+    const int64_t num = 2 * lo * g.minor + g.major;
+    j0 = num / (2 * g.major);
+    r0 = num % (2 * g.major);
+  } else {
+    if (!clipSteps<i128>(g, lo, hi)) return false;
+    const i128 num = 2 * static_cast<i128>(lo) * g.minor + g.major;
+    j0 = static_cast<int64_t>(num / (2 * static_cast<i128>(g.major)));
+    r0 = static_cast<int64_t>(num % (2 * static_cast<i128>(g.major)));
   }
   const int64_t m = g.m1 + g.sm * lo, n = g.n1 + g.sn * j0;
-  const int64_t x = xMajor ? m : n, y = (xMajor ? n : m) + top;
+  const int64_t x = xMajor ? m : n, y = xMajor ? n : m;
   const int64_t rowStep = static_cast<int64_t>(sy) * width_;
   w = Walk{y * width_ + x, hi - lo + 1, r0, 2 * g.minor, 2 * g.major, xMajor ? sx : rowStep, xMajor ? rowStep : sx};
   firstStep = lo;

@@ -136,8 +136,7 @@ class RasterCanvas final : public Canvas {
   void dropQueuedLines();
   Walk insideWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
   bool nearRaster(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
-  bool walkFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t top, int64_t rows, Walk& w,
-               int64_t& firstStep) const;
+  bool walkFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Walk& w, int64_t& firstStep) const;
 
   void segment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
   void thinSegment(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
