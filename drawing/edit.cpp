@@ -431,6 +431,41 @@ void copyInsert(Session& s, std::vector<uint8_t>& moved) {
   drawEntity(s, id, false);
 }
 
+// A 2D polyline whose bytes hold exactly its vertices is copied by its bytes, moved and given the
+// attributes that copyPolyline would pass to the creation routine: the record it builds, without the trip
+// through the current attributes (a copy of a whole drawing is mostly such records).
+bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const SavedAttributes& a) {
+  if (classOf(src) != kClassPolyline || src.size() != kVertexOffset + 16 * (size_t{src[19]} + 1)) return false;
+  Drawing& dr = s.drawing;
+  std::vector<uint8_t>& rec = dr.recordBuffer;
+  rec.assign(src.begin(), src.end());
+  const EntityView e(rec);
+  const ConstPolylineView p(src);
+  const auto& keep = s.selection.keepAttributes;
+  const auto current = [&a](int n) { return static_cast<uint8_t>(a.current[static_cast<size_t>(n - kCurrentLayer)]); };
+  std::fill_n(rec.begin(), 4, uint8_t{0});
+  e.setType(static_cast<uint8_t>(kClassPolyline << 4));
+  e.setLayer(keep[0] ? p.layer() : current(kCurrentLayer));
+  e.setColour(keep[1] ? p.colour() : current(kCurrentColour));
+  e.setWidth(keep[2] ? p.width() : current(kCurrentWidth));
+  const int count = src[19];
+  const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.tline() & 0x07) : current(kCurrentTline);
+  const bool hatch = p.tline() >= 8 && count >= 2;
+  const PolylineView v(rec);
+  v.setSize(count == 0 || hatch ? static_cast<float>(static_cast<double>(p.size())) : 0.0f);
+  v.set8(16, 0);
+  v.setSline(keep[3] ? p.sline() : current(kCurrentSline));
+  v.setTline(count == 0 ? p.tline() : hatch ? static_cast<uint8_t>(tline + 8 * (p.tline() >> 3)) : tline);
+  for (size_t off = kVertexOffset; off < rec.size(); off += 16) e.setPoint(off, {e.f64(off) + d.x, e.f64(off + 8) + d.y});
+  dr.runningIndex = p.index();
+  const EntityId id = allocateEntity(dr, s.sv, rec);
+  if (id == kNoEntity) return true;
+  EntityView(dr.bytes(id)).setIndex(nextIndex(dr, s.sv));
+  pushHead(dr, id);
+  drawEntity(s, id, false);
+  return true;
+}
+
 // `moved` holds a copy of the source, which is moved in place.
 void copyRecord(Session& s, std::vector<uint8_t>& moved, Point2 d) {
   const int plane = s.undo.transform.plane;
@@ -792,6 +827,10 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
   for (EntityId e = oldHead; e != kNoEntity; e = dr.next(e)) {
     dr.arena.prefetch(dr.next(e));
     if (dr.isErased(e) || !(dr.arena.type(e) & kEntitySelected) || isProtectedBitmap(dr.bytes(e))) continue;
+    if (copyPlainPolyline(s, dr.bytes(e), d, saved)) {
+      if (s.sv.on(kSwOutOfMemory)) break;
+      continue;
+    }
     restoreCurrentAttributes(s, saved);
     dr.runningIndex = ConstEntityView(dr.bytes(e)).index();
     moved.assign(dr.bytes(e).begin(), dr.bytes(e).end());

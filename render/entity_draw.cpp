@@ -478,7 +478,7 @@ namespace {
 
 // Below this many lines the threads cost more than they save.
 constexpr size_t kParallelLines = 1 << 16;
-constexpr size_t kParallelThreads = 4;
+constexpr size_t kParallelThreads = 8;
 constexpr size_t kParallelPiece = 1 << 18;
 
 // What drawPlainEntity reads for a single line, taken once, so that threads can work without the session.

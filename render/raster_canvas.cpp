@@ -31,7 +31,7 @@ constexpr int64_t kBandBytes = 512 * 1024;
 constexpr size_t kQueueLimit = 1 << 17;
 // Below this many queued lines a second thread costs more than it saves.
 constexpr size_t kLinesPerThread = 8192;
-constexpr size_t kMaxBandThreads = 4;
+constexpr size_t kMaxBandThreads = 8;
 
 size_t bandThreads(size_t lines, size_t bands) {
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());

@@ -329,6 +329,51 @@ TEST_F(Edit, CopiesKeepSourceOrderAndAttributesPerKeepSwitch) {
   EXPECT_EQ(s().sv.i(703), 7);
 }
 
+// A 2D polyline with slack bytes after its vertices goes through the creation routine; the same record
+// without them takes the direct byte copy. Both copies must come out alike for points, lines, hatches
+// and hatch-flagged lines too short to hatch, under every pattern of the keep switches.
+TEST_F(Edit, DirectPolylineCopyBuildsWhatTheCreationRoutineBuilds) {
+  struct Source {
+    const char* name;
+    uint8_t tline;
+    float size;
+    std::vector<Point2> vertices;
+  };
+  const Source sources[] = {
+      {"point", 0x15, 2.5f, {{1, 2}}},
+      {"line", 0x03, 7.0f, {{0, 0}, {3, 4}}},
+      {"hatch", 0x13, 1.5f, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}},
+      {"hatch of three", 0x22, 0.5f, {{0, 0}, {4, 0}, {2, 3}}},
+      {"hatch flag on a line", 0x1A, 3.0f, {{0, 0}, {1, 1}}},
+  };
+  const std::array<bool, 5> keeps[] = {
+      {true, true, true, true, true}, {false, false, false, false, false}, {false, true, false, true, false}};
+  for (const Source& src : sources) {
+    for (const auto& keep : keeps) {
+      SCOPED_TRACE(std::string(src.name) + " keep " + std::to_string(keep[0]) + std::to_string(keep[1]) +
+                   std::to_string(keep[4]));
+      clearDrawing(d());
+      setAttributes(6, 7, 3, 9, 5, 2, 4, 0.75, 0.3);
+      s().selection.keepAttributes = keep;
+      PolylineFields f{{12.5f, 0, 11, 12, 2}, src.size, 4, src.tline, src.vertices};
+      Record exact = makeEntity(f);
+      exact[16] = 0x55;  // a stray byte the copy does not take over
+      Record padded = exact;
+      padded.resize(padded.size() + 16, 0xEE);
+      const EntityId a = link(exact), b = link(padded);
+      select(a);
+      select(b);
+      copySelection(s(), {10, -2});
+      const std::vector<EntityId> e = ids();
+      ASSERT_EQ(e.size(), 4u);
+      EXPECT_EQ(bytes(e[0]), bytes(e[1]));
+      EXPECT_EQ(bytes(e[0]).size(), exact.size());
+      EXPECT_EQ(s().sv.i(702), 6);
+      EXPECT_DOUBLE_EQ(s().sv.r(1321), 0.75);
+    }
+  }
+}
+
 TEST_F(Edit, CopyStopsWhenMemoryRunsOutAndKeepsWhatItMade) {
   run({"line 0 0 1 0", "line 0 1 1 1", "line 0 2 1 2"});
   selectAll();
