@@ -22,6 +22,7 @@
 // item 5 is 4, else form A. An insert is followed by its block's name as a Pstring.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,12 @@ VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_v
 // are read for a whole-drawing load while the new-drawing flag (8) is set. System variable 77 gets the
 // status; the view is refreshed and redrawn.
 VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_view fileName);
+
+// Draws the file of a drawing reference (class 14) in place: each record placed by the reference's scale,
+// rotation and insertion point, with its selection and the layer, colour and width it overrides, and
+// nothing stored. A missing or damaged file draws what could be read, silently (it runs inside a redraw);
+// references inside the file are not followed.
+void drawReferencedDrawing(Session& s, std::span<const uint8_t> reference, bool erase);
 
 // True for a resolved name whose file part is NONAME.VKD (letter case ignored).
 bool isNonameDrawing(std::string_view resolvedName);

@@ -1,5 +1,6 @@
 // The .VKD reader: both file generations, into the drawing (settings, definitions, records).
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <vector>
 
@@ -8,10 +9,12 @@
 #include "drawing/bitmap_ref.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
+#include "drawing/edit.h"
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
 #include "files/vkd.h"
 #include "files/vkd_internal.h"
+#include "render/entity_draw.h"
 #include "render/view.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -57,6 +60,22 @@ class Reader {
   Reader(Session& s, std::string_view in, std::string_view blockName, bool settings, std::string_view name)
       : s_(s), d_(s.drawing), in_(in), filter_(blockName), settings_(settings), name_(name) {}
 
+  // Draws the file's records in place of the reference record instead of storing them; the file's
+  // definitions serve its inserts while it is drawn and are dropped afterwards.
+  void drawAsReference(std::span<const uint8_t> reference, bool erase) {
+    ref_.assign(reference.begin(), reference.end());
+    refMode_ = true;
+    erase_ = erase;
+    const ConstVkdrefView v(ref_);
+    place_.ip = v.insertionPoint();
+    place_.d = place_.ip;  // the referenced drawing's origin lands on the insertion point
+    place_.sx = v.xScale();
+    place_.sy = v.yScale();
+    place_.angle = v.rotation();
+    place_.cosA = std::cos(place_.angle);
+    place_.sinA = std::sin(place_.angle);
+  }
+
   VkdReadResult run();
 
  private:
@@ -97,7 +116,10 @@ class Reader {
   bool readInsertName();
   void keepRecord(bool inBlock);
   void linkRecord(EntityId id, bool inBlock);
+  void drawRecord(const EntityView& v);
+  int definitionNamed(const std::string& name) const;
   void finish();
+  void dropReferenceDefinitions();
 
   Session& s_;
   Drawing& d_;
@@ -123,6 +145,10 @@ class Reader {
   bool filterDone_ = false;
   EntityId blockTail_ = kNoEntity, drawingTail_ = kNoEntity;
   std::vector<int> kept_;
+
+  bool refMode_ = false, erase_ = false;
+  std::vector<uint8_t> ref_;
+  InsertPlacement place_;
 };
 
 bool Reader::readMagic() {
@@ -151,6 +177,7 @@ bool Reader::readHeader() {
   int flag = 0;
   if (!word(flag)) return fail("file ends in the index word");
   hasIndex_ = flag != 0;
+  if (refMode_) return true;  // drawing a reference changes no setting
   const uint32_t w = static_cast<uint32_t>(s_.sv.i(kIndexSettings));
   s_.sv.setI(kIndexSettings, static_cast<int32_t>(hasIndex_ ? w | kIndexInFile : w & ~kIndexInFile));
   return true;
@@ -215,7 +242,7 @@ bool Reader::readDefinitionHeader(int w) {
   blockTail_ = kNoEntity;
   block_ = -1;
   if (!filter_.empty() && name == filter_) filterDone_ = true;
-  if (findBlock(d_, name) >= 0) {
+  if (!refMode_ && findBlock(d_, name) >= 0) {
     if (warnDuplicates_ && askQuestion(s_, s_.message(kMsgDuplicateBlock) + name)) warnDuplicates_ = false;
     return true;
   }
@@ -378,12 +405,16 @@ void Reader::keepRecord(bool inBlock) {
   if (!inBlock && (!hasIndex_ || !(static_cast<uint32_t>(s_.sv.i(kIndexSettings)) & kIndexKeepFile)))
     v.setIndex(nextIndex(d_, s_.sv));
   if (cls == kClassInsert) {
-    const int b = findBlock(d_, insertName_);
+    const int b = definitionNamed(insertName_);
     if (b < 0) {
-      showInfoBox(s_, s_.message(kMsgUnknownBlock) + insertName_);
+      if (!refMode_) showInfoBox(s_, s_.message(kMsgUnknownBlock) + insertName_);
       return;
     }
     InsertView(v).setBlockLink(static_cast<uint32_t>(b));
+  }
+  if (refMode_ && !inBlock) {
+    drawRecord(v);
+    return;
   }
   OpenedBitmap image;
   if (cls == kClassBmref) image = reopenBitmap(BmrefView(v));
@@ -391,6 +422,42 @@ void Reader::keepRecord(bool inBlock) {
   if (id == kNoEntity) return;
   if (image.hasRowIndex) d_.pcxRowIndex[id] = std::move(image.rowIndex);
   linkRecord(id, inBlock);
+}
+
+// A referenced file's inserts use its own definitions, whatever the drawing defines by those names.
+int Reader::definitionNamed(const std::string& name) const {
+  if (!refMode_) return findBlock(d_, name);
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+    if (d_.blocks[static_cast<size_t>(*it)].name == name) return *it;
+  }
+  return -1;
+}
+
+// A record of a referenced file: placed by the reference, given its selection and the attributes it
+// overrides, and drawn. References inside the file are not followed, which also keeps a file that
+// refers to itself from drawing forever.
+void Reader::drawRecord(const EntityView& v) {
+  if (v.classCode() == kClassVkdref) {
+    s_.render.nestedReferenceMet = true;
+    return;
+  }
+  placeMember(s_, v.bytes(), place_);
+  const ConstEntityView r(ref_);
+  v.setStatusBit(kEntitySelected, r.isSelected());
+  if (v.layer() == 0) v.setLayer(r.layer());
+  if (r.colour() != 0) v.setColour(r.colour());
+  if (r.width() != 0) v.setWidth(r.width());
+  drawEntity(s_, v.bytes(), erase_);
+}
+
+void Reader::dropReferenceDefinitions() {
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+    BlockDefinition& b = d_.blocks[static_cast<size_t>(*it)];
+    freeList(d_, b.head);
+  }
+  // They were appended after every definition the drawing had.
+  if (!kept_.empty()) d_.blocks.resize(static_cast<size_t>(kept_.front()));
+  kept_.clear();
 }
 
 // Definitions keep block order; the drawing's records go in file order in front of the operation
@@ -413,6 +480,10 @@ void Reader::linkRecord(EntityId id, bool inBlock) {
 }
 
 void Reader::finish() {
+  if (refMode_) {
+    dropReferenceDefinitions();
+    return;
+  }
   if (result_.status == kVkdDamaged) showErrorBox(s_, s_.message(kMsgFileDamaged));
   if (!filter_.empty()) {
     const int named = findBlock(d_, filter_);
@@ -441,14 +512,16 @@ void Reader::finish() {
 
 VkdReadResult Reader::run() {
   if (!readMagic()) {
-    showErrorBox(s_, s_.message(kMsgFileDamaged));
+    if (!refMode_) showErrorBox(s_, s_.message(kMsgFileDamaged));
     return result_;
   }
-  for (EntityId e = d_.head; e != kNoEntity && emptyBefore_; e = d_.next(e)) emptyBefore_ = d_.isErased(e);
-  s_.sv.setSw(kSwOutOfMemory, false);
+  if (!refMode_) {
+    for (EntityId e = d_.head; e != kNoEntity && emptyBefore_; e = d_.next(e)) emptyBefore_ = d_.isErased(e);
+  }
+  if (!refMode_) s_.sv.setSw(kSwOutOfMemory, false);
   if (readHeader() && readSettingsBlocks()) {
     applySettings();
-    beginOperation(s_);
+    if (!refMode_) beginOperation(s_);
     if (readDefinitions() && filter_.empty()) readDrawingRecords();
   }
   finish();
@@ -460,6 +533,16 @@ VkdReadResult Reader::run() {
 VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_view blockName, bool readSettings,
                                std::string_view resolvedName) {
   return Reader(s, image, blockName, readSettings && blockName.empty(), resolvedName).run();
+}
+
+void drawReferencedDrawing(Session& s, std::span<const uint8_t> reference, bool erase) {
+  if (reference.size() < kEntityHeaderSize || (reference[8] >> 4) != kClassVkdref) return;
+  const std::string name = resolvePath(s.shell.home, ".VKD", ConstVkdrefView(reference).fileName());
+  std::string bytes;
+  if (!readWholeFile(hostPath(name), bytes, kReadLimit)) return;  // a missing file draws only the marker
+  Reader r(s, bytes, "", false, name);
+  r.drawAsReference(reference, erase);
+  r.run();
 }
 
 VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_view fileName) {

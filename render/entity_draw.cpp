@@ -40,6 +40,7 @@ constexpr size_t kMaxInsertSize = 60 + 16 * kMaxInsertAttributes + kInsertValueB
 constexpr int kSwOutOfMemory = 2;
 constexpr int kSwBlockMembersVisible = 23;
 constexpr int kSwDrawingEnabled = 37;
+constexpr int kSwDrawReferences = 38;
 constexpr int kSwShowMarkers = 40;
 constexpr int kSwEntityWidths = 46;
 constexpr int kSwDrawOnly = 55;
@@ -222,23 +223,26 @@ void drawTextRecord(Session& s, std::span<const uint8_t> rec) {
   drawText(s, false, s.sv.on(kSwShowMarkers), buffer, p);
 }
 
-void drawDrawingReference(Session& s, std::span<const uint8_t> rec) {
+void drawDrawingReference(Session& s, std::span<const uint8_t> rec, bool erase) {
   const ConstVkdrefView v(rec);
   if (s.sv.on(kSwShowMarkers) && !s.render.modes.deviceOutput) {
     const Point2 p = v.insertionPoint();
     drawMarker(s, '^', p.x, p.y);
   }
   // The referenced file itself is drawn by the drawing-file reader, which is not part of the renderer.
+  if (s.sv.on(kSwDrawReferences) && !s.render.modes.preview1 && s.render.drawReferencedFile != nullptr) {
+    s.render.drawReferencedFile(s, rec, erase);
+  }
 }
 
-void dispatch(Session& s, std::span<const uint8_t> rec, int cls) {
+void dispatch(Session& s, std::span<const uint8_t> rec, int cls, bool erase) {
   switch (cls) {
     case kClassPolyline: drawPolylineRecord(s, rec); break;
     case kClassArc: drawArcRecord(s, rec); break;
     case kClassText:
     case kClassAtrdef: drawTextRecord(s, rec); break;
     case kClassPolyline3D: draw3DPolyline(s, false, rec); break;
-    case kClassVkdref: drawDrawingReference(s, rec); break;
+    case kClassVkdref: drawDrawingReference(s, rec, erase); break;
     default: break;  // dimensions and raster images have no drawing yet; unknown classes none
   }
 }
@@ -470,7 +474,7 @@ void drawPlainEntity(Session& s, std::span<const uint8_t> record, bool erase) {
   // Entities made while drawing (an explosion) must not advance the running index.
   const bool advance = s.drawing.autoAdvance;
   s.drawing.autoAdvance = false;
-  dispatch(s, record, cls);
+  dispatch(s, record, cls, erase);
   s.drawing.autoAdvance = advance;
 }
 

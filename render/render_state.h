@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "render/raster_canvas.h"
 
 namespace vk {
+
+struct Session;
 
 // The ten doubles of a view record, in their stored order (system variables 1352.. for the current view,
 // then ten stored views of ten values each).
@@ -159,6 +162,12 @@ struct RenderState {
   Canvas* canvas = &screen;   // where drawing goes: the screen, an off-screen bitmap, the printer page
   std::vector<uint32_t> plainLines;  // the entity ids of a redraw drawn on several threads
   std::vector<RasterCanvas::LineBatch> lineBatches;  // their pixel lines, a batch per thread
+
+  // Draws the file of a drawing reference in place (the drawing-file reader, which the session sets up:
+  // the renderer does not read files itself). A referenced file's own references are not followed;
+  // meeting one sets nestedReferenceMet.
+  void (*drawReferencedFile)(Session& s, std::span<const uint8_t> reference, bool erase) = nullptr;
+  bool nestedReferenceMet = false;
 
   // One buffer large enough for any record: transformed copies and generated polylines.
   std::vector<uint8_t> scratch;

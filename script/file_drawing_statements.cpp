@@ -2,6 +2,7 @@
 // or one block definition).
 #include "app/session.h"
 #include "files/vkd.h"
+#include "render/entity_draw.h"
 #include "script/statements.h"
 #include "script/values.h"
 
@@ -9,8 +10,17 @@ namespace vk {
 
 namespace {
 
-// load block file…: an empty block name reads the whole file.
-void loadStatement(Session& s, Args& a) { loadDrawing(s, a.text(1), a.joined(2)); }
+// load block file…: an empty block name reads the whole file. When a drawing reference drawn meanwhile
+// met references of its own, the references among the new entities are drawn once more.
+void loadStatement(Session& s, Args& a) {
+  s.render.nestedReferenceMet = false;
+  loadDrawing(s, a.text(1), a.joined(2));
+  if (!s.render.nestedReferenceMet) return;
+  const Drawing& d = s.drawing;
+  for (EntityId e = d.head; e != kNoEntity && e != d.boundary; e = d.next(e)) {
+    if (!d.isErased(e) && (d.arena.type(e) >> 4) == kClassVkdref) drawEntity(s, e, false);
+  }
+}
 
 // save block file…: an empty block name writes the whole drawing.
 void saveStatement(Session& s, Args& a) { saveDrawing(s, a.text(1), a.joined(2)); }
