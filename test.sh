@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds Vektrina and runs every test: the unit and script tests, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, short smoke runs of the fuzz targets, and the interpreter, drawing and
-# editing benchmarks.
+# UndefinedBehaviorSanitizer, the drawing-file tests under valgrind (no uninitialised byte reaches a
+# file), short smoke runs of the fuzz targets, and the interpreter, drawing and editing benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl
+tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl valgrind
 jobs=$(nproc)
 
 echo "== build and test"
@@ -17,6 +17,9 @@ cmake -S . -B build-asan -DVK_SANITIZE=ON -DVK_TESTS=ON -DVK_BENCH=OFF >/dev/nul
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== saved drawings hold no uninitialised bytes (valgrind over the drawing-file tests)"
+valgrind -q --error-exitcode=1 --suppressions=tests/valgrind.supp build/bin/vektrina-tests --gtest_filter='Vkd*' >/dev/null
 
 echo "== fuzz smoke runs"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVK_FUZZ=ON -DVK_TESTS=OFF -DVK_BENCH=OFF >/dev/null
