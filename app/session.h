@@ -87,6 +87,7 @@ struct Session {
   RequestState requests;
   UndoState undo;
   RenderState render;
+  std::string missingFileDirectory;  // where the user last found a referenced file that had gone
   std::mt19937_64 random;
 
   NumberReaderSettings numberSettings() const {

@@ -12,6 +12,7 @@
 #include "drawing/edit.h"
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
+#include "files/missing_files.h"
 #include "files/vkd.h"
 #include "files/vkd_internal.h"
 #include "render/entity_draw.h"
@@ -147,6 +148,7 @@ class Reader {
   std::vector<int> kept_;
 
   bool refMode_ = false, erase_ = false;
+  bool renamed_ = false;  // a reference's file was found under another name
   std::vector<uint8_t> ref_;
   InsertPlacement place_;
 };
@@ -416,9 +418,15 @@ void Reader::keepRecord(bool inBlock) {
     drawRecord(v);
     return;
   }
+  if (!inBlock && (cls == kClassVkdref || cls == kClassBmref)) {
+    const ReferencedFile f = locateReferencedFile(s_, s_.missingFileDirectory, work_, size_);
+    if (f == ReferencedFile::Missing) return;
+    renamed_ = renamed_ || f == ReferencedFile::Renamed;
+  }
+  const EntityView placed(std::span<uint8_t>(work_.data(), size_));
   OpenedBitmap image;
-  if (cls == kClassBmref) image = reopenBitmap(BmrefView(v));
-  const EntityId id = allocateEntity(d_, s_.sv, v.bytes());
+  if (cls == kClassBmref) image = reopenBitmap(BmrefView(placed));
+  const EntityId id = allocateEntity(d_, s_.sv, placed.bytes());
   if (id == kNoEntity) return;
   if (image.hasRowIndex) d_.pcxRowIndex[id] = std::move(image.rowIndex);
   linkRecord(id, inBlock);
@@ -501,10 +509,10 @@ void Reader::finish() {
     indexMinMax(s_, false, lo, hi);
     if (lo <= hi) d_.runningIndex = static_cast<float>(d_.indexStep < 0 ? lo : hi);
   }
-  if (emptyBefore_) {
+  if (emptyBefore_ && !renamed_) {
     d_.modified = false;
     s_.sv.setSw(kSwDrawingModified, false);
-  } else if (keptBlocks > 0) {
+  } else if (keptBlocks > 0 || renamed_) {
     d_.modified = true;
     s_.sv.setSw(kSwDrawingModified, true);
   }

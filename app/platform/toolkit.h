@@ -2,6 +2,7 @@
 // the headless one over an offscreen raster and standard output.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,12 @@ class Toolkit {
   virtual bool requestInputPossible() { return false; }
   // Shows a speed button of the right panel (1..80) down or up while its command runs.
   virtual void setSpeedButtonDown(int /*button*/, bool /*down*/) {}
+
+  // The open-file dialog: the file the user chose (a host path), or nothing when cancelled. The filter is
+  // "description|pattern" (Windows-1250, as the title). Without a window it answers as cancelled.
+  virtual std::optional<std::string> chooseFileToOpen(std::string_view /*title*/, std::string_view /*filter*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace vk::platform

@@ -64,6 +64,12 @@ class VkdTest : public DrawingStoreFixture {
     }
     return static_cast<int>(x.drawing.blocks.size()) - 1;
   }
+  // A file in the home directory, as the script path a reference stores: opening a drawing drops the
+  // references whose files cannot be found.
+  std::string existing(const std::string& file) {
+    home_.write(file, "x");
+    return s().shell.home + file;
+  }
   static Record insertOf(int block, Point2 at, std::vector<InsertAttribute> attrs = {}) {
     InsertFields f;
     f.head = {0, 0, 1, 2, 1};
@@ -96,8 +102,8 @@ class VkdTest : public DrawingStoreFixture {
     link(makeEntity(DimFields{{7, 0, 1, 0, 0}, {0, 0}, {0, 1}, {5, 1}, {5, 0}, {2.5, 1.2}, 5, 0x40, "mm"}));
     link(insertOf(outer, {20, 20}));
     link(insertOf(inner, {30, 30}, {{{31, 31}, "A"}}));
-    link(makeEntity(VkdrefFields{{8, 0, 1, 0, 0}, 1, 1, 0, {40, 40}, "C:\\OTHER.VKD"}));
-    BmrefFields bm{{9, 0, 1, 0, 0}, -1, -1, static_cast<int16_t>(0x01F0), {0, 10}, 0.5, 0.5, "MISSING.PCX"};
+    link(makeEntity(VkdrefFields{{8, 0, 1, 0, 0}, 1, 1, 0, {40, 40}, existing("OTHER.VKD")}));
+    BmrefFields bm{{9, 0, 1, 0, 0}, -1, -1, static_cast<int16_t>(0x01F0), {0, 10}, 0.5, 0.5, existing("PICTURE.BMP")};
     link(makeEntity(bm));
   }
   void setSettings(Session& x) {
@@ -542,9 +548,9 @@ TEST_F(VkdTest, OlderGenerationIsWidened) {
   expect(oldRecord(dim, 100, 3), dim);
   const Record ins = insertOf(0, {4, 4});
   expect(oldRecord(ins, 40, 3) + std::string("\x03" "BLK\0\0\0\0\0", 9), ins);
-  const Record ref = makeEntity(VkdrefFields{h, 1, 1, 0, {40, 40}, "A.VKD"});
+  const Record ref = makeEntity(VkdrefFields{h, 1, 1, 0, {40, 40}, existing("A.VKD")});
   expect(oldRecord(ref, 0, 0), ref);
-  const Record bm = makeEntity(BmrefFields{h, -1, -1, static_cast<int16_t>(0x02F0), {0, 10}, 0.5, 0.5, "NO.PCX"});
+  const Record bm = makeEntity(BmrefFields{h, -1, -1, static_cast<int16_t>(0x02F0), {0, 10}, 0.5, 0.5, existing("OTHER.BMP")});
   expect(oldRecord(bm, 20, 2), bm);
 
   auto other = fresh();
