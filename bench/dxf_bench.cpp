@@ -20,6 +20,7 @@
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
 #include "bench/dxf_generate.h"
+#include "bench/proc_status.h"
 #include "drawing/store.h"
 #include "script/program.h"
 
@@ -28,16 +29,6 @@ namespace {
 constexpr double kEzdxfFactor = 20;
 constexpr double kPeakOfFile = 1.0;
 
-long statusKib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(field);
-  while (std::getline(in, line)) {
-    if (line.compare(0, n, field) == 0) return std::stol(line.substr(n + 1));
-  }
-  return 0;
-}
-
 // The child: imports the file through the statement and prints "seconds entities peak_kib boxes".
 int childImport(const char* path) {
   auto bench = std::make_unique<vk::bench::BenchSession>(1920, 1080);
@@ -45,13 +36,13 @@ int childImport(const char* path) {
   s.program.set(1, vk::normaliseLine(std::string("dxfin ") + path));
   s.program.set(2, "stop");
   s.run.shutdown = -1;
-  const long start = statusKib("VmRSS");
+  const long start = vk::bench::statusKib("VmRSS");
   const auto t0 = std::chrono::steady_clock::now();
   s.interp.run(s);
   const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   long live = 0;
   for (vk::EntityId e = s.drawing.head; e != vk::kNoEntity; e = s.drawing.next(e)) live += !s.drawing.isErased(e);
-  std::printf("%.6f %ld %ld %d\n", t, live, statusKib("VmHWM") - start, bench->tk.boxes);
+  std::printf("%.6f %ld %ld %d\n", t, live, vk::bench::statusKib("VmHWM") - start, bench->tk.boxes);
   return 0;
 }
 

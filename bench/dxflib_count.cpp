@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/proc_status.h"
+
 namespace {
 
 struct Counter : DL_CreationAdapter {
@@ -22,16 +24,6 @@ struct Counter : DL_CreationAdapter {
   void addInsert(const DL_InsertData&) override { ++entities; }
 };
 
-long statusKib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(field);
-  while (std::getline(in, line)) {
-    if (line.compare(0, n, field) == 0) return std::stol(line.substr(n + 1));
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,7 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vk-bench-dxflib FILE\n");
     return 2;
   }
-  const long start = statusKib("VmRSS");
+  const long start = vk::bench::statusKib("VmRSS");
   Counter counter;
   DL_Dxf dxf;
   const auto t0 = std::chrono::steady_clock::now();
@@ -48,6 +40,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("%.6f %ld %ld\n", t, counter.entities, statusKib("VmHWM") - start);
+  std::printf("%.6f %ld %ld\n", t, counter.entities, vk::bench::statusKib("VmHWM") - start);
   return 0;
 }
