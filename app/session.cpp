@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "app/shell.h"
+#include "files/autosave.h"
 
 namespace vk {
 
@@ -9,6 +10,7 @@ Session::Session(platform::Toolkit& tk, platform::SystemServices& sys) : toolkit
   sv.clock = [this] {
     return decomposeDateTime(dateTimeFromUnixMs(system.unixTimeMs(), system.utcOffsetSeconds()));
   };
+  noteSaveTime(*this);
   for (size_t i = 0; i < shell.messages.size(); ++i) shell.messages[i] = "vkt" + std::to_string(i + 1);
 }
 
