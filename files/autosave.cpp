@@ -23,8 +23,10 @@ bool autosaveDue(Session& s) {
   if (!f.autosaveEnabled || f.autosaving || !s.sv.on(kSwDrawingModified)) return false;
   const int64_t period = std::llabs(static_cast<int64_t>(s.sv.i(kAutosavePeriod)));
   if (period == 0) return false;
-  const double elapsed = std::fabs(currentDateTime(s) - f.lastSaveTime) * kSecondsPerDay;
-  return elapsed >= static_cast<double>(period);
+  // Whole milliseconds, as the clock gives them: a day count near 45000 holds a time only to about a
+  // microsecond, which must not make a period that has passed look a little short.
+  const double elapsedMs = std::round(std::fabs(currentDateTime(s) - f.lastSaveTime) * kSecondsPerDay * 1000.0);
+  return elapsedMs >= static_cast<double>(period) * 1000.0;
 }
 
 }  // namespace
