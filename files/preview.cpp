@@ -49,32 +49,44 @@ std::vector<uint32_t> copySquare(const Canvas& c) {
 
 }  // namespace
 
+// The drawing area is set aside while the preview is drawn into a raster of the square's size, so the
+// picture on the screen comes back exactly as it was, without a second redraw of the whole drawing.
 PreviewPicture drawPreview(Session& s) {
   RenderState& r = s.render;
   RedrawState& rd = r.redraw;
   const ViewRecord saved = currentView(s.sv);
   const ExtentsBox area = previewArea(s);
-  // A drawing area smaller than the square grows for the preview and gets its size back afterwards.
-  const int width = r.screen.width(), height = r.screen.height();
-  const bool grown = width < kSide || height < kSide;
-  if (grown) r.screen.resize(std::max(width, kSide), std::max(height, kSide), paletteColour(s.sv, 0));
-  const bool suppressed = rd.suppressed, drawEntities = s.sv.on(kSwDrawEntities);
-  rd.suppressed = false;
-  rd.previewBitmap = true;
+  RasterCanvas screen = std::move(r.screen);
+  r.screen = RasterCanvas(kSide, kSide, paletteColour(s.sv, 0));
+  r.screen.setDeferLines(screen.defersLines());  // the same drawing path as on the screen
+  Canvas* const canvas = r.canvas;
+  r.canvas = &r.screen;
+  // Suppression and the off-screen modes would send the drawing elsewhere or nowhere.
+  const bool suppressed = rd.suppressed, pending = rd.pending, offscreen1 = rd.offscreen1,
+             offscreen2 = rd.offscreen2, realTimePan = rd.realTimePan;
+  rd.suppressed = rd.offscreen1 = rd.offscreen2 = rd.realTimePan = false;
+  const bool drawEntities = s.sv.on(kSwDrawEntities);
   s.sv.setSw(kSwDrawEntities, true);
-  if (!area.empty()) setCurrentView(s.sv, fittedView(saved, area, r.screen.height() - 1));
+  rd.previewBitmap = true;
+  if (!area.empty()) setCurrentView(s.sv, fittedView(saved, area, kSide - 1));
   rd.viewChanged = true;
   redraw(s);
   PreviewPicture picture;
-  picture.pixels = copySquare(*r.canvas);
+  picture.pixels = copySquare(r.screen);
   picture.drawn = true;
   rd.previewBitmap = false;
   s.sv.setSw(kSwDrawEntities, drawEntities);
   setCurrentView(s.sv, saved);
-  if (grown) r.screen.resize(width, height, paletteColour(s.sv, 0));
-  rd.viewChanged = true;
-  redraw(s);
+  r.screen = std::move(screen);
+  r.canvas = canvas;
   rd.suppressed = suppressed;
+  rd.pending = pending;
+  rd.offscreen1 = offscreen1;
+  rd.offscreen2 = offscreen2;
+  rd.realTimePan = realTimePan;
+  updateView(s);
+  // The background cache holds the preview's picture now: the next redraw paints and captures anew.
+  rd.viewChanged = true;
   return picture;
 }
 

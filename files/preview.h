@@ -15,8 +15,8 @@ struct PreviewPicture {
   std::vector<uint32_t> pixels;  // kSide * kSide, 0x00RRGGBB, rows from the top
 };
 
-// Draws the preview in the drawing area and gives back its top-left 128 x 128 pixels; the view is
-// restored and the drawing area redrawn afterwards. The area shown is the drawing's extents (the view
+// Draws the preview as the drawing area would show it at 128 x 128 pixels and gives back those pixels;
+// the view and the picture on the screen are as before afterwards. The area shown is the drawing's extents (the view
 // window while entity drawing is switched off), scaled by 1.05 into the square; with nothing to show the
 // view stays as it is.
 PreviewPicture drawPreview(Session& s);
