@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "files/autosave.h"
 #include "files/lock.h"
+#include "files/vkd.h"
 #include "render/view.h"
 #include "script/loader.h"
 #include "support/files.h"
@@ -242,7 +243,7 @@ int showModalBox(Session& s, const platform::MessageBox& box) {
 void cancelInteractiveCommand(Session& s) { cancelRequestsTo(s, s.requests.idleLevel); }
 // Back at idle after a run: the end of an interactive command, where an autosave may happen.
 void enterIdle(Session& s) { autosaveIfDue(s); }
-void saveDrawingOnEnd(Session&) {}
+void saveDrawingOnEnd(Session& s) { saveDrawing(s, "", s.drawing.fileName); }
 void resetDrawing(Session&) {}
 
 void onSysVarChanged(Session& s, int n) {
