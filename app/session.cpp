@@ -2,6 +2,7 @@
 
 #include "app/shell.h"
 #include "files/vkd.h"
+#include "files/autosave.h"
 
 namespace vk {
 
@@ -11,6 +12,7 @@ Session::Session(platform::Toolkit& tk, platform::SystemServices& sys) : toolkit
     return decomposeDateTime(dateTimeFromUnixMs(system.unixTimeMs(), system.utcOffsetSeconds()));
   };
   render.drawReferencedFile = &drawReferencedDrawing;
+  noteSaveTime(*this);
   for (size_t i = 0; i < shell.messages.size(); ++i) shell.messages[i] = "vkt" + std::to_string(i + 1);
 }
 

@@ -13,6 +13,7 @@
 #include "drawing/selection.h"
 #include "drawing/store.h"
 #include "drawing/undo.h"
+#include "files/drawing_files_state.h"
 #include "render/render_state.h"
 #include "script/files_state.h"
 #include "script/interp.h"
@@ -87,7 +88,7 @@ struct Session {
   RequestState requests;
   UndoState undo;
   RenderState render;
-  std::string missingFileDirectory;  // where the user last found a referenced file that had gone
+  DrawingFilesState drawingFiles;
   std::mt19937_64 random;
 
   NumberReaderSettings numberSettings() const {

@@ -1,6 +1,9 @@
 #include "app/shell.h"
 
 #include "app/session.h"
+#include "files/autosave.h"
+#include "files/lock.h"
+#include "files/vkd.h"
 #include "render/view.h"
 #include "script/loader.h"
 #include "support/files.h"
@@ -131,6 +134,8 @@ void mainWindowCreated(Session& s) {
 void onPaint(Session& s) {
   if (!s.shell.startupPending || s.shell.startupTimerArmed) return;
   s.shell.startupTimerArmed = true;
+  // The autosave period counts from the start.
+  noteSaveTime(s);
   s.toolkit.setTimer(platform::Toolkit::Timer::Script, kScriptTimerStartMs);
 }
 
@@ -139,6 +144,7 @@ void onScriptTimer(Session& s) {
     s.shell.startupPending = false;
     s.toolkit.setTimer(platform::Toolkit::Timer::Script, 0);
     if (!runScriptFile(s, "VK")) enterIdle(s);
+    s.drawingFiles.autosaveEnabled = true;
     return;
   }
   if (!s.run.running) runScriptFile(s, "TIMER");
@@ -174,8 +180,8 @@ bool closeQuery(Session& s) {
 void shutdownCleanup(Session& s) {
   s.files.closeAll();
   s.setIoResult(kIoOk);
-  // The save lock of the drawing file, the VKP dialog and the script images join here, in that order,
-  // as their subsystems arrive.
+  releaseAllDrawingLocks(s);
+  // The VKP dialog and the script images join here, in that order, as their subsystems arrive.
   resetDrawing(s);
   // The exit notification goes to another program's window; the system services offer no window
   // messages yet, so it stays registered but is not delivered.
@@ -235,8 +241,9 @@ int showModalBox(Session& s, const platform::MessageBox& box) {
 }
 
 void cancelInteractiveCommand(Session& s) { cancelRequestsTo(s, s.requests.idleLevel); }
-void enterIdle(Session&) {}
-void saveDrawingOnEnd(Session&) {}
+// Back at idle after a run: the end of an interactive command, where an autosave may happen.
+void enterIdle(Session& s) { autosaveIfDue(s); }
+void saveDrawingOnEnd(Session& s) { saveDrawing(s, "", s.drawing.fileName); }
 void resetDrawing(Session&) {}
 
 void onSysVarChanged(Session& s, int n) {

@@ -47,10 +47,13 @@ int askConfirmation(Session& s, std::string_view caption, std::string_view text,
 // Shift+Ctrl+Alt held down at that moment switches step mode on while break is allowed.
 int showModalBox(Session& s, const platform::MessageBox& box);
 
-// Hooks of later subsystems; until those exist they do what an empty drawing needs.
+// Ends the requests of the interactive command in progress.
 void cancelInteractiveCommand(Session& s);
+// Back at idle after a run: an autosave may happen.
 void enterIdle(Session& s);
+// Saves the whole drawing under its current name (close query, the end statement).
 void saveDrawingOnEnd(Session& s);
+// A hook of a later subsystem; until it exists it does what an empty drawing needs.
 void resetDrawing(Session& s);
 
 // Side effects of script writes to system variables that the shell owns.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/session.h"
+#include "files/autosave.h"
 
 namespace vk {
 
@@ -31,12 +32,15 @@ void arm(Session& s, const RequestRecord& r) {
   if (r.speedButton != kButtonNone) s.toolkit.setSpeedButtonDown(r.speedButton, true);
 }
 
-// The idle step of ending a request: the mode button goes up and the ready message shows. Autosave, the
-// time-out of an open script dialog and the idle program UCSWAIT.VKP join here when they exist.
+// The idle step of ending a request: the mode button goes up, the idle program UCSWAIT.VKP runs (it
+// does not while a program runs: that program's end starts it) and the ready message shows.
 void enterRequestIdle(Session& s, int button) {
   if (button != kButtonNone) s.toolkit.setSpeedButtonDown(button, false);
+  runIdleScript(s);
   s.toolkit.setStatusText(s.message(kMessageReady));
 }
+
+RequestRecord awaitRequest(Session& s, int level);
 
 void take(RequestRecord& r, const RequestInput& in) {
   if (r.received < RequestRecord::kMaxInputs) r.inputs[static_cast<size_t>(r.received)] = in;
@@ -111,6 +115,18 @@ const RequestRecord* pendingRequest(const Session& s) {
 }
 
 RequestRecord waitForRequest(Session& s, int level) {
+  // While a program waits for this input, ending it starts no idle program.
+  bool& suppressed = s.drawingFiles.idleScriptSuppressed;
+  const bool wasSuppressed = suppressed;
+  suppressed = suppressed || s.run.running;
+  const RequestRecord done = awaitRequest(s, level);
+  suppressed = wasSuppressed;
+  return done;
+}
+
+namespace {
+
+RequestRecord awaitRequest(Session& s, int level) {
   for (;;) {
     RequestRecord* r = record(s, level);
     if (r == nullptr) {
@@ -130,7 +146,10 @@ RequestRecord waitForRequest(Session& s, int level) {
   return done;
 }
 
-// Pops the top record. With a request still pending below, its prompt and mode button come back;
+}  // namespace
+
+// Pops the top record. An autosave may follow, though never inside a running program's statement (the
+// program's end offers it). With a request still pending below, its prompt and mode button come back;
 // otherwise the idle step runs.
 void endRequest(Session& s) {
   RequestState& st = s.requests;
@@ -139,6 +158,7 @@ void endRequest(Session& s) {
   st.stack.pop_back();
   syncLevel(s);
   s.toolkit.setPrompt("");
+  if (!s.run.running) autosaveIfDue(s);
   if (!st.stack.empty()) {
     if (button != kButtonNone && button != st.stack.back().speedButton) s.toolkit.setSpeedButtonDown(button, false);
     arm(s, st.stack.back());

@@ -12,6 +12,8 @@
 #include "drawing/edit.h"
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
+#include "files/autosave.h"
+#include "files/lock.h"
 #include "files/missing_files.h"
 #include "files/vkd.h"
 #include "files/vkd_internal.h"
@@ -54,6 +56,12 @@ uint16_t convertAttributeFlags(uint16_t old) {
   r = (r + 127) + 256 * (v % 16);
   if (v >= 16) r += 4096 * (v % 16);
   return static_cast<uint16_t>(r);
+}
+
+bool drawingIsEmpty(const Drawing& d) {
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
+    if (!d.isErased(e)) return false;
+  return true;
 }
 
 class Reader {
@@ -134,7 +142,6 @@ class Reader {
   bool old_ = false;
   bool hasIndex_ = false;
   bool emptyBefore_ = true;
-  bool warnDuplicates_ = true;
   std::array<std::string, 5> settingsRead_;
 
   std::array<uint8_t, kMaxEntitySize> work_{};
@@ -212,6 +219,7 @@ void Reader::applySettings() {
     const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
     if (layerLineType(w) == 7) s_.sv.setI(n, static_cast<int32_t>((w & ~0x70000u) | 0x10000u));
   }
+  switchDrawingLock(s_, name_);
   d_.fileName = std::string(name_);
   s_.sv.setSw(kSwNewDrawing, false);
   result_.settingsRead = true;
@@ -245,7 +253,8 @@ bool Reader::readDefinitionHeader(int w) {
   block_ = -1;
   if (!filter_.empty() && name == filter_) filterDone_ = true;
   if (!refMode_ && findBlock(d_, name) >= 0) {
-    if (warnDuplicates_ && askQuestion(s_, s_.message(kMsgDuplicateBlock) + name)) warnDuplicates_ = false;
+    bool& warn = s_.drawingFiles.warnDuplicateBlocks;
+    if (warn && askQuestion(s_, s_.message(kMsgDuplicateBlock) + name)) warn = false;
     return true;
   }
   d_.blocks.push_back(BlockDefinition{name, base, kNoEntity, false});
@@ -419,7 +428,7 @@ void Reader::keepRecord(bool inBlock) {
     return;
   }
   if (!inBlock && (cls == kClassVkdref || cls == kClassBmref)) {
-    const ReferencedFile f = locateReferencedFile(s_, s_.missingFileDirectory, work_, size_);
+    const ReferencedFile f = locateReferencedFile(s_, s_.drawingFiles.missingFileDirectory, work_, size_);
     if (f == ReferencedFile::Missing) return;
     renamed_ = renamed_ || f == ReferencedFile::Renamed;
   }
@@ -564,6 +573,9 @@ VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_vi
     read = !temp.empty() && copyFile(path, temp) == kIoOk && readWholeFile(temp, bytes, kReadLimit);
     if (!temp.empty()) deleteFile(temp);
   }
+  const bool settings = s.sv.on(kSwNewDrawing) && blockName.empty();
+  const bool lock = planOpenLock(s, path, settings);
+  const bool emptyBefore = drawingIsEmpty(s.drawing);
   VkdReadResult r;
   if (!read) {
     r.status = kVkdUnreadable;
@@ -572,6 +584,10 @@ VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_vi
   }
   r = readDrawingImage(s, bytes, blockName, s.sv.on(kSwNewDrawing), name);
   s.setIoResult(r.status);
+  finishOpenLock(s, path, lock, r.settingsRead);
+  // Opening a drawing into an empty one that it leaves unchanged counts as a save.
+  if (blockName.empty() && emptyBefore && r.status != kVkdWrongMagic && !s.sv.on(kSwDrawingModified))
+    noteSaveTime(s);
   if (r.settingsRead || r.records > 0) {
     s.render.redraw.viewChanged = true;
     redraw(s);

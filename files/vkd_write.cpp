@@ -7,6 +7,9 @@
 #include "app/session.h"
 #include "drawing/blocks.h"
 #include "drawing/store_ops.h"
+#include "files/autosave.h"
+#include "files/lock.h"
+#include "files/preview.h"
 #include "files/vkd.h"
 #include "files/vkd_internal.h"
 #include "render/view.h"
@@ -256,18 +259,23 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   if (fileName.find_first_not_of(" \t") == std::string_view::npos) return;
   const std::string name = resolvePath(s.shell.home, ".VKD", fileName);
   if (!blockName.empty() && findBlock(s.drawing, blockName) < 0) return;
-  const std::string image = drawingImage(s, blockName);
   const std::string path = hostPath(name);
+  if (!saveLockAllows(s, path)) return;
+  const PreviewPicture preview = s.sv.on(kSwSaveSettings) ? drawPreview(s) : PreviewPicture{};
+  const std::string image = drawingImage(s, blockName);
   uint32_t attrs = 0;
   const bool existed = getFileAttributes(path, attrs) == kIoOk;
   const int32_t r = writeWithBackups(path, image);
   s.setIoResult(r);
   if (r != kIoOk) return;
+  writePreview(s, name, preview);
   if (existed && (attrs & ~uint32_t{kAttrArchive}) != 0) setFileAttributes(path, attrs);
   if (!blockName.empty()) return;
+  lockSavedDrawing(s, name, path);
   if (!isNonameDrawing(name)) s.drawing.fileName = name;
   s.drawing.modified = false;
   s.sv.setSw(kSwDrawingModified, false);
+  noteSaveTime(s);
 }
 
 }  // namespace vk

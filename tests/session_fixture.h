@@ -94,8 +94,9 @@ class RecordingToolkit : public platform::NullToolkit {
   }
 };
 
-// A session over its own home directory; Toolkit is RecordingToolkit or a test's variant of it.
-template <class Toolkit>
+// A session over its own home directory; Toolkit is RecordingToolkit or a test's variant of it, System
+// the system services or a variant (one with a clock of its own, say) built from the registry path.
+template <class Toolkit, class System = platform::PosixSystem>
 class BasicSessionTest : public ::testing::Test {
  protected:
   BasicSessionTest()
@@ -125,7 +126,7 @@ class BasicSessionTest : public ::testing::Test {
 
   TempDir home_;
   Toolkit toolkit_;
-  platform::PosixSystem system_;
+  System system_;
   std::unique_ptr<Session> session_;
 };
 

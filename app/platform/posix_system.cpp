@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -126,6 +127,14 @@ int PosixSystem::priorityClass() {
 void PosixSystem::setPriorityClass(int p) {
   const int nice = p == 1 ? kNiceIdle : p == 3 ? kNiceHigh : p == 4 ? kNiceRealTime : kNiceNormal;
   setpriority(PRIO_PROCESS, 0, nice);
+}
+
+int64_t PosixSystem::processId() { return static_cast<int64_t>(::getpid()); }
+
+// A process that exists but belongs to another user answers EPERM: it still runs.
+bool PosixSystem::processAlive(int64_t pid) {
+  if (pid <= 0 || pid > INT32_MAX) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 std::string PosixSystem::userName() {

@@ -28,6 +28,8 @@ class PosixSystem : public SystemServices {
   int priorityClass() override;
   void setPriorityClass(int p) override;
   std::string userName() override;
+  int64_t processId() override;
+  bool processAlive(int64_t pid) override;
   std::string computerName() override;
   MemoryStatus memoryStatus() override;
   // Every drive letter names the host root (as in script paths); drive 0 is the current directory.

@@ -43,6 +43,10 @@ class SystemServices {
   virtual void setPriorityClass(int p) = 0;
 
   virtual std::string userName() = 0;      // Windows-1250
+  // This process, and whether a process of this host still runs. Without the means to tell, every
+  // process counts as running, so nothing that another instance may own is ever taken over.
+  virtual int64_t processId() { return 0; }
+  virtual bool processAlive(int64_t /*pid*/) { return true; }
   virtual std::string computerName() = 0;  // Windows-1250
   virtual MemoryStatus memoryStatus() = 0;
   // Free bytes (those an unprivileged program may use) and total bytes of the file system of drive d:

@@ -1,10 +1,12 @@
 // The shell: VK.VKT, the switches, the script timer, the close query and the shutdown clean-up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/files.h"
 #include "tests/session_fixture.h"
 
 namespace vk::test {
@@ -298,8 +300,24 @@ TEST_F(ShellClose, AnythingButYesToTheLastConfirmationKeepsTheWindow) {
 
 TEST_F(ShellClose, FailedSaveAsksAgainUntilTheUserGoesOnWithoutSaving) {
   s().sv.setSw(4, true);
+  std::filesystem::create_directory(home_ / "NONAME.VKD.~vk");  // the save cannot write
   EXPECT_TRUE(close({1, 2, 1}));
   EXPECT_EQ(asked(), (Texts{"Save? 1", "Save? 1", "Quit? 1"}));
+  EXPECT_FALSE(fileExists(home_ / "NONAME.VKD"));
+}
+
+TEST_F(ShellClose, ASuccessfulSaveClosesWithoutTheLastQuestion) {
+  s().sv.setSw(4, true);
+  EXPECT_TRUE(close({1}));
+  EXPECT_EQ(asked(), Texts{"Save? 1"});
+  EXPECT_TRUE(fileExists(home_ / "NONAME.VKD"));
+}
+
+TEST_F(ShellClose, EndSavesTheDrawingUnderItsNameFirst) {
+  run({"line 0 0 10 10", "save \"\" \"plan\"", "line 0 0 5 5", "end"});
+  EXPECT_TRUE(toolkit_.quit);
+  EXPECT_TRUE(fileExists(home_ / "plan.VKD~"));  // the second save rotated the first
+  EXPECT_GT(slurp(home_ / "plan.VKD").size(), slurp(home_ / "plan.VKD~").size());
 }
 
 TEST_F(ShellClose, CancellingTheSaveQuestionKeepsTheWindow) {

@@ -86,7 +86,7 @@ TEST_F(VkdMissing, TheUsersChoiceRenamesAndItsDirectoryServesTheNextMissingFile)
   EXPECT_EQ(toolkit_.asked[0].filter, "*.VKD|*.VKD");
   const std::string moved = scriptPathFromHost(home_.path() + "/moved/");
   EXPECT_EQ(loadedReferences(), (std::vector<std::string>{moved + "B.VKD", moved + "A.VKD"}));
-  EXPECT_EQ(s().missingFileDirectory, moved);
+  EXPECT_EQ(s().drawingFiles.missingFileDirectory, moved);
   // Opened into an empty drawing, but the names changed: the drawing is modified.
   EXPECT_TRUE(s().drawing.modified);
   EXPECT_TRUE(s().sv.on(4));

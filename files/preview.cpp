@@ -1,0 +1,104 @@
+#include "files/preview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/session.h"
+#include "formats/bmp.h"
+#include "render/line.h"
+#include "render/view.h"
+#include "support/files.h"
+#include "support/paths.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kSwDrawEntities = 37;
+constexpr int kSide = PreviewPicture::kSide;
+constexpr double kMargin = 1.05;
+constexpr double kTiny = 1e-19;
+
+// The view that centres the box in the top-left square of a drawing area h1 + 1 pixels high.
+ViewRecord fittedView(ViewRecord v, const ExtentsBox& box, int h1) {
+  const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+  v.scale = w < kTiny && h < kTiny ? 1.0 : std::max(w, h) / kSide * kMargin;
+  v.originX = (box.xmin + box.xmax) / 2 - kSide / 2 * v.scale;
+  v.originY = (box.ymin + box.ymax) / 2 - (h1 - kSide / 2) * v.scale;
+  return v;
+}
+
+// What the preview shows: the extents, or the view window while entities are not drawn.
+ExtentsBox previewArea(Session& s) {
+  computeExtents(s);
+  if (s.sv.on(kSwDrawEntities)) return s.render.extents;
+  updateView(s);
+  const DerivedView& v = s.render.view;
+  ExtentsBox box;
+  box.add(v.originX, v.originY);
+  box.add(v.xmax, v.ymax);
+  return box;
+}
+
+std::vector<uint32_t> copySquare(const Canvas& c) {
+  std::vector<uint32_t> out(static_cast<size_t>(kSide) * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) out[static_cast<size_t>(y) * kSide + x] = rgbFromPlatform(c.pixel(x, y));
+  return out;
+}
+
+}  // namespace
+
+// The drawing area is set aside while the preview is drawn into a raster of the square's size, so the
+// picture on the screen comes back exactly as it was, without a second redraw of the whole drawing.
+PreviewPicture drawPreview(Session& s) {
+  RenderState& r = s.render;
+  RedrawState& rd = r.redraw;
+  const ViewRecord saved = currentView(s.sv);
+  const ExtentsBox area = previewArea(s);
+  RasterCanvas screen = std::move(r.screen);
+  r.screen = RasterCanvas(kSide, kSide, paletteColour(s.sv, 0));
+  r.screen.setDeferLines(screen.defersLines());  // the same drawing path as on the screen
+  Canvas* const canvas = r.canvas;
+  r.canvas = &r.screen;
+  // Suppression and the off-screen modes would send the drawing elsewhere or nowhere.
+  const bool suppressed = rd.suppressed, pending = rd.pending, offscreen1 = rd.offscreen1,
+             offscreen2 = rd.offscreen2, realTimePan = rd.realTimePan;
+  rd.suppressed = rd.offscreen1 = rd.offscreen2 = rd.realTimePan = false;
+  const bool drawEntities = s.sv.on(kSwDrawEntities);
+  s.sv.setSw(kSwDrawEntities, true);
+  rd.previewBitmap = true;
+  if (!area.empty()) setCurrentView(s.sv, fittedView(saved, area, kSide - 1));
+  rd.viewChanged = true;
+  redraw(s);
+  PreviewPicture picture;
+  picture.pixels = copySquare(r.screen);
+  picture.drawn = true;
+  rd.previewBitmap = false;
+  s.sv.setSw(kSwDrawEntities, drawEntities);
+  setCurrentView(s.sv, saved);
+  r.screen = std::move(screen);
+  r.canvas = canvas;
+  rd.suppressed = suppressed;
+  rd.pending = pending;
+  rd.offscreen1 = offscreen1;
+  rd.offscreen2 = offscreen2;
+  rd.realTimePan = realTimePan;
+  updateView(s);
+  // The background cache holds the preview's picture now: the next redraw paints and captures anew.
+  rd.viewChanged = true;
+  return picture;
+}
+
+int32_t writePreview(Session& s, std::string_view resolvedDrawingName, const PreviewPicture& picture) {
+  if (!picture.drawn) return kIoOk;
+  const std::string bytes = encodeBmp24(kSide, kSide, picture.pixels);
+  const std::string path = hostPath(resolvePath(s.shell.home, ".BMP", resolvedDrawingName));
+  ByteFile f;
+  int32_t r = f.create(path);
+  if (r == kIoOk) r = f.write(bytes);
+  const int32_t closed = f.close();
+  return r == kIoOk ? closed : r;
+}
+
+}  // namespace vk
