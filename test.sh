@@ -4,7 +4,7 @@
 # editing benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl
+tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl librecad-data
 jobs=$(nproc)
 
 echo "== build and test"
