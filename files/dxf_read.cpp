@@ -103,7 +103,7 @@ enum class SectionEnd { Continue, Rewind, Stop };
 class DxfReader {
  public:
   DxfReader(Session& s, LineSource& source, std::string_view name)
-      : s_(s), d_(s.drawing), source_(source), r_(source), name_(name) {}
+      : s_(s), d_(s.drawing), r_(source), name_(name) {}
 
   DxfReadResult run();
 
@@ -164,7 +164,6 @@ class DxfReader {
 
   Session& s_;
   Drawing& d_;
-  LineSource& source_;
   GroupReader r_;
   Group g_;
   std::string name_;
@@ -225,8 +224,54 @@ bool DxfReader::read() {
     fail(r_.faultLine());
     return false;
   }
-  if (utf8_) convertText();
+  convertText();
   return true;
+}
+
+// A code point as UTF-8, for the one conversion to Windows-1250 there is.
+std::string utf8Of(uint32_t c) {
+  std::string u;
+  if (c < 0x80) {
+    u += static_cast<char>(c);
+  } else if (c < 0x800) {
+    u += static_cast<char>(0xC0 | (c >> 6));
+    u += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    u += static_cast<char>(0xE0 | (c >> 12));
+    u += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    u += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return u;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Older files write characters beyond their code page as \U+XXXX.
+std::string decodeEscapes(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 6 < v.size() && v[i + 1] == 'U' && v[i + 2] == '+') {
+      uint32_t c = 0;
+      bool hex = true;
+      for (size_t k = 3; k < 7 && hex; ++k) {
+        const int h = hexDigit(v[i + k]);
+        hex = h >= 0;
+        c = c * 16 + static_cast<uint32_t>(h < 0 ? 0 : h);
+      }
+      if (hex) {
+        out += fromUtf8(utf8Of(c));
+        i += 6;
+        continue;
+      }
+    }
+    out += v[i];
+  }
+  return out;
 }
 
 // Texts of newer files are UTF-8; inside the system they are Windows-1250.
@@ -235,8 +280,10 @@ void DxfReader::convertText() {
   if (!(c == 1 || c == 2 || c == 3 || c == 6 || c == 7 || c == 8)) return;
   bool plain = true;
   for (size_t i = 0; i < g_.length && plain; ++i) plain = static_cast<unsigned char>(g_.value[i]) < 0x80;
-  if (plain) return;
-  converted_ = fromUtf8(g_.text());
+  const bool escapes = g_.text().find("\\U+") != std::string_view::npos;
+  if ((plain || !utf8_) && !escapes) return;
+  converted_ = utf8_ && !plain ? fromUtf8(g_.text()) : std::string(g_.text());
+  if (escapes) converted_ = decodeEscapes(converted_);
   g_.length = std::min(converted_.size(), dxf::kMaxValue);
   std::memcpy(g_.value, converted_.data(), g_.length);
   g_.value[g_.length] = '\0';

@@ -478,6 +478,12 @@ TEST_F(DxfImportTest, Utf8TextsBecomeWindows1250) {
   EXPECT_EQ(str(746), fromUtf8("Vrstva č. 1"));
 }
 
+TEST_F(DxfImportTest, EscapedCharactersOfOlderFilesBecomeWindows1250) {
+  importText("0\nSECTION\n2\nENTITIES\n0\nTEXT\n40\n1\n1\nK\\U+016Fn \\U+00\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_EQ(ids().size(), 1u);
+  EXPECT_EQ(ConstTextView(d().bytes(d().head)).text(), fromUtf8("Kůn \\U+00"));
+}
+
 TEST_F(DxfImportTest, UndoErasesExactlyTheImport) {
   addPolyline(s(), std::vector<Point2>{{0, 0}, {1, 1}}, false, false);
   import("lines.dxf");
