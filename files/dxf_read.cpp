@@ -620,7 +620,8 @@ void DxfReader::solid(const EntityGroups& e, bool face) {
   const float spacing = static_cast<float>(s_.sv.r(kHatchSpacing));
   const uint8_t fill = static_cast<uint8_t>(kSolidFill | (e.a.tline & 0x07));
   const int order[4] = {0, 1, 3, 2};
-  const bool triangle = e.x[3] == e.x[2] && e.y[3] == e.y[2] && (!face || e.z[3] == e.z[2]);
+  // A missing fourth corner is the third.
+  const bool triangle = !e.point[3] || (e.x[3] == e.x[2] && e.y[3] == e.y[2] && (!face || e.z[3] == e.z[2]));
   const size_t n = triangle ? 3 : 4;
   if (face) {
     Vertex3 v[4];

@@ -273,6 +273,12 @@ TEST_F(DxfImportTest, SolidsTracesAndFaces) {
   EXPECT_EQ(poly(e[7]).count(), 1);
 }
 
+TEST_F(DxfImportTest, SolidWithoutFourthCornerIsATriangle) {
+  importText("0\nSECTION\n2\nENTITIES\n0\nSOLID\n10\n1\n20\n1\n11\n2\n21\n1\n12\n2\n22\n2\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_EQ(ids().size(), 1u);
+  EXPECT_EQ(poly(d().head).count(), 2);
+}
+
 TEST_F(DxfImportTest, Polylines) {
   import("polylines.dxf");
   const auto e = inOrder();
