@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <unordered_set>
@@ -1047,7 +1048,9 @@ DxfReadResult importDxfImage(Session& s, std::string_view image, std::string_vie
 DxfReadResult importDxf(Session& s, std::string_view fileName) {
   const std::string name = resolvePath(s.shell.home, ".DXF", fileName);
   const std::string path = hostPath(name);
-  if (!fileExists(path) || directoryExists(path)) return {};
+  // Only a regular file: a device or a pipe could be read without end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return {};
   LineSource source(f);

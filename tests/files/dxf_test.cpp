@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -510,6 +511,9 @@ TEST_F(DxfImportTest, NothingReadStillRecordsTheImport) {
 TEST_F(DxfImportTest, MissingFileDoesNothing) {
   const DxfReadResult r = importDxf(s(), "NOSUCH");
   EXPECT_FALSE(r.opened);
+  // A device is no file to read: it would never end.
+  std::filesystem::create_symlink("/dev/zero", home_ / "ZERO.DXF");
+  EXPECT_FALSE(importDxf(s(), "zero").opened);
   EXPECT_EQ(kind(), 0);
   EXPECT_TRUE(boxes().empty());
 }
