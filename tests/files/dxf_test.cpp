@@ -428,6 +428,37 @@ TEST_F(DxfImportTest, SecondImportSkipsDefinedBlocksUntilConfirmed) {
   EXPECT_EQ(d().blocks.size(), 4u);
 }
 
+TEST_F(DxfImportTest, BlockInsertingAnUndefinedBlockIsDroppedWithoutEndlessPasses) {
+  const std::string image =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n2\nSELF\n0\nINSERT\n2\nSELF\n0\nLINE\n0\nENDBLK\n"
+      "0\nBLOCK\n2\nGHOST\n0\nINSERT\n2\nNOWHERE\n0\nENDBLK\n"
+      "0\nBLOCK\n2\nPLAIN\n0\nLINE\n11\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
+  const DxfReadResult r = importText(image);
+  EXPECT_EQ(r.passes, 2);  // PLAIN was defined while two were skipped; the second pass adds nothing
+  EXPECT_EQ(r.blocks, 1u);
+  EXPECT_EQ(findBlock(d(), "SELF"), -1);
+  EXPECT_EQ(findBlock(d(), "GHOST"), -1);
+  ASSERT_EQ(findBlock(d(), "PLAIN"), 0);
+  EXPECT_NE(d().blocks[0].head, kNoEntity);
+}
+
+TEST_F(DxfImportTest, LayersRunOutToLayerZero) {
+  for (int n = 745; n <= 999; ++n) s().program.set(n, "L" + std::to_string(n));
+  import("lines.dxf");
+  for (EntityId e : ids()) EXPECT_EQ(view(e).layer(), view(e).classCode() == kClassPolyline && poly(e).count() == 1 ? 12 : 0);
+}
+
+TEST_F(DxfImportTest, OutOfMemoryStopsQuietly) {
+  d().arena.setLimit(2000);
+  const DxfReadResult r = import("polylines.dxf");
+  EXPECT_EQ(r.errorLine, 0);
+  EXPECT_TRUE(s().sv.on(2));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_LT(r.entities, 8u);
+  EXPECT_EQ(kind(), kOpDxfIn);
+}
+
 TEST_F(DxfImportTest, InsertCarriesItsAttributes) {
   s().program.set(2, "stale");
   import("attributes.dxf");
