@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds Vektrina and runs every test: the unit and script tests, the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer, short smoke runs of the fuzz targets, and the interpreter, drawing and
-# editing benchmarks.
+# editing benchmarks, the drawing-file and DXF import benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl librecad-data
+tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl librecad-data libdxflib-dev python3-ezdxf
 jobs=$(nproc)
 
 echo "== build and test"
@@ -34,5 +34,8 @@ build/bin/vk-bench-edit --quick
 
 echo "== drawing-file benchmark"
 build/bin/vk-bench-files --quick
+
+echo "== DXF import benchmark"
+build/bin/vk-bench-dxf --quick
 
 echo "== all tests passed"
