@@ -443,6 +443,22 @@ TEST_F(DxfImportTest, BlockInsertingAnUndefinedBlockIsDroppedWithoutEndlessPasse
   EXPECT_NE(d().blocks[0].head, kNoEntity);
 }
 
+// A dimension's 41 is its text's line spacing and 42 its measurement: neither scales the insert.
+TEST_F(DxfImportTest, DimensionBecomesAnUnscaledInsertOfItsBlock) {
+  const std::string image =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n*D0\n10\n0\n20\n0\n0\nLINE\n11\n25\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nDIMENSION\n2\n*D0\n10\n9\n20\n9\n12\n0\n22\n0\n41\n1.5\n42\n25\n50\n30\n"
+      "0\nENDSEC\n0\nEOF\n";
+  importText(image);
+  ASSERT_EQ(ids().size(), 1u);
+  const ConstInsertView ins(d().bytes(d().head));
+  EXPECT_EQ(ins.blockLink(), uint32_t(findBlock(d(), "*D0")));
+  EXPECT_EQ(ins.xScale(), 1);
+  EXPECT_EQ(ins.yScale(), 1);
+  EXPECT_EQ(ins.rotation(), 0);
+  expectNear(ins.insertionPoint(), 0, 0);
+}
+
 TEST_F(DxfImportTest, LayersRunOutToLayerZero) {
   for (int n = 745; n <= 999; ++n) s().program.set(n, "L" + std::to_string(n));
   import("lines.dxf");
