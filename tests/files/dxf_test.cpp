@@ -85,6 +85,8 @@ struct FaultCase {
   long line;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class DxfGroupFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(DxfGroupFaults, NameTheLine) {
@@ -441,6 +443,21 @@ TEST_F(DxfImportTest, BlockInsertingAnUndefinedBlockIsDroppedWithoutEndlessPasse
   EXPECT_EQ(findBlock(d(), "GHOST"), -1);
   ASSERT_EQ(findBlock(d(), "PLAIN"), 0);
   EXPECT_NE(d().blocks[0].head, kNoEntity);
+}
+
+TEST_F(DxfImportTest, DimensionAndShapeOfAFile) {
+  const DxfReadResult r = import("dimensions.dxf");
+  EXPECT_EQ(r.errorLine, 0);
+  const int block = findBlock(d(), "*D1");
+  ASSERT_GE(block, 0);
+  EXPECT_NE(d().blocks[size_t(block)].head, kNoEntity);
+  ASSERT_EQ(ids().size(), 1u);
+  const ConstInsertView ins(d().bytes(d().head));
+  EXPECT_EQ(ins.blockLink(), uint32_t(block));
+  EXPECT_EQ(ins.xScale(), 1);
+  EXPECT_EQ(ins.yScale(), 1);
+  // The shape names no block.
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"[question] Unknown block: BOLT"}));
 }
 
 // A dimension's 41 is its text's line spacing and 42 its measurement: neither scales the insert.
