@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds Vektrina and runs every test: the unit and script tests, the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the drawing-file tests under valgrind (no uninitialised byte reaches a
-# file), short smoke runs of the fuzz targets, and the interpreter, drawing and editing benchmarks.
+# file), short smoke runs of the fuzz targets, and the interpreter, drawing, editing, drawing-file and
+# DXF import benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl valgrind
+tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl valgrind librecad-data libdxflib-dev python3-ezdxf
 jobs=$(nproc)
 
 echo "== build and test"
@@ -37,5 +38,8 @@ build/bin/vk-bench-edit --quick
 
 echo "== drawing-file benchmark"
 build/bin/vk-bench-files --quick
+
+echo "== DXF import benchmark"
+build/bin/vk-bench-dxf --quick
 
 echo "== all tests passed"

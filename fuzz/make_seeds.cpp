@@ -203,6 +203,24 @@ void writeDrawingSeeds(const std::filesystem::path& dir) {
 
 }  // namespace
 
+// The small DXF files of the import tests, and a few hand-made ones for the corners of the reader.
+void writeDxfSeeds(const std::filesystem::path& dir, const std::filesystem::path& fixtures) {
+  for (const char* name : {"lines.dxf", "arcs.dxf", "solids.dxf", "polylines.dxf", "blocks.dxf", "attributes.dxf",
+                           "layers.dxf"}) {
+    std::ifstream in(fixtures / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    writeFile(dir / name, ss.str());
+  }
+  writeFile(dir / "minimal_r12",
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n7\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+  writeFile(dir / "mtext_bulge",
+            "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nMTEXT\r\n 71\r\n5\r\n  3\r\n{\\fA;x\r\n  1\r\n\\Py}\r\n"
+            "  0\r\nPOLYLINE\r\n 70\r\n1\r\n  0\r\nVERTEX\r\n 42\r\n-0.5\r\n  0\r\nVERTEX\r\n 10\r\n1\r\n"
+            "  0\r\nSEQEND\r\n  0\r\nELLIPSE\r\n 11\r\n1\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+  writeFile(dir / "binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: make_seeds SOURCE_DIR\n");
@@ -210,12 +228,14 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path source = argv[1];
   const std::filesystem::path corpus = source / "fuzz" / "corpus";
-  for (const char* target : {"fuzz_program_plain", "fuzz_program_scrambled", "fuzz_vkt", "fuzz_pcx", "fuzz_vkd"})
+  for (const char* target :
+       {"fuzz_program_plain", "fuzz_program_scrambled", "fuzz_vkt", "fuzz_pcx", "fuzz_vkd", "fuzz_dxf"})
     std::filesystem::create_directories(corpus / target);
   writePlainSeeds(corpus / "fuzz_program_plain");
   writeScrambledSeeds(corpus / "fuzz_program_scrambled");
   writeConfigurationSeeds(corpus / "fuzz_vkt", source / "home" / "VK.VKT");
   writePcxSeeds(corpus / "fuzz_pcx");
   writeDrawingSeeds(corpus / "fuzz_vkd");
+  writeDxfSeeds(corpus / "fuzz_dxf", source / "tests" / "fixtures" / "dxf");
   return 0;
 }

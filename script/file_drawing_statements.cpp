@@ -1,6 +1,7 @@
-// Statements of drawing files: load (a drawing or one block out of a drawing file) and save (the drawing
+// Statements of drawing files: dxfin (DXF import), load (a drawing or one block out of a drawing file) and save (the drawing
 // or one block definition).
 #include "app/session.h"
+#include "files/dxf.h"
 #include "files/vkd.h"
 #include "render/entity_draw.h"
 #include "script/statements.h"
@@ -22,10 +23,14 @@ void loadStatement(Session& s, Args& a) {
   }
 }
 
+// dxfin file…
+void dxfinStatement(Session& s, Args& a) { importDxf(s, a.joined(1)); }
+
 // save block file…: an empty block name writes the whole drawing.
 void saveStatement(Session& s, Args& a) { saveDrawing(s, a.text(1), a.joined(2)); }
 
 constexpr StatementEntry kFileDrawingStatements[] = {
+    {"dxfin", dxfinStatement},
     {"load", loadStatement},
     {"save", saveStatement},
 };

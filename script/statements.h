@@ -44,7 +44,7 @@ std::span<const StatementEntry> entityStatements();    // etsv svte etext edim e
 std::span<const StatementEntry> blockStatements();     // block insert purge bren ebatr ebname (script/block_statements.cpp)
 std::span<const StatementEntry> undoStatements();      // u ud (script/undo_statements.cpp)
 std::span<const StatementEntry> editStatements();      // erase move copy rotate scale stretch change explode (script/edit_statements.cpp)
-std::span<const StatementEntry> fileDrawingStatements();  // load save (script/file_drawing_statements.cpp)
+std::span<const StatementEntry> fileDrawingStatements();  // dxfin load save (script/file_drawing_statements.cpp)
 std::span<const NumericFunctionEntry> entityNumericFunctions();  // off offlock nreb ... (script/entity_functions.cpp)
 std::span<const TextFunctionEntry> entityTextFunctions();        // etext edim ebname ... (same)
 // The forms name file and name tmp of the text function name.

@@ -1,0 +1,36 @@
+// DXF import: one pass over the group pairs of an ASCII DXF file (a second one when a block inserts a
+// block defined after it) that adds the file's layers, blocks and entities to the drawing. Names of
+// layers, line types and text styles map to numbers through the script's string variables:
+//   468..483  text style names of fonts 0..15          "/NAME/" anywhere in the text
+//   484..489  line type names of line types 1..6       "/NAME/" anywhere in the text
+//   490..744  line style names of slines 1..255        "/NAME/" anywhere in the text
+//   745..999  layer names of layers 1..255              the whole text
+// Entities the import does not convert are listed in DXFIN.LOG in the home directory.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace vk {
+
+struct Session;
+
+constexpr int kMsgDxfError = 121;
+constexpr int kDxfSettings = 407;  // bit 2 read the LAYER table, bit 3 the BLOCKS section, bits 8..15 version
+
+struct DxfReadResult {
+  bool opened = false;
+  bool binary = false;
+  long errorLine = 0;    // the line of the damage that stopped the import, 0 when none
+  size_t entities = 0;   // records added to the drawing
+  size_t blocks = 0;     // definitions added
+  size_t logLines = 0;   // entities written to the log
+  int passes = 0;
+};
+
+// The dxfin statement: the name is resolved against the home directory with ".DXF" forced; a file that
+// cannot be read ends it silently. Undo (kind 21) erases exactly what was imported.
+DxfReadResult importDxf(Session& s, std::string_view fileName);
+// The same over a file image in memory; resolvedName is what the log names.
+DxfReadResult importDxfImage(Session& s, std::string_view image, std::string_view resolvedName);
+
+}  // namespace vk

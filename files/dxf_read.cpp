@@ -1,0 +1,1060 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "app/session.h"
+#include "app/shell.h"
+#include "drawing/blocks.h"
+#include "drawing/create.h"
+#include "drawing/entity.h"
+#include "drawing/undo.h"
+#include "files/dxf.h"
+#include "files/dxf_groups.h"
+#include "files/vkd.h"
+#include "render/entity_draw.h"
+#include "support/files.h"
+#include "support/geometry.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace vk {
+
+namespace {
+
+using dxf::Group;
+using dxf::GroupReader;
+using dxf::LineSource;
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kFontNames = 468, kLineTypeNames = 483, kLineStyleNames = 489, kLayerNames = 744;
+constexpr int kFirstLayerWord = 444;
+constexpr int kCurrentPointStyle = 707, kCurrentFont = 709;
+constexpr int kPointSize = 1321, kHatchSpacing = 1322;
+constexpr int kFixedArcSegments = 763;
+constexpr int kSwOutOfMemory = 2, kSwInsertFailed = 3, kSwBlockListChanged = 44;
+constexpr uint8_t kSolidFill = 0xF8;  // every hatch pattern bit of byte 18
+// MTEXT attachment points 1..9 as text flags: top, middle, bottom rows of left, centre, right.
+constexpr uint8_t kAttachmentFlags[9] = {12, 13, 14, 8, 9, 10, 0, 1, 2};
+
+double radians(double degrees) { return degrees * kPi / 180; }
+
+// The attributes every entity starts from again.
+struct Attributes {
+  int layer = 0, colour = 0, sline = 0, tline = 0, font = 0;
+};
+
+// The groups of one entity as the conversions use them.
+struct EntityGroups {
+  Attributes a;
+  double x[4] = {}, y[4] = {}, z[4] = {};
+  bool point[4] = {};
+  double elevation = 0, thickness = 0;
+  bool hasElevation = false;
+  double g40 = 0, g41 = 0, g42 = 0, g50 = 0, g51 = 0;
+  bool has40 = false, has41 = false, has42 = false, has50 = false;
+  int g66 = 0, g70 = 0, g71 = 0, g72 = 0, g73 = 0, g74 = 0;
+  double extrusionZ = 1;
+  std::string t1, t2, t3;
+  std::vector<Point2> vertices;  // LWPOLYLINE
+
+  void reset(int font) {
+    a = Attributes{};
+    a.font = font;
+    for (int i = 0; i < 4; ++i) x[i] = y[i] = z[i] = 0, point[i] = false;
+    elevation = thickness = 0;
+    hasElevation = false;
+    g40 = g41 = g42 = g50 = g51 = 0;
+    has40 = has41 = has42 = has50 = false;
+    g66 = g70 = g71 = g72 = g73 = g74 = 0;
+    extrusionZ = 1;
+    t1.clear();
+    t2.clear();
+    t3.clear();
+    vertices.clear();
+  }
+  Point2 p(int i) const { return {x[i], y[i]}; }
+};
+
+// Where a text ends up: the finished geometry of TEXT, MTEXT, ATTDEF and ATTRIB.
+struct TextPlacement {
+  Point2 at;
+  double height = 0, width = 0, angle = 0;
+  uint8_t flags = 0;
+  uint16_t attributeFlags = 0x7F;
+};
+
+// The insert waiting for its ATTRIBs.
+struct PendingInsert {
+  bool active = false;
+  int block = -1;
+  Attributes a;
+  InsertFields f;
+  int definitions = 0;                 // leading attribute definitions of the block
+  std::vector<std::string> tags;       // theirs
+  std::vector<char> variable;          // whether each takes a value
+};
+
+enum class SectionEnd { Continue, Rewind, Stop };
+
+class DxfReader {
+ public:
+  DxfReader(Session& s, LineSource& source, std::string_view name)
+      : s_(s), d_(s.drawing), r_(source), name_(name) {}
+
+  DxfReadResult run();
+
+ private:
+  // ---- groups
+  bool read();
+  void convertText();
+  bool stopped() const { return failed_ || s_.sv.on(kSwOutOfMemory); }
+
+  // ---- name tables
+  int layerNumber(std::string_view name);
+  void lineType(std::string_view name, int& tline, int& sline) const;
+  int font(std::string_view name) const;
+  int findNamed(int first, int count, std::string_view name) const;
+
+  // ---- sections
+  bool readLayerTable();
+  SectionEnd readSection(bool blocks);
+  bool collect(EntityGroups& e);
+  void applyGroup(EntityGroups& e);
+  bool dispatch(std::string_view name, long nameLine, bool blocksSection);
+  void logEntity(std::string_view name, long line);
+
+  // ---- entities
+  void line(const EntityGroups& e);
+  void point(const EntityGroups& e);
+  void solid(const EntityGroups& e, bool face);
+  void arc(const EntityGroups& e, bool circle);
+  void ellipse(const EntityGroups& e);
+  void lwpolyline(const EntityGroups& e);
+  void startPolyline(const EntityGroups& e);
+  void vertex(const EntityGroups& e);
+  void finishPolyline();
+  void storeRun(std::span<const Vertex3> v, size_t from, size_t to, bool is3D, const Attributes& a);
+  void bulgeArc(Vertex3 p1, Vertex3 p2, double bulge, bool is3D, const Attributes& a);
+  TextPlacement placeText(const EntityGroups& e, bool mtext, bool attribute) const;
+  void text(EntityGroups& e, bool mtext);
+  void attributeDefinition(const EntityGroups& e);
+  void attribute(const EntityGroups& e);
+  void insert(const EntityGroups& e, bool dimension);
+  void finishInsert();
+  void beginBlock(const EntityGroups& e);
+  void endBlock();
+  void discardBlock();
+
+  // ---- records
+  EntityHeaderFields header(const Attributes& a) const;
+  void storePolyline(std::span<const Point2> v, const Attributes& a, float size, uint8_t tline);
+  void storePolyline3D(std::span<const Vertex3> v, const Attributes& a, float size, uint8_t tline);
+  void storeArc(Point2 c, Point2 start, Point2 end, const Attributes& a);
+  void arcOutline(Point2 c, double r, double s, double e, double z, std::vector<Vertex3>& out) const;
+  void extrude(const std::vector<Vertex3>& outline, double thickness, const Attributes& a);
+  void store(bool atrdef);
+  int arcSegmentCount(int most) const;
+
+  void fail(long line);
+  void finish();
+
+  Session& s_;
+  Drawing& d_;
+  GroupReader r_;
+  Group g_;
+  std::string name_;
+  DxfReadResult result_;
+  bool failed_ = false;
+  bool firstPass_ = true;
+  bool utf8_ = false;
+  int version_ = 0;
+  uint32_t settings_ = 0;
+  std::string converted_;
+
+  int lastLayerGiven_ = 0;
+  std::string cachedLayerName_;
+  int cachedLayer_ = -1;
+
+  bool warnUnknown_ = true, warnDuplicate_ = true;
+
+  std::string log_;
+  std::unordered_set<long> loggedLines_;
+
+  // The definition being read.
+  bool inBlock_ = false, discarding_ = false;
+  std::string blockName_;
+  Point2 blockBase_;
+  EntityId blockHead_ = kNoEntity, lastAtrdef_ = kNoEntity;
+  int definedThisPass_ = 0, skippedThisPass_ = 0;
+  std::vector<size_t> newBlocks_;
+
+  // The polyline waiting for its vertices.
+  bool polyActive_ = false, polyMesh_ = false;
+  int polyFlags_ = 0;
+  Attributes polyAttributes_;
+  std::vector<Vertex3> polyVertices_;
+  std::vector<double> polyBulges_;
+
+  PendingInsert insert_;
+
+  EntityGroups e_;
+  std::vector<uint8_t> record_;
+  PolylineFields pf_;
+  Polyline3DFields pf3_;
+  std::vector<Vertex3> outline_, copy_;
+  std::vector<Point2> flat_;
+};
+
+// ---- groups --------------------------------------------------------------------------------------------
+
+void DxfReader::fail(long line) {
+  if (failed_) return;
+  failed_ = true;
+  result_.errorLine = line;
+  showErrorBox(s_, s_.message(kMsgDxfError) + std::to_string(line));
+}
+
+bool DxfReader::read() {
+  if (failed_) return false;
+  if (!r_.next(g_)) {
+    fail(r_.faultLine());
+    return false;
+  }
+  convertText();
+  return true;
+}
+
+// A code point as UTF-8, for the one conversion to Windows-1250 there is.
+std::string utf8Of(uint32_t c) {
+  std::string u;
+  if (c < 0x80) {
+    u += static_cast<char>(c);
+  } else if (c < 0x800) {
+    u += static_cast<char>(0xC0 | (c >> 6));
+    u += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    u += static_cast<char>(0xE0 | (c >> 12));
+    u += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    u += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return u;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Older files write characters beyond their code page as \U+XXXX.
+std::string decodeEscapes(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 6 < v.size() && v[i + 1] == 'U' && v[i + 2] == '+') {
+      uint32_t c = 0;
+      bool hex = true;
+      for (size_t k = 3; k < 7 && hex; ++k) {
+        const int h = hexDigit(v[i + k]);
+        hex = h >= 0;
+        c = c * 16 + static_cast<uint32_t>(h < 0 ? 0 : h);
+      }
+      if (hex) {
+        out += fromUtf8(utf8Of(c));
+        i += 6;
+        continue;
+      }
+    }
+    out += v[i];
+  }
+  return out;
+}
+
+// Texts of newer files are UTF-8; inside the system they are Windows-1250.
+void DxfReader::convertText() {
+  const int c = g_.code;
+  if (!(c == 1 || c == 2 || c == 3 || c == 6 || c == 7 || c == 8)) return;
+  bool plain = true;
+  for (size_t i = 0; i < g_.length && plain; ++i) plain = static_cast<unsigned char>(g_.value[i]) < 0x80;
+  const bool escapes = g_.text().find("\\U+") != std::string_view::npos;
+  if ((plain || !utf8_) && !escapes) return;
+  converted_ = utf8_ && !plain ? fromUtf8(g_.text()) : std::string(g_.text());
+  if (escapes) converted_ = decodeEscapes(converted_);
+  g_.length = std::min(converted_.size(), dxf::kMaxValue);
+  std::memcpy(g_.value, converted_.data(), g_.length);
+  g_.value[g_.length] = '\0';
+}
+
+// ---- name tables ---------------------------------------------------------------------------------------
+
+int DxfReader::findNamed(int first, int count, std::string_view name) const {
+  char pattern[dxf::kMaxValue + 3];
+  pattern[0] = '/';
+  std::memcpy(pattern + 1, name.data(), name.size());
+  pattern[name.size() + 1] = '/';
+  const std::string_view p(pattern, name.size() + 2);
+  for (int k = 0; k < count; ++k)
+    if (s_.program.text(first + k).find(p) != std::string_view::npos) return k;
+  return -1;
+}
+
+void DxfReader::lineType(std::string_view name, int& tline, int& sline) const {
+  const int t = findNamed(kLineTypeNames + 1, 6, name);
+  if (t >= 0) {
+    tline = t + 1;
+    return;
+  }
+  const int l = findNamed(kLineStyleNames + 1, 255, name);
+  if (l >= 0) sline = l + 1;
+}
+
+int DxfReader::font(std::string_view name) const { return findNamed(kFontNames, 16, name); }
+
+int DxfReader::layerNumber(std::string_view name) {
+  if (name.empty()) return 0;
+  if (cachedLayer_ >= 0 && name == cachedLayerName_) return cachedLayer_;
+  int layer = -1;
+  if (name.size() <= 3 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const int n = std::stoi(std::string(name));
+    if (n < 256) layer = n;
+  }
+  for (int l = 1; l <= 255 && layer < 0; ++l)
+    if (s_.program.text(kLayerNames + l) == name) layer = l;
+  for (int l = lastLayerGiven_ + 1; l <= 255 && layer < 0; ++l) {
+    if (!s_.program.text(kLayerNames + l).empty()) continue;
+    s_.program.set(kLayerNames + l, name);
+    lastLayerGiven_ = l;
+    layer = l;
+  }
+  if (layer < 0) layer = 0;
+  cachedLayerName_.assign(name);
+  cachedLayer_ = layer;
+  return layer;
+}
+
+// ---- sections ------------------------------------------------------------------------------------------
+
+// From the table's "2 LAYER" to its ENDTAB: each entry names a layer and may set its colour, its off
+// state and its line type.
+bool DxfReader::readLayerTable() {
+  int layer = -1;
+  bool entry = false;
+  for (;;) {
+    if (!read()) return false;
+    if (g_.code == 0) {
+      if (g_.text() == "ENDTAB") return true;
+      if (g_.text() == "EOF") return false;
+      entry = g_.text() == "LAYER";
+      layer = -1;
+      continue;
+    }
+    if (!entry) continue;
+    if (g_.code == 2) {
+      layer = layerNumber(g_.text());
+    } else if (g_.code == 62 && layer >= 0 && g_.integer != 0) {
+      const int n = kFirstLayerWord + layer;
+      const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
+      const uint32_t colour = static_cast<uint32_t>(std::abs(g_.integer)) & 0xFF;
+      s_.sv.setI(n, static_cast<int32_t>((g_.integer < 0 ? kLayerOff : 0) | (w & 0x3FFFFF00u) | colour));
+    } else if (g_.code == 6 && layer >= 0) {
+      const int t = findNamed(kLineTypeNames + 1, 6, g_.text());
+      if (t >= 0) {
+        const int n = kFirstLayerWord + layer;
+        const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
+        s_.sv.setI(n, static_cast<int32_t>((w & ~0x70000u) | (static_cast<uint32_t>(t + 1) << 16)));
+      }
+    }
+  }
+}
+
+void DxfReader::applyGroup(EntityGroups& e) {
+  const int c = g_.code;
+  const double v = g_.number;
+  switch (c) {
+    case 1: e.t1.assign(g_.text()); return;
+    case 2: e.t2.assign(g_.text()); return;
+    case 3: e.t3.append(g_.text()); return;
+    case 6: lineType(g_.text(), e.a.tline, e.a.sline); return;
+    case 7: {
+      const int f = font(g_.text());
+      if (f >= 0) e.a.font = f;
+      return;
+    }
+    case 8: e.a.layer = layerNumber(g_.text()); return;
+    case 62: e.a.colour = std::abs(g_.integer) & 0xFF; return;
+    case 38: e.elevation = v, e.hasElevation = true; return;
+    case 39: e.thickness = v; return;
+    case 40: e.g40 = v, e.has40 = true; return;
+    case 41: e.g41 = v, e.has41 = true; return;
+    case 42: e.g42 = v, e.has42 = true; return;
+    case 50: e.g50 = v, e.has50 = true; return;
+    case 51: e.g51 = v; return;
+    case 66: e.g66 = g_.integer; return;
+    case 70: e.g70 = g_.integer; return;
+    case 71: e.g71 = g_.integer; return;
+    case 72: e.g72 = g_.integer; return;
+    case 73: e.g73 = g_.integer; return;
+    case 74: e.g74 = g_.integer; return;
+    case 230: e.extrusionZ = v; return;
+    default: break;
+  }
+  if (c >= 10 && c <= 13) {
+    e.x[c - 10] = v;
+    e.point[c - 10] = true;
+    if (c == 10) e.vertices.push_back({v, 0});
+  } else if (c >= 20 && c <= 23) {
+    e.y[c - 20] = v;
+    if (c == 20 && !e.vertices.empty()) e.vertices.back().y = v;
+  } else if (c >= 30 && c <= 33) {
+    e.z[c - 30] = v;
+  }
+}
+
+// The groups of one entity up to the next code-0 group, which stays in g_.
+bool DxfReader::collect(EntityGroups& e) {
+  e.reset(s_.sv.i(kCurrentFont) & 0x0F);
+  for (;;) {
+    if (!read()) return false;
+    if (g_.code == 0) return true;
+    applyGroup(e);
+  }
+}
+
+void DxfReader::logEntity(std::string_view name, long line) {
+  if (!loggedLines_.insert(line).second) return;
+  if (log_.empty()) log_.append(name_).append("\r\n");
+  log_.append(std::to_string(line)).append(": ").append(name).append("\r\n");
+  ++result_.logLines;
+}
+
+// BLOCKS or ENTITIES, from the section's name to its ENDSEC.
+SectionEnd DxfReader::readSection(bool blocks) {
+  do {
+    if (!read()) return SectionEnd::Stop;
+  } while (g_.code != 0);
+  for (;;) {
+    if (stopped()) return SectionEnd::Stop;
+    const std::string name(g_.text());
+    const long line = r_.line();
+    if (name == "EOF") return SectionEnd::Stop;
+    if (name == "ENDSEC") {
+      if (polyActive_) finishPolyline();
+      if (insert_.active) finishInsert();
+      if (inBlock_) {
+        discardBlock();
+        inBlock_ = discarding_ = false;
+      }
+      if (blocks && definedThisPass_ > 0 && skippedThisPass_ > 0) return SectionEnd::Rewind;
+      return SectionEnd::Continue;
+    }
+    if (!collect(e_)) return SectionEnd::Stop;
+    if (!dispatch(name, line, blocks)) return SectionEnd::Stop;
+  }
+}
+
+bool DxfReader::dispatch(std::string_view name, long nameLine, bool blocksSection) {
+  if (name == "ENDBLK") {
+    endBlock();
+    return !stopped();
+  }
+  if (discarding_) return true;
+  if (polyActive_ && name != "VERTEX" && name != "SEQEND") finishPolyline();
+  if (insert_.active && name != "ATTRIB" && name != "SEQEND") finishInsert();
+  if (name == "LINE" || name == "3DLINE") line(e_);
+  else if (name == "POINT") point(e_);
+  else if (name == "SOLID" || name == "TRACE") solid(e_, false);
+  else if (name == "3DFACE") solid(e_, true);
+  else if (name == "ARC") arc(e_, false);
+  else if (name == "CIRCLE") arc(e_, true);
+  else if (name == "ELLIPSE") ellipse(e_);
+  else if (name == "LWPOLYLINE") lwpolyline(e_);
+  else if (name == "POLYLINE") startPolyline(e_);
+  else if (name == "VERTEX") vertex(e_);
+  else if (name == "SEQEND") {
+    if (polyActive_) finishPolyline();
+    else if (insert_.active) finishInsert();
+  } else if (name == "TEXT") text(e_, false);
+  else if (name == "MTEXT") text(e_, true);
+  else if (name == "ATTDEF") attributeDefinition(e_);
+  else if (name == "ATTRIB") attribute(e_);
+  else if (name == "INSERT" || name == "SHAPE") insert(e_, false);
+  else if (name == "DIMENSION") insert(e_, true);
+  else if (name == "BLOCK" && blocksSection) beginBlock(e_);
+  else logEntity(name, nameLine);
+  return !stopped();
+}
+
+// ---- records -------------------------------------------------------------------------------------------
+
+EntityHeaderFields DxfReader::header(const Attributes& a) const {
+  EntityHeaderFields h;
+  h.layer = static_cast<uint8_t>(a.layer);
+  h.colour = static_cast<uint8_t>(a.colour);
+  h.width = 1;
+  return h;
+}
+
+// Stores record_: in the definition being read (attribute definitions after the last one, everything
+// else right behind them, so the definitions stay first), or at the head of the drawing, drawn.
+void DxfReader::store(bool atrdef) {
+  if (record_.empty()) return;
+  const EntityId id = allocateEntity(d_, s_.sv, record_);
+  if (id == kNoEntity) return;
+  if (inBlock_) {
+    if (lastAtrdef_ == kNoEntity) {
+      d_.arena.setNext(id, blockHead_);
+      blockHead_ = id;
+    } else {
+      d_.arena.setNext(id, d_.next(lastAtrdef_));
+      d_.arena.setNext(lastAtrdef_, id);
+    }
+    if (atrdef) lastAtrdef_ = id;
+    return;
+  }
+  EntityView(d_.bytes(id)).setIndex(nextIndex(d_, s_.sv));
+  pushHead(d_, id);
+  drawEntity(s_, id, false);
+  ++result_.entities;
+}
+
+void DxfReader::storePolyline(std::span<const Point2> v, const Attributes& a, float size, uint8_t tline) {
+  pf_.head = header(a);
+  pf_.size = size;
+  pf_.sline = static_cast<uint8_t>(a.sline);
+  pf_.tline = tline;
+  pf_.vertices.assign(v.begin(), v.end());
+  record_.clear();
+  if (buildEntity(record_, pf_) == 0) record_.clear();
+  store(false);
+}
+
+void DxfReader::storePolyline3D(std::span<const Vertex3> v, const Attributes& a, float size, uint8_t tline) {
+  pf3_.head = header(a);
+  pf3_.size = size;
+  pf3_.sline = static_cast<uint8_t>(a.sline);
+  pf3_.tline = tline;
+  pf3_.vertices.assign(v.begin(), v.end());
+  record_.clear();
+  if (buildEntity(record_, pf3_) == 0) record_.clear();
+  store(false);
+}
+
+void DxfReader::storeArc(Point2 c, Point2 start, Point2 end, const Attributes& a) {
+  ArcFields f;
+  f.head = header(a);
+  f.centre = c;
+  f.start = start;
+  f.end = end;
+  f.tline = static_cast<uint8_t>(a.tline);
+  record_.clear();
+  if (buildEntity(record_, f) == 0) record_.clear();
+  store(false);
+}
+
+int DxfReader::arcSegmentCount(int most) const {
+  const int fixed = s_.sv.i(kFixedArcSegments);
+  return fixed <= 0 ? 64 : std::min(fixed, most);
+}
+
+// Points of the counter-clockwise arc from angle s to angle e (a whole circle when they are equal).
+void DxfReader::arcOutline(Point2 c, double r, double s, double e, double z, std::vector<Vertex3>& out) const {
+  double sweep = e - s;
+  while (sweep <= 0) sweep += 2 * kPi;
+  const int n = arcSegmentCount(kMaxPolyline3DVertices - 1);
+  out.clear();
+  for (int i = 0; i <= n; ++i) {
+    const double a = s + sweep * i / n;
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a), z});
+  }
+}
+
+// The outline at its elevation; with a thickness also a copy raised by it and a line from every vertex
+// to its copy.
+void DxfReader::extrude(const std::vector<Vertex3>& outline, double thickness, const Attributes& a) {
+  const uint8_t tline = static_cast<uint8_t>(a.tline);
+  storePolyline3D(outline, a, 0, tline);
+  if (thickness == 0) return;
+  copy_ = outline;
+  for (Vertex3& v : copy_) v.z += thickness;
+  storePolyline3D(copy_, a, 0, tline);
+  for (size_t i = 0; i < outline.size() && !stopped(); ++i) {
+    const Vertex3 join[2] = {outline[i], copy_[i]};
+    storePolyline3D(join, a, 0, tline);
+  }
+}
+
+// ---- entities ------------------------------------------------------------------------------------------
+
+void DxfReader::line(const EntityGroups& e) {
+  const double z0 = e.hasElevation ? e.elevation : e.z[0];
+  const double z1 = e.hasElevation ? e.elevation : e.z[1];
+  const uint8_t tline = static_cast<uint8_t>(e.a.tline);
+  if (z0 != 0 || z1 != 0) {
+    const Vertex3 v[2] = {{e.x[0], e.y[0], z0}, {e.x[1], e.y[1], z1}};
+    storePolyline3D(v, e.a, 0, tline);
+  } else {
+    const Point2 v[2] = {e.p(0), e.p(1)};
+    storePolyline(v, e.a, 0, tline);
+  }
+}
+
+void DxfReader::point(const EntityGroups& e) {
+  const double z = e.hasElevation ? e.elevation : e.z[0];
+  const float size = static_cast<float>(s_.sv.r(kPointSize));
+  const uint8_t style = static_cast<uint8_t>(s_.sv.i(kCurrentPointStyle));
+  if (z != 0) {
+    const Vertex3 v[1] = {{e.x[0], e.y[0], z}};
+    storePolyline3D(v, e.a, size, style);
+  } else {
+    const Point2 v[1] = {e.p(0)};
+    storePolyline(v, e.a, size, style);
+  }
+}
+
+// SOLID, TRACE and 3DFACE give their corners in the order 1, 2, 4, 3 around the outline.
+void DxfReader::solid(const EntityGroups& e, bool face) {
+  const float spacing = static_cast<float>(s_.sv.r(kHatchSpacing));
+  const uint8_t fill = static_cast<uint8_t>(kSolidFill | (e.a.tline & 0x07));
+  const int order[4] = {0, 1, 3, 2};
+  // A missing fourth corner is the third.
+  const bool triangle = !e.point[3] || (e.x[3] == e.x[2] && e.y[3] == e.y[2] && (!face || e.z[3] == e.z[2]));
+  const size_t n = triangle ? 3 : 4;
+  if (face) {
+    Vertex3 v[4];
+    for (size_t i = 0; i < n; ++i) v[i] = {e.x[order[i]], e.y[order[i]], e.z[order[i]]};
+    storePolyline3D(std::span<const Vertex3>(v, n), e.a, spacing, fill);
+    return;
+  }
+  if (e.elevation != 0 || e.thickness != 0) {
+    outline_.clear();
+    for (size_t i = 0; i < n; ++i) outline_.push_back({e.x[order[i]], e.y[order[i]], e.elevation});
+    outline_.push_back(outline_.front());
+    extrude(outline_, e.thickness, e.a);
+    return;
+  }
+  Point2 v[4];
+  for (size_t i = 0; i < n; ++i) v[i] = e.p(order[i]);
+  storePolyline(std::span<const Point2>(v, n), e.a, spacing, fill);
+}
+
+void DxfReader::arc(const EntityGroups& e, bool circle) {
+  const Point2 c = e.p(0);
+  const double r = e.g40;
+  double s = circle ? 0 : radians(e.g50), t = circle ? 0 : radians(e.g51);
+  if (std::fabs(t - 2 * kPi) <= 1e-6) t = 0;
+  if (e.elevation != 0 || e.thickness != 0) {
+    arcOutline(c, r, s, t, e.elevation, outline_);
+    extrude(outline_, e.thickness, e.a);
+    return;
+  }
+  storeArc(c, {c.x + r * std::cos(s), c.y + r * std::sin(s)}, {c.x + r * std::cos(t), c.y + r * std::sin(t)}, e.a);
+}
+
+void DxfReader::ellipse(const EntityGroups& e) {
+  const Point2 c = e.p(0);
+  const double ax = e.x[1], ay = e.y[1];
+  const double major = std::sqrt(ax * ax + ay * ay);
+  const double ratio = e.has40 ? e.g40 : 1;
+  const double rotation = std::atan2(ay, ax);
+  const double s = e.has41 ? e.g41 : 0, t = e.has42 ? e.g42 : 2 * kPi;
+  double sweep = t - s;
+  while (sweep <= 0) sweep += 2 * kPi;
+  const int n = arcSegmentCount(kMaxPolylineVertices - 1);
+  std::vector<Point2>& points = flat_;
+  points.clear();
+  const double cr = std::cos(rotation), sr = std::sin(rotation);
+  for (int i = 0; i <= n; ++i) {
+    const double a = s + sweep * i / n;
+    const double px = major * std::cos(a), py = major * std::sin(a) * ratio;
+    points.push_back({c.x + px * cr - py * sr, c.y + px * sr + py * cr});
+  }
+  storePolyline(points, e.a, 0, static_cast<uint8_t>(e.a.tline));
+}
+
+// Vertices [from, to] of a polyline as records of at most the class's vertex limit, each sharing its last
+// vertex with the next.
+void DxfReader::storeRun(std::span<const Vertex3> v, size_t from, size_t to, bool is3D, const Attributes& a) {
+  if (to <= from) return;
+  const size_t most = is3D ? kMaxPolyline3DVertices : kMaxPolylineVertices;
+  const uint8_t tline = static_cast<uint8_t>(a.tline);
+  std::vector<Point2>& flat = flat_;
+  for (size_t start = from; start < to && !stopped();) {
+    const size_t end = std::min(to, start + most - 1);
+    const std::span<const Vertex3> piece = v.subspan(start, end - start + 1);
+    if (is3D) {
+      storePolyline3D(piece, a, 0, tline);
+    } else {
+      flat.clear();
+      for (const Vertex3& p : piece) flat.push_back({p.x, p.y});
+      storePolyline(flat, a, 0, tline);
+    }
+    start = end;
+  }
+}
+
+void DxfReader::lwpolyline(const EntityGroups& e) {
+  polyVertices_.clear();
+  for (const Point2& p : e.vertices) polyVertices_.push_back({p.x, p.y, 0});
+  if ((e.g70 & 1) && !polyVertices_.empty()) polyVertices_.push_back(polyVertices_.front());
+  storeRun(polyVertices_, 0, polyVertices_.empty() ? 0 : polyVertices_.size() - 1, false, e.a);
+}
+
+void DxfReader::startPolyline(const EntityGroups& e) {
+  polyActive_ = true;
+  polyFlags_ = e.g70;
+  polyMesh_ = e.g71 != 0 || e.g72 != 0 || e.g73 != 0 || e.g74 != 0;
+  polyAttributes_ = e.a;
+  polyVertices_.clear();
+  polyBulges_.clear();
+}
+
+void DxfReader::vertex(const EntityGroups& e) {
+  if (!polyActive_) return;
+  // A face record of a polyface mesh carries vertex numbers, not a point.
+  if ((e.g70 & 128) && !(e.g70 & 64)) return;
+  polyVertices_.push_back({e.x[0], e.y[0], e.hasElevation ? e.elevation : e.z[0]});
+  polyBulges_.push_back(polyMesh_ || !e.has42 ? 0 : e.g42);
+}
+
+// The arc of a bulged segment: bulge = tan(sweep / 4), counter-clockwise for a positive bulge.
+void DxfReader::bulgeArc(Vertex3 p1, Vertex3 p2, double bulge, bool is3D, const Attributes& a) {
+  const double k = std::tan(kPi / 2 - 2 * std::atan(bulge));
+  const Point2 c{(p1.x + p2.x - k * (p2.y - p1.y)) / 2, (p1.y + p2.y + k * (p2.x - p1.x)) / 2};
+  if (bulge < 0) std::swap(p1, p2);
+  if (!is3D) {
+    storeArc(c, {p1.x, p1.y}, {p2.x, p2.y}, a);
+    return;
+  }
+  const double r = std::hypot(p1.x - c.x, p1.y - c.y);
+  arcOutline(c, r, std::atan2(p1.y - c.y, p1.x - c.x), std::atan2(p2.y - c.y, p2.x - c.x), p1.z, outline_);
+  storePolyline3D(outline_, a, 0, static_cast<uint8_t>(a.tline));
+}
+
+void DxfReader::finishPolyline() {
+  polyActive_ = false;
+  std::vector<Vertex3>& v = polyVertices_;
+  if (v.empty()) return;
+  bool is3D = false;
+  for (const Vertex3& p : v) is3D = is3D || p.z != 0;
+  if (polyMesh_) {
+    const size_t most = is3D ? kMaxPolyline3DVertices : kMaxPolylineVertices;
+    if (v.size() > most) v.resize(most);
+    const size_t count = v.size() - 1;
+    for (size_t i = 1; i + 1 <= count; ++i)
+      for (size_t j = i; j < count; j += 2) std::swap(v[j], v[j + 1]);
+    const float spacing = static_cast<float>(s_.sv.r(kHatchSpacing));
+    const uint8_t fill = static_cast<uint8_t>(kSolidFill | (polyAttributes_.tline & 0x07));
+    if (is3D) {
+      storePolyline3D(v, polyAttributes_, spacing, fill);
+    } else {
+      flat_.clear();
+      for (const Vertex3& p : v) flat_.push_back({p.x, p.y});
+      storePolyline(flat_, polyAttributes_, spacing, fill);
+    }
+    return;
+  }
+  if (polyFlags_ & 1) {
+    v.push_back(v.front());
+    polyBulges_.push_back(0);
+  }
+  size_t from = 0;
+  for (size_t i = 0; i + 1 < v.size() && !stopped(); ++i) {
+    if (polyBulges_[i] == 0) continue;
+    storeRun(v, from, i, is3D, polyAttributes_);
+    bulgeArc(v[i], v[i + 1], polyBulges_[i], is3D, polyAttributes_);
+    from = i + 1;
+  }
+  storeRun(v, from, v.size() - 1, is3D, polyAttributes_);
+}
+
+// Text geometry: an aligned text is placed at its alignment point; mirror flags turn the width and
+// height negative.
+TextPlacement DxfReader::placeText(const EntityGroups& e, bool mtext, bool attribute) const {
+  TextPlacement t;
+  t.at = e.p(0);
+  t.height = e.g40;
+  const double factor = e.has41 && !mtext ? e.g41 : 1;
+  if (mtext) {
+    if (e.g71 >= 1 && e.g71 <= 9) t.flags = kAttachmentFlags[e.g71 - 1];
+    t.angle = e.point[1] && (e.x[1] != 0 || e.y[1] != 0) ? std::atan2(e.y[1], e.x[1]) : radians(e.g50);
+    t.width = factor * t.height;
+    if (e.extrusionZ == -1) t.height = -t.height;
+  } else {
+    if (e.g72 == 1) t.flags |= 1;
+    else if (e.g72 == 2) t.flags |= 2;
+    const int vertical = attribute ? e.g74 : e.g73;
+    if (vertical == 2) t.flags |= 8;
+    else if (vertical == 3) t.flags |= 12;
+    t.angle = radians(e.g50);
+    if ((t.flags & 0x0F) != 0 && e.point[1]) t.at = e.p(1);
+    t.width = factor * t.height;
+    if (e.g71 & 2) t.width = -t.width;
+    if (e.g71 & 4) t.height = -t.height;
+  }
+  t.flags = static_cast<uint8_t>(t.flags | ((e.a.font & 0x0F) << 4));
+  if (e.g70 & 2) t.attributeFlags = 0;
+  if (e.g70 & 1) t.attributeFlags = static_cast<uint16_t>(t.attributeFlags + 0x80);
+  return t;
+}
+
+// MTEXT formatting: leading codes ("\A1;", "{\fArial;") go, the first paragraph break becomes a blank.
+std::string plainMtext(std::string s) {
+  for (;;) {
+    const bool code = (!s.empty() && s[0] == '\\') || (s.size() > 1 && s[0] == '{' && s[1] == '\\');
+    const size_t semi = code ? s.find(';') : std::string::npos;
+    if (semi == std::string::npos) break;
+    s.erase(0, semi + 1);
+  }
+  const size_t p = s.find("\\P");
+  if (p != std::string::npos) s.replace(p, 2, " ");
+  return s;
+}
+
+void DxfReader::text(EntityGroups& e, bool mtext) {
+  const TextPlacement t = placeText(e, mtext, false);
+  TextFields f;
+  f.head = header(e.a);
+  f.alignmentPoint = t.at;
+  f.height = t.height;
+  f.charWidth = t.width;
+  f.angle = reduceAngle(t.angle);
+  f.flags = t.flags;
+  if (mtext) {
+    f.text = e.t3 + e.t1;
+    if (version_ >= 14) f.text = plainMtext(std::move(f.text));
+  } else {
+    f.text = e.t1;
+  }
+  if (f.text.size() > 255) f.text.resize(255);
+  record_.clear();
+  if (buildEntity(record_, f) == 0) record_.clear();
+  store(false);
+}
+
+void DxfReader::attributeDefinition(const EntityGroups& e) {
+  const TextPlacement t = placeText(e, false, true);
+  AtrdefFields f;
+  f.head = header(e.a);
+  f.alignmentPoint = t.at;
+  f.height = t.height;
+  f.charWidth = t.width;
+  f.angle = reduceAngle(t.angle);
+  f.flags = t.flags;
+  f.tag = e.t2;
+  f.defaultValue = e.t1;
+  f.prompt = e.t3;
+  f.attributeFlags = t.attributeFlags;
+  record_.clear();
+  if (buildEntity(record_, f) == 0) record_.clear();
+  store(true);
+}
+
+// An ATTRIB gives the value and the place of the insert's attribute with its tag.
+void DxfReader::attribute(const EntityGroups& e) {
+  if (!insert_.active) return;
+  for (int k = 0; k < insert_.definitions; ++k) {
+    if (insert_.tags[static_cast<size_t>(k)] != e.t2) continue;
+    if (insert_.variable[static_cast<size_t>(k)]) s_.program.set(k + 1, e.t1);
+    insert_.f.attributes[static_cast<size_t>(k)].position = placeText(e, false, true).at;
+    return;
+  }
+}
+
+Point2 attributePlacement(Point2 def, Point2 base, const InsertFields& f) {
+  const double dx = f.xScale * (def.x - base.x), dy = f.yScale * (def.y - base.y);
+  const double r = std::sqrt(dx * dx + dy * dy);
+  const double a = f.rotation + std::atan2(dy, dx);
+  return {f.insertionPoint.x + r * std::cos(a), f.insertionPoint.y + r * std::sin(a)};
+}
+
+void DxfReader::insert(const EntityGroups& e, bool dimension) {
+  const int block = findBlock(d_, e.t2);
+  if (block < 0) {
+    if (inBlock_) {
+      // Read again by a later pass, once the block it needs is defined.
+      ++skippedThisPass_;
+      discardBlock();
+      discarding_ = true;
+    } else if (warnUnknown_ && askQuestion(s_, s_.message(kMsgUnknownBlock) + e.t2)) {
+      warnUnknown_ = false;
+    }
+    return;
+  }
+  PendingInsert& p = insert_;
+  p.active = true;
+  p.block = block;
+  p.a = e.a;
+  p.f = InsertFields{};
+  p.f.head = header(e.a);
+  // A dimension's block holds the drawn dimension at its own coordinates; its 41 and 42 are no scales.
+  p.f.xScale = !dimension && e.has41 ? e.g41 : 1;
+  p.f.yScale = !dimension && e.has42 ? e.g42 : 1;
+  p.f.rotation = dimension ? 0 : reduceAngle(radians(e.g50));
+  p.f.insertionPoint = dimension ? e.p(2) : e.p(0);
+  p.tags.clear();
+  p.variable.clear();
+  const BlockDefinition& def = d_.blocks[static_cast<size_t>(block)];
+  for (EntityId m = def.head; m != kNoEntity && p.tags.size() < kMaxInsertAttributes; m = d_.next(m)) {
+    const ConstAtrdefView a(d_.bytes(m));
+    if (!a.is(EntityClass::Atrdef)) break;
+    p.tags.emplace_back(a.tag());
+    p.variable.push_back(a.isVariable() ? 1 : 0);
+    p.f.attributes.push_back({attributePlacement(a.alignmentPoint(), def.base, p.f), std::string()});
+  }
+  p.definitions = static_cast<int>(p.tags.size());
+  for (int k = 1; k <= p.definitions; ++k) s_.program.set(k, "");
+  if (e.g66 == 0) finishInsert();
+}
+
+void DxfReader::finishInsert() {
+  PendingInsert& p = insert_;
+  p.active = false;
+  size_t total = 0;
+  bool failed = false;
+  for (int k = 0; k < p.definitions; ++k) {
+    std::string& value = p.f.attributes[static_cast<size_t>(k)].value;
+    value = p.variable[static_cast<size_t>(k)] ? std::string(s_.program.text(k + 1)) : std::string();
+    total += 1 + value.size();
+    if (total >= kInsertValueBlockLimit) {
+      p.f.attributes.resize(static_cast<size_t>(k));
+      failed = true;
+      break;
+    }
+  }
+  s_.sv.setSw(kSwInsertFailed, failed);
+  record_.clear();
+  if (buildEntity(record_, p.f) == 0) record_.clear();
+  if (!record_.empty()) InsertView(std::span<uint8_t>(record_)).setBlockLink(static_cast<uint32_t>(p.block));
+  store(false);
+}
+
+void DxfReader::beginBlock(const EntityGroups& e) {
+  if (inBlock_) discardBlock();
+  inBlock_ = true;
+  discarding_ = false;
+  blockName_ = e.t2;
+  blockBase_ = e.p(0);
+  blockHead_ = lastAtrdef_ = kNoEntity;
+  if (findBlock(d_, blockName_) >= 0) {
+    if (firstPass_ && warnDuplicate_ && askQuestion(s_, s_.message(kMsgDuplicateBlock) + blockName_))
+      warnDuplicate_ = false;
+    discarding_ = true;
+  }
+}
+
+void DxfReader::discardBlock() {
+  freeList(d_, blockHead_);
+  blockHead_ = lastAtrdef_ = kNoEntity;
+  polyActive_ = false;
+  insert_.active = false;
+}
+
+void DxfReader::endBlock() {
+  if (!inBlock_) return;
+  if (polyActive_) finishPolyline();
+  if (insert_.active) finishInsert();
+  inBlock_ = false;
+  if (discarding_ || stopped()) {
+    discardBlock();
+    discarding_ = false;
+    return;
+  }
+  d_.blocks.push_back(BlockDefinition{blockName_, blockBase_, blockHead_, false});
+  newBlocks_.push_back(d_.blocks.size() - 1);
+  blockHead_ = lastAtrdef_ = kNoEntity;
+  ++definedThisPass_;
+  ++result_.blocks;
+}
+
+// ---- the run -------------------------------------------------------------------------------------------
+
+void DxfReader::finish() {
+  if (polyActive_ || insert_.active || inBlock_) discardBlock();
+  inBlock_ = false;
+  if (!newBlocks_.empty()) {
+    // Each definition went to the head of the block list as it ended.
+    std::vector<size_t> order(newBlocks_.rbegin(), newBlocks_.rend());
+    std::vector<char> isNew(d_.blocks.size(), 0);
+    for (size_t b : newBlocks_) isNew[b] = 1;
+    for (size_t b = 0; b < d_.blocks.size(); ++b)
+      if (!isNew[b]) order.push_back(b);
+    renumberBlocks(s_, order);
+    s_.sv.setSw(kSwBlockListChanged, true);
+  }
+  if (!log_.empty()) log_.append("EOF\r\n");
+  TextFile log;
+  if (log.create(hostPath(resolvePath(s_.shell.home, "", "DXFIN.LOG"))) == kIoOk) {
+    if (!log_.empty()) log.write(log_);
+    log.close();
+  }
+  recordOperation(s_, kOpDxfIn);
+}
+
+DxfReadResult DxfReader::run() {
+  result_.opened = true;
+  settings_ = static_cast<uint32_t>(s_.sv.i(kDxfSettings));
+  version_ = static_cast<int>((settings_ >> 8) & 0xFF);
+  beginOperation(s_);
+  s_.sv.setSw(kSwOutOfMemory, false);
+  if (r_.isBinary()) {
+    result_.binary = true;
+    failed_ = true;
+    result_.errorLine = 1;
+    showErrorBox(s_, s_.message(kMsgDxfError) + "1 (binary DXF)");
+  }
+  result_.passes = 1;
+  while (!stopped()) {
+    if (!read()) break;
+    if (g_.code == 0 && g_.text() == "EOF") break;
+    if (g_.code == 9 && g_.text() == "$ACADVER") {
+      if (!read()) break;
+      // From AC1021 on, texts are UTF-8.
+      utf8_ = g_.code == 1 && g_.length == 6 && std::string_view(g_.value, 6) >= "AC1021";
+      continue;
+    }
+    if (g_.code != 2) continue;
+    SectionEnd end = SectionEnd::Continue;
+    if (g_.text() == "LAYER" && (settings_ & 4) && firstPass_) {
+      if (!readLayerTable()) break;
+    } else if (g_.text() == "BLOCKS" && (settings_ & 8)) {
+      end = readSection(true);
+    } else if (g_.text() == "ENTITIES") {
+      end = readSection(false);
+    }
+    if (end == SectionEnd::Stop) break;
+    if (end == SectionEnd::Rewind) {
+      r_.rewind();
+      firstPass_ = false;
+      definedThisPass_ = skippedThisPass_ = 0;
+      ++result_.passes;
+    }
+  }
+  finish();
+  return result_;
+}
+
+}  // namespace
+
+DxfReadResult importDxfImage(Session& s, std::string_view image, std::string_view resolvedName) {
+  LineSource source(image);
+  return DxfReader(s, source, resolvedName).run();
+}
+
+DxfReadResult importDxf(Session& s, std::string_view fileName) {
+  const std::string name = resolvePath(s.shell.home, ".DXF", fileName);
+  const std::string path = hostPath(name);
+  // Only a regular file: a device or a pipe could be read without end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  LineSource source(f);
+  return DxfReader(s, source, name).run();
+}
+
+}  // namespace vk

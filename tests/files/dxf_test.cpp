@@ -1,0 +1,633 @@
+// DXF import: the group reader, every converted entity over small files written by ezdxf
+// (tests/fixtures/dxf/make_fixtures.py), blocks in two passes, attributes, layers, the log, undo, and
+// damaged input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "drawing/blocks.h"
+#include "drawing/undo.h"
+#include "files/dxf.h"
+#include "files/dxf_groups.h"
+#include "support/text.h"
+#include "tests/drawing/drawing_fixture.h"
+
+namespace vk::test {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+std::string fixture(std::string_view name) {
+  std::ifstream in(std::string(VK_SOURCE_DIR) + "/tests/fixtures/dxf/" + std::string(name), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// ---- the group reader ----------------------------------------------------------------------------------
+
+struct GroupRun {
+  std::vector<std::pair<int, std::string>> groups;
+  dxf::GroupFault fault = dxf::GroupFault::None;
+  long faultLine = 0;
+};
+
+GroupRun readGroups(dxf::LineSource& source) {
+  GroupRun out;
+  dxf::GroupReader r(source);
+  dxf::Group g;
+  while (r.next(g)) out.groups.emplace_back(g.code, std::string(g.text()));
+  out.fault = r.fault();
+  out.faultLine = r.faultLine();
+  return out;
+}
+
+GroupRun readGroups(std::string_view image) {
+  dxf::LineSource source(image);
+  return readGroups(source);
+}
+
+TEST(DxfGroupReader, LineEndsBlanksAndNumbers) {
+  const GroupRun lf = readGroups("  0\nSECTION\n  2\n ENTITIES \n 10\n1.5\n");
+  const GroupRun crlf = readGroups("  0\r\nSECTION\r\n  2\r\n ENTITIES \r\n 10\r\n1.5\r\n");
+  const std::vector<std::pair<int, std::string>> want = {{0, "SECTION"}, {2, "ENTITIES"}, {10, "1.5"}};
+  EXPECT_EQ(lf.groups, want);
+  EXPECT_EQ(crlf.groups, want);
+  EXPECT_EQ(lf.fault, dxf::GroupFault::EndOfFile);
+  EXPECT_EQ(lf.faultLine, 7);
+
+  dxf::LineSource source(std::string_view(" 62\n  -7.6\n 40\n1e3\n"));
+  dxf::GroupReader r(source);
+  dxf::Group g;
+  ASSERT_TRUE(r.next(g));
+  EXPECT_EQ(g.integer, -8);
+  ASSERT_TRUE(r.next(g));
+  EXPECT_EQ(g.number, 1000);
+  EXPECT_EQ(r.line(), 4);
+}
+
+TEST(DxfGroupReader, ValueIsCutAt127Characters) {
+  const std::string longValue(300, 'x');
+  const GroupRun run = readGroups("1\n" + longValue + "\n");
+  ASSERT_EQ(run.groups.size(), 1u);
+  EXPECT_EQ(run.groups[0].second, std::string(127, 'x'));
+}
+
+struct FaultCase {
+  const char* name;
+  const char* image;
+  dxf::GroupFault fault;
+  long line;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class DxfGroupFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(DxfGroupFaults, NameTheLine) {
+  const GroupRun run = readGroups(GetParam().image);
+  EXPECT_EQ(run.fault, GetParam().fault);
+  EXPECT_EQ(run.faultLine, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DxfGroupFaults,
+    ::testing::Values(FaultCase{"CodeNotInteger", "0\nSECTION\nabc\nx\n", dxf::GroupFault::BadCode, 3},
+                      FaultCase{"CodeWithFraction", "0\nSECTION\n1.5\nx\n", dxf::GroupFault::BadCode, 3},
+                      FaultCase{"CodeBeyondInt", "99999999999\nx\n", dxf::GroupFault::BadCode, 1},
+                      FaultCase{"EmptyCodeLine", "0\nA\n\nB\n", dxf::GroupFault::BadCode, 3},
+                      FaultCase{"ValueMissing", "0\nSECTION\n2", dxf::GroupFault::EndOfFile, 4},
+                      FaultCase{"NumberNotANumber", "10\nabc\n", dxf::GroupFault::BadNumber, 2},
+                      FaultCase{"HugeCount", "0\nA\n90\n1e40\n", dxf::GroupFault::BadNumber, 4},
+                      FaultCase{"CountBeyondInt", "0\nA\n70\n4294967296\n", dxf::GroupFault::BadNumber, 4}),
+    [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+// The file form refills its buffer: lines across the buffer's end and a line longer than the buffer.
+TEST(DxfGroupReader, FileSourceAcrossTheBuffer) {
+  TempDir dir;
+  std::string image;
+  const size_t padding = dxf::LineSource::kBufferSize - 5;
+  image += "999\n" + std::string(padding, 'c') + "\n";  // ends just past the buffer's end
+  image += "1\n" + std::string(3 * dxf::LineSource::kBufferSize, 'v') + "\r\n";
+  image += "  8\r\nLayer\r\n";
+  const std::string path = dir.write("big.dxf", image);
+  dxf::LineSource source(std::fopen(path.c_str(), "rb"));
+  const GroupRun run = readGroups(source);
+  ASSERT_EQ(run.groups.size(), 3u);
+  EXPECT_EQ(run.groups[0].second, std::string(127, 'c'));
+  EXPECT_EQ(run.groups[1].second, std::string(127, 'v'));
+  EXPECT_EQ(run.groups[2], (std::pair<int, std::string>{8, "Layer"}));
+  EXPECT_EQ(run.faultLine, 7);
+}
+
+// ---- import --------------------------------------------------------------------------------------------
+
+class DxfImportTest : public DrawingStoreFixture {
+ protected:
+  DxfImportTest() {
+    s().shell.messages[kMsgDxfError] = "Error in the DXF file on line ";
+    s().shell.messages[125] = "Unknown block: ";
+    s().shell.messages[126] = "Block already defined, the new definition is skipped: ";
+  }
+
+  DxfReadResult import(std::string_view name) {
+    home_.write(std::string(name), fixture(name));
+    return importDxf(s(), std::string(name));
+  }
+  DxfReadResult importText(const std::string& image) {
+    home_.write("T.DXF", image);
+    return importDxf(s(), "T");
+  }
+  // The main list in file order (oldest first).
+  std::vector<EntityId> inOrder() {
+    std::vector<EntityId> v = ids();
+    std::reverse(v.begin(), v.end());
+    return v;
+  }
+  ConstPolylineView poly(EntityId e) { return ConstPolylineView(d().bytes(e)); }
+  std::string log() {
+    std::ifstream in(home_ / "DXFIN.LOG", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::vector<std::string> boxes() { return toolkit_.lines(); }
+};
+
+void expectNear(Point2 p, double x, double y) {
+  EXPECT_NEAR(p.x, x, 1e-9);
+  EXPECT_NEAR(p.y, y, 1e-9);
+}
+
+TEST_F(DxfImportTest, LinesAndPointsTakeTheirClassFromZAndTheirLayerFromTheName) {
+  const DxfReadResult r = import("lines.dxf");
+  EXPECT_EQ(r.errorLine, 0);
+  EXPECT_TRUE(boxes().empty());
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(view(e[0]).classCode(), kClassPolyline);
+  EXPECT_EQ(poly(e[0]).count(), 1);
+  EXPECT_EQ(view(e[0]).layer(), 12);
+  EXPECT_EQ(view(e[0]).colour(), 3);
+  EXPECT_EQ(view(e[0]).width(), 1);
+  EXPECT_EQ(view(e[1]).classCode(), kClassPolyline3D);
+  EXPECT_EQ(poly(e[1]).vertex(0).z, 5);
+  EXPECT_EQ(view(e[2]).classCode(), kClassPolyline);
+  EXPECT_EQ(poly(e[2]).count(), 0);
+  EXPECT_EQ(poly(e[2]).size(), 2.0f);
+  EXPECT_EQ(view(e[3]).classCode(), kClassPolyline3D);
+  EXPECT_EQ(view(e[3]).colour(), 0);  // 256, by layer
+  // The layer table names Defpoints first; Walls and Doors take the next layers with empty names.
+  EXPECT_EQ(str(745), "Defpoints");
+  EXPECT_EQ(view(e[1]).layer(), 2);
+  EXPECT_EQ(view(e[3]).layer(), 3);
+  EXPECT_EQ(str(746), "Walls");
+  EXPECT_EQ(str(747), "Doors");
+  EXPECT_EQ(kind(), kOpDxfIn);
+}
+
+TEST_F(DxfImportTest, CrLfFileGivesTheSameRecords) {
+  import("lines.dxf");
+  std::vector<std::vector<uint8_t>> lf;
+  for (EntityId e : inOrder()) lf.push_back(bytes(e));
+  clearDrawing(d());
+  import("lines_crlf.dxf");
+  std::vector<std::vector<uint8_t>> crlf;
+  for (EntityId e : inOrder()) crlf.push_back(bytes(e));
+  ASSERT_EQ(lf.size(), 4u);
+  for (size_t i = 0; i < lf.size(); ++i) {
+    // The index fields differ; the rest must not.
+    EXPECT_TRUE(std::equal(lf[i].begin() + 8, lf[i].end(), crlf[i].begin() + 8, crlf[i].end())) << i;
+  }
+}
+
+TEST_F(DxfImportTest, NamedLayersContinueAfterTheLastOneGiven) {
+  s().program.set(745, "Walls");
+  s().program.set(747, "Taken");
+  import("lines.dxf");
+  const auto e = inOrder();
+  EXPECT_EQ(str(746), "Defpoints");  // the first empty name
+  EXPECT_EQ(view(e[1]).layer(), 1);  // found
+  EXPECT_EQ(view(e[3]).layer(), 4);  // after the last one given, past the taken 747
+  EXPECT_EQ(str(748), "Doors");
+}
+
+TEST_F(DxfImportTest, ArcsAndCircles) {
+  import("arcs.dxf");
+  const auto e = inOrder();
+  ASSERT_GE(e.size(), 3u);
+  const ConstArcView circle(d().bytes(e[0]));
+  EXPECT_TRUE(circle.isCircle());
+  expectNear(circle.start(), 3, 1);
+  const ConstArcView toFull(d().bytes(e[1]));
+  EXPECT_FALSE(toFull.isCircle());
+  expectNear(toFull.start(), 0, 1);
+  EXPECT_EQ(toFull.end().x, 1);  // 360 degrees counts as 0: exactly cos 0
+  EXPECT_EQ(toFull.end().y, 0);
+  const ConstArcView quarter(d().bytes(e[2]));
+  expectNear(quarter.start(), 1, 0);
+  expectNear(quarter.end(), 0, 1);
+  // The circle of thickness 2: outline at 0, copy at 2, and 65 joining lines.
+  ASSERT_EQ(e.size(), 3u + 2 + 65);
+  EXPECT_EQ(poly(e[3]).vertexCount(), 65);
+  EXPECT_EQ(poly(e[3]).vertex(0).z, 0);
+  EXPECT_EQ(poly(e[4]).vertex(10).z, 2);
+  EXPECT_EQ(poly(e[5]).count(), 1);
+  EXPECT_EQ(poly(e[5]).vertex(1).z, 2);
+}
+
+TEST_F(DxfImportTest, FixedArcSegmentCountShapesTheOutlines) {
+  s().sv.setI(763, 8);
+  import("arcs.dxf");
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 3u + 2 + 9);
+  EXPECT_EQ(poly(e[3]).vertexCount(), 9);
+}
+
+TEST_F(DxfImportTest, SolidsTracesAndFaces) {
+  s().sv.setR(1322, 7.5);
+  import("solids.dxf");
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 5u + 2 + 4);
+  EXPECT_EQ(poly(e[0]).count(), 2);
+  EXPECT_EQ(poly(e[0]).hatchPattern(), 31);
+  EXPECT_EQ(poly(e[0]).size(), 7.5f);
+  // Corners 3 and 4 trade places, so the outline runs round.
+  ASSERT_EQ(poly(e[1]).count(), 3);
+  EXPECT_EQ(poly(e[1]).vertex(2).x, 1);
+  EXPECT_EQ(poly(e[1]).vertex(2).y, 1);
+  EXPECT_EQ(poly(e[1]).vertex(3).x, 0);
+  EXPECT_EQ(poly(e[1]).vertex(3).y, 1);
+  EXPECT_EQ(poly(e[2]).count(), 3);  // TRACE
+  EXPECT_EQ(view(e[3]).classCode(), kClassPolyline3D);
+  EXPECT_EQ(poly(e[3]).count(), 2);  // last two corners equal
+  EXPECT_EQ(poly(e[4]).count(), 3);
+  EXPECT_EQ(poly(e[4]).hatchPattern(), 31);
+  // The raised triangle: closed outline, its copy at 3, a line from each of its four vertices.
+  EXPECT_EQ(view(e[5]).classCode(), kClassPolyline3D);
+  EXPECT_EQ(poly(e[5]).vertexCount(), 4);
+  EXPECT_EQ(poly(e[5]).hatchPattern(), 0);
+  EXPECT_EQ(poly(e[6]).vertex(0).z, 3);
+  EXPECT_EQ(poly(e[7]).count(), 1);
+}
+
+TEST_F(DxfImportTest, SolidWithoutFourthCornerIsATriangle) {
+  importText("0\nSECTION\n2\nENTITIES\n0\nSOLID\n10\n1\n20\n1\n11\n2\n21\n1\n12\n2\n22\n2\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_EQ(ids().size(), 1u);
+  EXPECT_EQ(poly(d().head).count(), 2);
+}
+
+TEST_F(DxfImportTest, Polylines) {
+  import("polylines.dxf");
+  const auto e = inOrder();
+  // closed: 4 vertices; bulged: arc, line, arc (pieces of fewer than two vertices give nothing);
+  // 300 vertices: 256 + 45; 3D; mesh.
+  ASSERT_EQ(e.size(), 1u + 3 + 2 + 1 + 1);
+  EXPECT_EQ(poly(e[0]).vertexCount(), 4);
+  expectNear({poly(e[0]).vertex(3).x, poly(e[0]).vertex(3).y}, 0, 0);
+
+  const ConstArcView up(d().bytes(e[1]));
+  ASSERT_EQ(view(e[1]).classCode(), kClassArc);
+  expectNear(up.centre(), 1, 0);
+  expectNear(up.start(), 0, 0);  // bulge 1: counter-clockwise from the first vertex
+  expectNear(up.end(), 2, 0);
+  EXPECT_EQ(view(e[1]).layer(), 2);  // the polyline's layer, after Defpoints
+  EXPECT_EQ(poly(e[2]).count(), 1);
+  const ConstArcView down(d().bytes(e[3]));
+  ASSERT_EQ(view(e[3]).classCode(), kClassArc);
+  expectNear(down.centre(), 2, 3);
+  expectNear(down.start(), 2, 4);  // negative bulge: start and end swapped
+  expectNear(down.end(), 2, 2);
+
+  EXPECT_EQ(poly(e[4]).vertexCount(), 256);
+  EXPECT_EQ(poly(e[5]).vertexCount(), 45);
+  EXPECT_EQ(poly(e[5]).vertex(0).x, poly(e[4]).vertex(255).x);
+  EXPECT_EQ(poly(e[5]).vertex(44).x, 299);
+
+  EXPECT_EQ(view(e[6]).classCode(), kClassPolyline3D);
+  EXPECT_EQ(poly(e[6]).vertex(2).z, 2);
+
+  // Mesh of 3 x 3: one filled record, vertices reordered pairwise.
+  const ConstPolylineView mesh = poly(e[7]);
+  EXPECT_EQ(mesh.vertexCount(), 9);
+  EXPECT_EQ(mesh.hatchPattern(), 31);
+  std::vector<std::pair<double, double>> order;
+  for (int i = 0; i < 9; ++i) order.emplace_back(mesh.vertex(i).x, mesh.vertex(i).y);
+  // File order is (m, n) row by row; the swaps of i = 1..7 over v = i, i + 2, ... move the first
+  // vertex after the first into the last place, and so on.
+  std::vector<std::pair<double, double>> file;
+  for (int m = 0; m < 3; ++m)
+    for (int n = 0; n < 3; ++n) file.emplace_back(m, n);
+  std::vector<std::pair<double, double>> want = file;
+  for (int i = 1; i <= 7; ++i)
+    for (int v = i; v < 8; v += 2) std::swap(want[size_t(v)], want[size_t(v + 1)]);
+  EXPECT_EQ(order, want);
+}
+
+TEST_F(DxfImportTest, Texts) {
+  s().sv.setI(709, 3);  // current font
+  import("texts.dxf");
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 4u);
+  const ConstTextView plain(d().bytes(e[0]));
+  EXPECT_EQ(plain.text(), "Plain");
+  expectNear(plain.alignmentPoint(), 1, 2);
+  EXPECT_NEAR(plain.angle(), kPi / 2, 1e-12);
+  EXPECT_EQ(plain.height(), 2.5);
+  EXPECT_EQ(plain.charWidth(), 2.5);
+  EXPECT_EQ(plain.flags(), 0x30);
+
+  const ConstTextView centred(d().bytes(e[1]));
+  expectNear(centred.alignmentPoint(), 5, 5);
+  EXPECT_EQ(centred.hAlign(), 1);
+  EXPECT_EQ(centred.vAlign(), 2);
+  EXPECT_EQ(centred.charWidth(), 0.5);
+
+  const ConstTextView backwards(d().bytes(e[2]));
+  EXPECT_EQ(backwards.charWidth(), -2);
+  EXPECT_EQ(backwards.height(), -2);
+
+  const ConstTextView mtext(d().bytes(e[3]));
+  EXPECT_EQ(mtext.text(), "First Second");
+  EXPECT_EQ(mtext.flags() & 0x0F, 9);  // attachment 5: middle centre
+  EXPECT_NEAR(mtext.angle(), kPi / 2, 1e-12);
+}
+
+TEST_F(DxfImportTest, MtextCodesStayBeforeVersion14) {
+  s().sv.setI(kDxfSettings, (s().sv.i(kDxfSettings) & 0xFF) | (12 << 8));
+  import("texts.dxf");
+  EXPECT_EQ(ConstTextView(d().bytes(ids().front())).text(), "\\A1;\\pxqc;First\\PSecond");
+}
+
+TEST_F(DxfImportTest, LwpolylineEllipseAndTheLog) {
+  import("modern.dxf");
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(poly(e[0]).vertexCount(), 4);
+  const ConstPolylineView half = poly(e[1]);
+  ASSERT_EQ(half.vertexCount(), 65);
+  expectNear({half.vertex(0).x, half.vertex(0).y}, 2, 0);
+  expectNear({half.vertex(32).x, half.vertex(32).y}, 0, 1);
+  expectNear({half.vertex(64).x, half.vertex(64).y}, -2, 0);
+  const std::string text = log();
+  const std::string name = s().shell.home + "modern.DXF";
+  ASSERT_EQ(text.substr(0, name.size() + 2), name + "\r\n");
+  EXPECT_NE(text.find(": HATCH\r\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 5), "EOF\r\n");
+}
+
+TEST_F(DxfImportTest, LogIsEmptyWhenEverythingWasRead) {
+  home_.write("DXFIN.LOG", "old");
+  import("lines.dxf");
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(DxfImportTest, BlockDefinedAfterItsUserTakesASecondPass) {
+  toolkit_.answers = {1};
+  const DxfReadResult r = import("blocks.dxf");
+  EXPECT_EQ(r.passes, 2);
+  EXPECT_EQ(r.blocks, 4u);  // with the file's two empty layout blocks
+  const int outer = findBlock(d(), "OUTER"), inner = findBlock(d(), "INNER");
+  ASSERT_GE(outer, 0);
+  ASSERT_GE(inner, 0);
+  // Each definition went to the head of the list as it ended: OUTER, in the second pass, last.
+  EXPECT_EQ(outer, 0);
+  EXPECT_EQ(inner, 1);
+  EXPECT_EQ(d().blocks[size_t(inner)].base.x, 1);
+  std::vector<int> classes;
+  for (EntityId m = d().blocks[size_t(outer)].head; m != kNoEntity; m = d().next(m))
+    classes.push_back(view(m).classCode());
+  EXPECT_EQ(classes, (std::vector<int>{kClassInsert, kClassPolyline}));
+  EXPECT_EQ(ConstInsertView(d().bytes(d().blocks[size_t(outer)].head)).blockLink(), uint32_t(inner));
+  // The drawing: the insert of OUTER; MISSING is dropped after the question.
+  ASSERT_EQ(ids().size(), 1u);
+  const ConstInsertView ins(d().bytes(d().head));
+  EXPECT_EQ(ins.blockLink(), uint32_t(outer));
+  EXPECT_EQ(ins.xScale(), 2);
+  EXPECT_EQ(ins.yScale(), 3);
+  EXPECT_NEAR(ins.rotation(), kPi / 2, 1e-12);
+  expectNear(ins.insertionPoint(), 10, 10);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"[question] Unknown block: MISSING"}));
+}
+
+TEST_F(DxfImportTest, SecondImportSkipsDefinedBlocksUntilConfirmed) {
+  toolkit_.answers = {1, 1, 2};
+  import("blocks.dxf");
+  toolkit_.boxes.clear();
+  const DxfReadResult r = import("blocks.dxf");
+  EXPECT_EQ(r.blocks, 0u);
+  EXPECT_EQ(r.passes, 1);
+  // The second question is confirmed, which switches the warning off for the rest of the import.
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "[question] Block already defined, the new definition is skipped: $Model_Space",
+                         "[question] Block already defined, the new definition is skipped: $Paper_Space",
+                         "[question] Unknown block: MISSING"}));
+  EXPECT_EQ(d().blocks.size(), 4u);
+}
+
+TEST_F(DxfImportTest, BlockInsertingAnUndefinedBlockIsDroppedWithoutEndlessPasses) {
+  const std::string image =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n2\nSELF\n0\nINSERT\n2\nSELF\n0\nLINE\n0\nENDBLK\n"
+      "0\nBLOCK\n2\nGHOST\n0\nINSERT\n2\nNOWHERE\n0\nENDBLK\n"
+      "0\nBLOCK\n2\nPLAIN\n0\nLINE\n11\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
+  const DxfReadResult r = importText(image);
+  EXPECT_EQ(r.passes, 2);  // PLAIN was defined while two were skipped; the second pass adds nothing
+  EXPECT_EQ(r.blocks, 1u);
+  EXPECT_EQ(findBlock(d(), "SELF"), -1);
+  EXPECT_EQ(findBlock(d(), "GHOST"), -1);
+  ASSERT_EQ(findBlock(d(), "PLAIN"), 0);
+  EXPECT_NE(d().blocks[0].head, kNoEntity);
+}
+
+TEST_F(DxfImportTest, DimensionAndShapeOfAFile) {
+  const DxfReadResult r = import("dimensions.dxf");
+  EXPECT_EQ(r.errorLine, 0);
+  const int block = findBlock(d(), "*D1");
+  ASSERT_GE(block, 0);
+  EXPECT_NE(d().blocks[size_t(block)].head, kNoEntity);
+  ASSERT_EQ(ids().size(), 1u);
+  const ConstInsertView ins(d().bytes(d().head));
+  EXPECT_EQ(ins.blockLink(), uint32_t(block));
+  EXPECT_EQ(ins.xScale(), 1);
+  EXPECT_EQ(ins.yScale(), 1);
+  // The shape names no block.
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"[question] Unknown block: BOLT"}));
+}
+
+// A dimension's 41 is its text's line spacing and 42 its measurement: neither scales the insert.
+TEST_F(DxfImportTest, DimensionBecomesAnUnscaledInsertOfItsBlock) {
+  const std::string image =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n*D0\n10\n0\n20\n0\n0\nLINE\n11\n25\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nDIMENSION\n2\n*D0\n10\n9\n20\n9\n12\n0\n22\n0\n41\n1.5\n42\n25\n50\n30\n"
+      "0\nENDSEC\n0\nEOF\n";
+  importText(image);
+  ASSERT_EQ(ids().size(), 1u);
+  const ConstInsertView ins(d().bytes(d().head));
+  EXPECT_EQ(ins.blockLink(), uint32_t(findBlock(d(), "*D0")));
+  EXPECT_EQ(ins.xScale(), 1);
+  EXPECT_EQ(ins.yScale(), 1);
+  EXPECT_EQ(ins.rotation(), 0);
+  expectNear(ins.insertionPoint(), 0, 0);
+}
+
+TEST_F(DxfImportTest, LayersRunOutToLayerZero) {
+  for (int n = 745; n <= 999; ++n) s().program.set(n, "L" + std::to_string(n));
+  import("lines.dxf");
+  for (EntityId e : ids()) EXPECT_EQ(view(e).layer(), view(e).classCode() == kClassPolyline && poly(e).count() == 1 ? 12 : 0);
+}
+
+TEST_F(DxfImportTest, OutOfMemoryStopsQuietly) {
+  d().arena.setLimit(2000);
+  const DxfReadResult r = import("polylines.dxf");
+  EXPECT_EQ(r.errorLine, 0);
+  EXPECT_TRUE(s().sv.on(2));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_LT(r.entities, 8u);
+  EXPECT_EQ(kind(), kOpDxfIn);
+}
+
+TEST_F(DxfImportTest, InsertCarriesItsAttributes) {
+  s().program.set(2, "stale");
+  import("attributes.dxf");
+  const int b = findBlock(d(), "TAGGED");
+  ASSERT_GE(b, 0);
+  // Attribute definitions first, in file order.
+  std::vector<std::string> tags;
+  for (EntityId m = d().blocks[size_t(b)].head; m != kNoEntity; m = d().next(m))
+    tags.push_back(view(m).classCode() == kClassAtrdef ? std::string(ConstAtrdefView(d().bytes(m)).tag()) : "-");
+  EXPECT_EQ(tags, (std::vector<std::string>{"NAME", "KIND", "-"}));
+  const ConstAtrdefView kindDef(d().bytes(d().next(d().blocks[size_t(b)].head)));
+  EXPECT_FALSE(kindDef.isVariable());
+  EXPECT_EQ(kindDef.defaultValue(), "fixed");
+  const ConstAtrdefView nameDef(d().bytes(d().blocks[size_t(b)].head));
+  EXPECT_EQ(nameDef.prompt(), "Name?");
+  EXPECT_EQ(nameDef.attributeFlags(), 0x7F);
+
+  ASSERT_EQ(ids().size(), 1u);
+  const ConstInsertView ins(d().bytes(d().head));
+  ASSERT_EQ(ins.attributeCount(), 2);
+  EXPECT_EQ(ins.attributeValue(0), "Pump 7");
+  EXPECT_EQ(ins.attributeValue(1), "");
+  expectNear(ins.attributePosition(0), 10, 1);
+  expectNear(ins.attributePosition(1), 10, 2);  // from the definition, no ATTRIB
+  EXPECT_EQ(str(1), "Pump 7");
+  EXPECT_EQ(str(2), "");
+}
+
+TEST_F(DxfImportTest, LayerTableSetsColourOffAndLineType) {
+  s().program.set(486, "/DASHDOT/DASHED/");
+  import("layers.dxf");
+  const int red = 2, hidden = 3, dashed = 4;  // Defpoints is 1
+  EXPECT_EQ(str(744 + red), "Red");
+  EXPECT_EQ(str(744 + hidden), "Hidden");
+  EXPECT_EQ(str(744 + dashed), "Dashed");
+  EXPECT_EQ(layerWord(s().sv, red), 0x00010101u);
+  EXPECT_EQ(layerWord(s().sv, hidden), kLayerOff | 0x00010105u);
+  EXPECT_EQ(layerWord(s().sv, dashed), 0x00030104u);
+  ASSERT_EQ(ids().size(), 1u);
+  EXPECT_EQ(poly(d().head).lineType(), 3);
+  EXPECT_EQ(view(d().head).layer(), dashed);
+}
+
+TEST_F(DxfImportTest, LayerTableIsLeftWhenItsBitIsOff) {
+  s().sv.setI(kDxfSettings, s().sv.i(kDxfSettings) & ~4);
+  import("layers.dxf");
+  EXPECT_EQ(layerWord(s().sv, 1), 0x00010101u);
+  EXPECT_EQ(str(745), "Dashed");  // named by the line alone
+}
+
+TEST_F(DxfImportTest, Utf8TextsBecomeWindows1250) {
+  import("unicode.dxf");
+  ASSERT_EQ(ids().size(), 1u);
+  EXPECT_EQ(ConstTextView(d().bytes(d().head)).text(), fromUtf8("Žluťoučký kůň"));
+  EXPECT_EQ(str(746), fromUtf8("Vrstva č. 1"));
+}
+
+TEST_F(DxfImportTest, EscapedCharactersOfOlderFilesBecomeWindows1250) {
+  importText("0\nSECTION\n2\nENTITIES\n0\nTEXT\n40\n1\n1\nK\\U+016Fn \\U+00\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_EQ(ids().size(), 1u);
+  EXPECT_EQ(ConstTextView(d().bytes(d().head)).text(), fromUtf8("Kůn \\U+00"));
+}
+
+TEST_F(DxfImportTest, UndoErasesExactlyTheImport) {
+  addPolyline(s(), std::vector<Point2>{{0, 0}, {1, 1}}, false, false);
+  import("lines.dxf");
+  EXPECT_EQ(kind(), kOpDxfIn);
+  undoLast(s());
+  size_t live = 0;
+  for (EntityId e : ids()) live += d().isErased(e) ? 0 : 1;
+  EXPECT_EQ(live, 1u);
+  EXPECT_FALSE(d().isErased(ids().back()));
+}
+
+TEST_F(DxfImportTest, NothingReadStillRecordsTheImport) {
+  importText("0\nEOF\n");
+  EXPECT_EQ(kind(), kOpDxfIn);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(DxfImportTest, MissingFileDoesNothing) {
+  const DxfReadResult r = importDxf(s(), "NOSUCH");
+  EXPECT_FALSE(r.opened);
+  // A device is no file to read: it would never end.
+  std::filesystem::create_symlink("/dev/zero", home_ / "ZERO.DXF");
+  EXPECT_FALSE(importDxf(s(), "zero").opened);
+  EXPECT_EQ(kind(), 0);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(DxfImportTest, BinaryFileIsNamedAsSuch) {
+  const DxfReadResult r = importText(std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0ENTITIES", 31));
+  EXPECT_TRUE(r.binary);
+  EXPECT_TRUE(ids().empty());
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 1 (binary DXF)"}));
+}
+
+TEST_F(DxfImportTest, TheStatementImports) {
+  home_.write("LINES.DXF", fixture("lines.dxf"));
+  EXPECT_EQ(output({"dxfin \"lines\""}), std::vector<std::string>{});
+  EXPECT_EQ(ids().size(), 4u);
+  EXPECT_EQ(kind(), kOpDxfIn);
+}
+
+// Every cut of a file at a line end stops with message 121 naming the line after the cut, and keeps what
+// was complete before it.
+TEST_F(DxfImportTest, TruncationAtEveryLine) {
+  const std::string image = fixture("polylines.dxf");
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < image.size(); ++i)
+    if (image[i] == '\n') ends.push_back(i + 1);
+  ASSERT_GT(ends.size(), 100u);
+  for (size_t k = 0; k + 1 < ends.size(); ++k) {
+    clearDrawing(d());
+    toolkit_.boxes.clear();
+    const DxfReadResult r = importDxfImage(s(), std::string_view(image).substr(0, ends[k]), "T.DXF");
+    ASSERT_EQ(r.errorLine, long(k + 2)) << "cut after line " << k + 1;
+    ASSERT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line " + std::to_string(k + 2)}));
+  }
+  clearDrawing(d());
+  EXPECT_EQ(importDxfImage(s(), image, "T.DXF").errorLine, 0);
+}
+
+TEST_F(DxfImportTest, DamageKeepsWhatWasReadBefore) {
+  const std::string head = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  const std::string image = head + "0\nLINE\n1O\n5\n0\nENDSEC\n0\nEOF\n";
+  const DxfReadResult r = importText(image);
+  EXPECT_EQ(r.errorLine, 17);
+  EXPECT_EQ(ids().size(), 1u);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 17"}));
+
+  clearDrawing(d());
+  toolkit_.boxes.clear();
+  const DxfReadResult huge = importText(head + "0\nLWPOLYLINE\n90\n1e300\n0\nENDSEC\n0\nEOF\n");
+  EXPECT_EQ(huge.errorLine, 18);
+}
+
+}  // namespace
+}  // namespace vk::test
