@@ -12,22 +12,6 @@
 
 namespace {
 
-bool soundList(const vk::Drawing& d, vk::EntityId head) {
-  for (vk::EntityId e = head; e != vk::kNoEntity; e = d.next(e)) {
-    if (!vk::checkEntity(d.bytes(e)).empty()) return false;
-    const vk::ConstInsertView v(d.bytes(e));
-    if (v.isInsert() && (v.blockLink() >= d.blocks.size() || d.blocks[v.blockLink()].erased)) return false;
-  }
-  return true;
-}
-
-bool soundDrawing(const vk::Drawing& d) {
-  if (!soundList(d, d.head)) return false;
-  for (const vk::BlockDefinition& b : d.blocks)
-    if (!soundList(d, b.head)) return false;
-  return true;
-}
-
 // The records of the main list from offset 8 on (the index depends on nothing in the file).
 std::vector<std::string> records(const vk::Drawing& d) {
   std::vector<std::string> out;
@@ -46,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vk::fuzz::FuzzSession memory;
   const vk::DxfReadResult r = vk::importDxfImage(memory.s, image, "FUZZ.DXF");
   if (!r.opened || (r.binary && r.errorLine != 1) || r.errorLine < 0) abort();
-  if (!soundDrawing(memory.s.drawing)) abort();
+  if (!vk::fuzz::soundDrawing(memory.s.drawing)) abort();
   size_t n = 0;
   for (vk::EntityId e = memory.s.drawing.head; e != vk::kNoEntity; e = memory.s.drawing.next(e)) ++n;
   if (n != r.entities || memory.s.drawing.operation.kind != vk::kOpDxfIn) abort();

@@ -9,19 +9,6 @@
 
 namespace {
 
-bool soundList(const vk::Drawing& d, vk::EntityId head) {
-  for (vk::EntityId e = head; e != vk::kNoEntity; e = d.next(e))
-    if (!vk::checkEntity(d.bytes(e)).empty()) return false;
-  return true;
-}
-
-bool soundDrawing(const vk::Drawing& d) {
-  if (!soundList(d, d.head)) return false;
-  for (const vk::BlockDefinition& b : d.blocks)
-    if (!soundList(d, b.head)) return false;
-  return true;
-}
-
 bool definedStatus(const vk::VkdReadResult& r) {
   if (r.status == vk::kVkdOk) return r.fault.empty();
   return (r.status == vk::kVkdWrongMagic || r.status == vk::kVkdDamaged) && !r.fault.empty();
@@ -34,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view image(reinterpret_cast<const char*>(data), size);
   vk::fuzz::FuzzSession first;
   const vk::VkdReadResult r = vk::readDrawingImage(first.s, image, "", true, "FUZZ.VKD");
-  if (!definedStatus(r) || !soundDrawing(first.s.drawing)) abort();
+  if (!definedStatus(r) || !vk::fuzz::soundDrawing(first.s.drawing)) abort();
   // What was kept, saved and read again, saves to the same bytes.
   const std::string saved = vk::drawingImage(first.s, "");
   vk::fuzz::FuzzSession second;
@@ -43,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One block out of the same input.
   vk::fuzz::FuzzSession third;
   const vk::VkdReadResult block = vk::readDrawingImage(third.s, image, "A", false, "FUZZ.VKD");
-  if (!definedStatus(block) || third.s.drawing.head != vk::kNoEntity || !soundDrawing(third.s.drawing)) abort();
+  if (!definedStatus(block) || third.s.drawing.head != vk::kNoEntity || !vk::fuzz::soundDrawing(third.s.drawing))
+    abort();
   return 0;
 }
