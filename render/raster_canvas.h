@@ -104,7 +104,8 @@ class RasterCanvas final : public Canvas {
   // Lines worked out away from the raster (several batches may be filled at once, one per thread), kept by
   // band in drawing order; drawBatches() draws them behind what is queued already. add() stands for line()
   // with a solid width-1 pen of the given operation. A batch keeps its storage from one use to the next.
-  class LineBatch {
+  // Each thread fills its own batch: a cache line of its own keeps them from slowing each other down.
+  class alignas(64) LineBatch {
    public:
     void reset(const RasterCanvas& target);  // empties it for drawing on target
     void add(int x1, int y1, int x2, int y2, PixelOp op);
