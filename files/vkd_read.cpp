@@ -1,6 +1,7 @@
 // The .VKD reader: both file generations, into the drawing (settings, definitions, records).
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "app/session.h"
@@ -27,7 +28,9 @@ constexpr int kPointSize = 1321, kHatchSpacing = 1322, kCurrentPointStyle = 707;
 constexpr int kFirstLayer = 444, kLastLayer = 699;
 constexpr int kBlinkInterval = 442;
 constexpr size_t kOldNameField = 8;
-constexpr size_t kReadLimit = size_t{1} << 31;
+// A file is read through a buffer of this size, so that a large drawing is not held twice, as its file
+// image and as its records.
+constexpr size_t kReadBuffer = size_t{256} << 10;
 
 using vkd::get;
 
@@ -52,21 +55,70 @@ uint16_t convertAttributeFlags(uint16_t old) {
   return static_cast<uint16_t>(r);
 }
 
+// The bytes of a drawing file: a whole image in memory, or the file itself read in pieces.
+class Source {
+ public:
+  explicit Source(std::string_view image) : view_(image) {}
+  explicit Source(SequentialReader& file) : file_(&file), buffer_(kReadBuffer) {}
+
+  // The next n bytes in one piece; false (nothing taken) when the file ends before them.
+  bool take(size_t n, std::string_view& out) {
+    if (view_.size() - at_ < n && !fill(n)) return false;
+    out = view_.substr(at_, n);
+    at_ += n;
+    return true;
+  }
+  bool atEnd() { return at_ == view_.size() && !fill(1); }
+  // Bytes taken since the start of the file.
+  size_t position() const { return base_ + at_; }
+  bool readFailed() const { return failed_; }
+
+ private:
+  // Keeps the bytes not yet taken and reads behind them until n are there; false when the file ends (or
+  // cannot be read) first.
+  bool fill(size_t n) {
+    if (file_ == nullptr || ended_) return false;
+    const size_t rest = view_.size() - at_;
+    if (n > buffer_.size()) {
+      std::vector<char> larger(n);
+      if (rest > 0) std::memcpy(larger.data(), view_.data() + at_, rest);
+      buffer_.swap(larger);
+    } else if (rest > 0) {
+      std::memmove(buffer_.data(), view_.data() + at_, rest);
+    }
+    base_ += at_;
+    at_ = 0;
+    size_t have = rest;
+    while (have < n) {
+      const long r = file_->read(buffer_.data() + have, buffer_.size() - have);
+      if (r <= 0) {
+        failed_ = r < 0;
+        ended_ = true;
+        break;
+      }
+      have += static_cast<size_t>(r);
+    }
+    view_ = std::string_view(buffer_.data(), have);
+    return have >= n;
+  }
+
+  std::string_view view_;
+  size_t at_ = 0, base_ = 0;
+  SequentialReader* file_ = nullptr;
+  std::vector<char> buffer_;
+  bool ended_ = false, failed_ = false;
+};
+
 class Reader {
  public:
-  Reader(Session& s, std::string_view in, std::string_view blockName, bool settings, std::string_view name)
+  Reader(Session& s, Source& in, std::string_view blockName, bool settings, std::string_view name)
       : s_(s), d_(s.drawing), in_(in), filter_(blockName), settings_(settings), name_(name) {}
 
   VkdReadResult run();
 
  private:
   // ---- bytes ----
-  bool take(size_t n, std::string_view& out) {
-    if (in_.size() - pos_ < n) return false;
-    out = in_.substr(pos_, n);
-    pos_ += n;
-    return true;
-  }
+  bool take(size_t n, std::string_view& out) { return in_.take(n, out); }
   bool word(int& v) {
     std::string_view b;
     if (!take(2, b)) return false;
@@ -76,7 +128,8 @@ class Reader {
   bool fail(std::string why) {
     if (result_.status == kVkdOk) {
       result_.status = kVkdDamaged;
-      result_.fault = std::move(why) + " at byte " + std::to_string(pos_);
+      if (in_.readFailed()) why = "read error";
+      result_.fault = std::move(why) + " at byte " + std::to_string(in_.position());
     }
     return false;
   }
@@ -101,8 +154,7 @@ class Reader {
 
   Session& s_;
   Drawing& d_;
-  std::string_view in_;
-  size_t pos_ = 0;
+  Source& in_;
   std::string_view filter_;
   bool settings_;
   std::string_view name_;
@@ -243,7 +295,7 @@ bool Reader::readDefinitions() {
 }
 
 bool Reader::readDrawingRecords() {
-  while (pos_ < in_.size()) {
+  while (!in_.atEnd()) {
     int w = 0;
     if (!word(w)) return fail("file ends in a record's length");
     if (!readRecord(w, false)) return false;
@@ -459,28 +511,32 @@ VkdReadResult Reader::run() {
 
 VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_view blockName, bool readSettings,
                                std::string_view resolvedName) {
-  return Reader(s, image, blockName, readSettings && blockName.empty(), resolvedName).run();
+  Source in(image);
+  return Reader(s, in, blockName, readSettings && blockName.empty(), resolvedName).run();
 }
 
 VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_view fileName) {
   const std::string name = resolvePath(s.shell.home, ".VKD", fileName);
   const std::string path = hostPath(name);
-  std::string bytes;
-  bool read = readWholeFile(path, bytes, kReadLimit);
-  if (!read && fileExists(path)) {
+  SequentialReader file;
+  std::string temp;
+  bool opened = file.open(path);
+  if (!opened && fileExists(path)) {
     // A file held open by another program may still be copied.
-    const std::string temp = makeTempFile(".tmp");
-    read = !temp.empty() && copyFile(path, temp) == kIoOk && readWholeFile(temp, bytes, kReadLimit);
-    if (!temp.empty()) deleteFile(temp);
+    temp = makeTempFile(".tmp");
+    opened = !temp.empty() && copyFile(path, temp) == kIoOk && file.open(temp);
   }
   VkdReadResult r;
-  if (!read) {
+  if (opened) {
+    Source in(file);
+    r = Reader(s, in, blockName, s.sv.on(kSwNewDrawing) && blockName.empty(), name).run();
+  } else {
     r.status = kVkdUnreadable;
-    s.setIoResult(r.status);
-    return r;
   }
-  r = readDrawingImage(s, bytes, blockName, s.sv.on(kSwNewDrawing), name);
+  file.close();
+  if (!temp.empty()) deleteFile(temp);
   s.setIoResult(r.status);
+  if (!opened) return r;
   if (r.settingsRead || r.records > 0) {
     s.render.redraw.viewChanged = true;
     redraw(s);
