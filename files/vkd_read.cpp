@@ -306,7 +306,8 @@ bool Reader::readDrawingRecords() {
 }
 
 bool Reader::readRecord(int w, bool inBlock) {
-  work_.fill(0);
+  // The widening of an older record leaves gaps that must read as zero.
+  if (old_) work_.fill(0);
   if (!(old_ ? readOldRecord(w, inBlock) : readNewRecord(w, inBlock))) return false;
   const std::string fault = checkEntity(std::span<const uint8_t>(work_.data(), size_));
   if (!fault.empty()) return fail(fault);
@@ -321,7 +322,8 @@ bool Reader::readNewRecord(int w, bool inBlock) {
   if (size_ > kMaxEntitySize) return fail("record of " + std::to_string(size_) + " bytes, longer than 4116");
   std::string_view b;
   if (!take(size_ - from, b)) return fail("file ends inside a record");
-  std::copy(b.begin(), b.end(), work_.begin() + static_cast<std::ptrdiff_t>(from));
+  std::fill_n(work_.begin(), from, uint8_t{0});
+  std::memcpy(work_.data() + from, b.data(), b.size());
   return true;
 }
 
