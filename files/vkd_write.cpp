@@ -27,6 +27,35 @@ constexpr int kFirstReal = 1328, kLastReal = 1498;
 using vkd::put;
 using vkd::putI16;
 
+// The file's bytes on their way out: gathered whole for an image, or handed to the file in pieces of
+// about kPiece bytes, so that a large drawing is never held twice.
+class Output {
+ public:
+  static constexpr size_t kPiece = size_t{1} << 20;
+
+  Output() = default;
+  explicit Output(ByteFile& file) : file_(&file) { out.reserve(kPiece + 2 * EntityArena::kMaxRecord); }
+
+  std::string out;
+  // Called between records: writes what was gathered once it fills a piece.
+  void next() {
+    if (file_ != nullptr && out.size() >= kPiece) flush();
+  }
+  // The first failure of a write, kIoOk when every byte went out.
+  int32_t finish() {
+    if (file_ != nullptr) flush();
+    return result_;
+  }
+
+ private:
+  void flush() {
+    if (result_ == kIoOk) result_ = file_->write(out);
+    out.clear();
+  }
+  ByteFile* file_ = nullptr;
+  int32_t result_ = kIoOk;
+};
+
 void putBlock(std::string& out, const std::string& block) {
   putI16(out, static_cast<int>(block.size()));
   out += block;
@@ -50,14 +79,17 @@ void putRecord(std::string& out, const Drawing& d, EntityId e, bool withIndex) {
   }
 }
 
-void putDefinition(std::string& out, const Drawing& d, const BlockDefinition& def) {
+void putDefinition(Output& o, const Drawing& d, const BlockDefinition& def) {
   const size_t n = std::min<size_t>(def.name.size(), 255);
-  putI16(out, -static_cast<int>(17 + n));
-  put(out, def.base.x);
-  put(out, def.base.y);
-  putPstring(out, def.name);
-  for (EntityId e = def.head; e != kNoEntity; e = d.next(e))
-    if (!d.isErased(e)) putRecord(out, d, e, false);
+  putI16(o.out, -static_cast<int>(17 + n));
+  put(o.out, def.base.x);
+  put(o.out, def.base.y);
+  putPstring(o.out, def.name);
+  for (EntityId e = def.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e)) continue;
+    putRecord(o.out, d, e, false);
+    o.next();
+  }
 }
 
 bool drawingEmpty(const Drawing& d) {
@@ -118,14 +150,15 @@ int32_t rotateBackups(const std::string& path) {
   return kIoOk;
 }
 
-// Writes bytes to path: first completely into a temporary file beside it, then the backups rotate and the
-// temporary file takes the name. A failure before that leaves path and its backups untouched; the
-// temporary file is removed.
-int32_t writeWithBackups(const std::string& path, std::string_view bytes) {
+// Writes to path: first completely into a temporary file beside it (`write` gets the open file and gives
+// the result of its writes), then the backups rotate and the temporary file takes the name. A failure
+// before that leaves path and its backups untouched; the temporary file is removed.
+template <class Write>
+int32_t writeWithBackups(const std::string& path, Write write) {
   const std::string temp = path + ".~vk";
   ByteFile f;
   int32_t r = f.create(temp);
-  if (r == kIoOk) r = f.write(bytes);
+  if (r == kIoOk) r = write(f);
   const int32_t closed = f.close();
   if (r == kIoOk) r = closed;
   if (r == kIoOk) r = rotateBackups(path);
@@ -228,13 +261,18 @@ bool isNonameDrawing(std::string_view resolvedName) {
   return true;
 }
 
-std::string drawingImage(Session& s, std::string_view blockName) {
+namespace {
+
+// The file of the whole drawing or of one definition; false (nothing written) when the block does not
+// exist.
+bool writeDrawing(Session& s, std::string_view blockName, Output& o) {
   orderBlocks(s);
   const Drawing& d = s.drawing;
   const int only = blockName.empty() ? -1 : findBlock(d, blockName);
-  if (!blockName.empty() && only < 0) return {};
+  if (!blockName.empty() && only < 0) return false;
   const bool withIndex = (static_cast<uint32_t>(s.sv.i(kIndexSettings)) & kIndexSaved) != 0;
-  std::string out(kVkdMagic);
+  std::string& out = o.out;
+  out += kVkdMagic;
   putI16(out, static_cast<int>(kVkdBuildCode.size()));
   out += kVkdBuildCode;
   putI16(out, 0);
@@ -243,24 +281,38 @@ std::string drawingImage(Session& s, std::string_view blockName) {
   putSettings(out, s);
   for (size_t i = 0; i < d.blocks.size(); ++i) {
     if (d.blocks[i].erased || (only >= 0 && static_cast<int>(i) != only)) continue;
-    putDefinition(out, d, d.blocks[i]);
+    putDefinition(o, d, d.blocks[i]);
   }
   putI16(out, 0);
-  if (only >= 0) return out;
-  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
-    if (!d.isErased(e)) putRecord(out, d, e, withIndex);
-  return out;
+  if (only >= 0) return true;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    if (d.isErased(e)) continue;
+    putRecord(out, d, e, withIndex);
+    o.next();
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string drawingImage(Session& s, std::string_view blockName) {
+  Output o;
+  if (!writeDrawing(s, blockName, o)) return {};
+  return std::move(o.out);
 }
 
 void saveDrawing(Session& s, std::string_view blockName, std::string_view fileName) {
   if (fileName.find_first_not_of(" \t") == std::string_view::npos) return;
   const std::string name = resolvePath(s.shell.home, ".VKD", fileName);
   if (!blockName.empty() && findBlock(s.drawing, blockName) < 0) return;
-  const std::string image = drawingImage(s, blockName);
   const std::string path = hostPath(name);
   uint32_t attrs = 0;
   const bool existed = getFileAttributes(path, attrs) == kIoOk;
-  const int32_t r = writeWithBackups(path, image);
+  const int32_t r = writeWithBackups(path, [&](ByteFile& f) {
+    Output o(f);
+    writeDrawing(s, blockName, o);
+    return o.finish();
+  });
   s.setIoResult(r);
   if (r != kIoOk) return;
   if (existed && (attrs & ~uint32_t{kAttrArchive}) != 0) setFileAttributes(path, attrs);
