@@ -142,8 +142,13 @@ class Reader {
   bool readDefinitions();
   bool readDefinitionHeader(int w);
   bool readDrawingRecords();
-  bool readRecord(int w, bool inBlock);
-  bool readNewRecord(int w, bool inBlock);
+  bool readRecord(int w, bool inBlock, bool keep);
+  bool readNewRecord(int w, bool inBlock, bool keep);
+  // The record just read: in its own block when it has one, else in the work buffer.
+  std::span<uint8_t> record() {
+    return placed_ != kNoEntity ? d_.arena.bytes(placed_) : std::span<uint8_t>(work_.data(), size_);
+  }
+  void dropPlaced();
   bool readOldRecord(int w, bool inBlock);
   bool widenOld(std::string_view body, int cls);
   void fixOldFields(const EntityView& v, int cls);
@@ -168,6 +173,7 @@ class Reader {
 
   std::array<uint8_t, kMaxEntitySize> work_{};
   size_t size_ = 0;
+  EntityId placed_ = kNoEntity;
   std::string insertName_;
 
   int block_ = -1;          // the definition being filled, -1 while discarding one
@@ -288,7 +294,7 @@ bool Reader::readDefinitions() {
       continue;
     }
     if (!inDefinition_) return fail("record before the first block definition");
-    if (!readRecord(w, true)) return false;
+    if (!readRecord(w, true, block_ >= 0)) return false;
     if (block_ >= 0) keepRecord(true);
     if (s_.sv.on(kSwOutOfMemory)) return false;  // what was read stays
   }
@@ -298,33 +304,42 @@ bool Reader::readDrawingRecords() {
   while (!in_.atEnd()) {
     int w = 0;
     if (!word(w)) return fail("file ends in a record's length");
-    if (!readRecord(w, false)) return false;
+    if (!readRecord(w, false, true)) return false;
     keepRecord(false);
     if (s_.sv.on(kSwOutOfMemory)) return false;  // what was read stays
   }
   return true;
 }
 
-bool Reader::readRecord(int w, bool inBlock) {
+bool Reader::readRecord(int w, bool inBlock, bool keep) {
   // The widening of an older record leaves gaps that must read as zero.
   if (old_) work_.fill(0);
-  if (!(old_ ? readOldRecord(w, inBlock) : readNewRecord(w, inBlock))) return false;
-  const std::string fault = checkEntity(std::span<const uint8_t>(work_.data(), size_));
-  if (!fault.empty()) return fail(fault);
-  if (ConstEntityView(std::span<const uint8_t>(work_.data(), size_)).isInsert()) return readInsertName();
-  return true;
+  const bool read = old_ ? readOldRecord(w, inBlock) : readNewRecord(w, inBlock, keep);
+  const std::string fault = read ? checkEntity(record()) : std::string();
+  if (read && fault.empty() && (!ConstEntityView(record()).isInsert() || readInsertName())) return true;
+  dropPlaced();
+  return fault.empty() ? false : fail(fault);
 }
 
-bool Reader::readNewRecord(int w, bool inBlock) {
+// A record to be kept goes straight into its own block; only when there is no room for it does it wait
+// in the work buffer, where it is still checked before the allocation fails for good.
+bool Reader::readNewRecord(int w, bool inBlock, bool keep) {
   const size_t from = inBlock || !hasIndex_ ? 8 : 4;
   if (w < 0) return fail("negative record length " + std::to_string(w));
   size_ = static_cast<size_t>(w) + from;
   if (size_ > kMaxEntitySize) return fail("record of " + std::to_string(size_) + " bytes, longer than 4116");
   std::string_view b;
   if (!take(size_ - from, b)) return fail("file ends inside a record");
-  std::fill_n(work_.begin(), from, uint8_t{0});
-  std::memcpy(work_.data() + from, b.data(), b.size());
+  if (keep) placed_ = d_.arena.allocate(size_);
+  uint8_t* out = placed_ != kNoEntity ? d_.arena.bytes(placed_).data() : work_.data();
+  std::memset(out, 0, from);
+  std::memcpy(out + from, b.data(), b.size());
   return true;
+}
+
+void Reader::dropPlaced() {
+  if (placed_ != kNoEntity) d_.arena.release(placed_);
+  placed_ = kNoEntity;
 }
 
 bool Reader::readOldRecord(int w, bool inBlock) {
@@ -419,9 +434,9 @@ OpenedBitmap reopenBitmap(const BmrefView& v) {
   return image;
 }
 
-// Fixes the checked record in the work buffer and links it into the drawing or the definition.
+// Fixes the checked record and links it into the drawing or the definition.
 void Reader::keepRecord(bool inBlock) {
-  const EntityView v(std::span<uint8_t>(work_.data(), size_));
+  const EntityView v(record());
   const int cls = v.classCode();
   if (cls == kClassPolyline || cls == kClassPolyline3D) {
     if (PolylineView(v).count() > 0 && PolylineView(v).lineType() == 7) PolylineView(v).setLineType(1);
@@ -434,6 +449,7 @@ void Reader::keepRecord(bool inBlock) {
   if (cls == kClassInsert) {
     const int b = findBlock(d_, insertName_);
     if (b < 0) {
+      dropPlaced();
       showInfoBox(s_, s_.message(kMsgUnknownBlock) + insertName_);
       return;
     }
@@ -441,7 +457,10 @@ void Reader::keepRecord(bool inBlock) {
   }
   OpenedBitmap image;
   if (cls == kClassBmref) image = reopenBitmap(BmrefView(v));
-  const EntityId id = allocateEntity(d_, s_.sv, v.bytes());
+  EntityId id = placed_;
+  placed_ = kNoEntity;
+  if (id != kNoEntity) s_.sv.setSw(kSwOutOfMemory, false);
+  else id = allocateEntity(d_, s_.sv, v.bytes());
   if (id == kNoEntity) return;
   if (image.hasRowIndex) d_.pcxRowIndex[id] = std::move(image.rowIndex);
   linkRecord(id, inBlock);
