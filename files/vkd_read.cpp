@@ -68,7 +68,8 @@ class Source {
     at_ += n;
     return true;
   }
-  bool atEnd() { return at_ == view_.size() && !fill(1); }
+  // A read error is no end: the reader goes on to meet it as damage at its byte.
+  bool atEnd() { return at_ == view_.size() && !fill(1) && !failed_; }
   // Bytes taken since the start of the file.
   size_t position() const { return base_ + at_; }
   bool readFailed() const { return failed_; }
@@ -189,8 +190,9 @@ bool Reader::readMagic() {
     if (m == kVkdMagic) return true;
     if (m == kVkdOldMagic) return old_ = true;
   }
-  result_.status = kVkdWrongMagic;
-  result_.fault = "not a drawing file";
+  const bool unreadable = in_.readFailed();
+  result_.status = unreadable ? kVkdUnreadable : kVkdWrongMagic;
+  result_.fault = unreadable ? "read error" : "not a drawing file";
   return false;
 }
 
@@ -514,7 +516,7 @@ void Reader::finish() {
 
 VkdReadResult Reader::run() {
   if (!readMagic()) {
-    showErrorBox(s_, s_.message(kMsgFileDamaged));
+    if (result_.status == kVkdWrongMagic) showErrorBox(s_, s_.message(kMsgFileDamaged));
     return result_;
   }
   for (EntityId e = d_.head; e != kNoEntity && emptyBefore_; e = d_.next(e)) emptyBefore_ = d_.isErased(e);
