@@ -6,6 +6,8 @@
 // footprint, and the peak while loading (the growth of the resident set from before the load to its
 // high-water mark, so the reader's buffers count as well). The load is timed with the redraw that follows
 // it deferred; that redraw is timed on its own and belongs to the drawing benchmark.
+// The store grows in chunks of 2 MiB, which weigh on the small file of --quick: its memory figures are shown
+// but only the full run holds them to the target.
 // --check exits 1 when a target is missed, a message box appeared or the loaded drawing differs in size.
 #include <malloc.h>
 #include <unistd.h>
@@ -67,6 +69,7 @@ bool resetPeak() {
 }
 
 const char* verdict(bool met) { return met ? "pass" : "MISS"; }
+const char* memoryVerdict(bool quick, bool met) { return quick ? "(checked by the full run)" : verdict(met); }
 
 long liveEntities(const vk::Session& s) {
   long n = 0;
@@ -141,13 +144,13 @@ int main(int argc, char** argv) {
          ratioLoad, verdict(loadMet), loaded, redrawn * 1e3);
   if (peak >= 0)
     printf("memory of the loaded drawing %.2f x the file %s; peak while loading %.2f x %s\n", memory,
-           verdict(memoryMet), peakRatio, verdict(peakMet));
+           memoryVerdict(quick, memoryMet), peakRatio, memoryVerdict(quick, peakMet));
   else
-    printf("memory of the loaded drawing %.2f x the file %s; peak while loading not measurable here MISS\n", memory,
-           verdict(memoryMet));
+    printf("memory of the loaded drawing %.2f x the file %s; peak while loading not measurable here %s\n", memory,
+           memoryVerdict(quick, memoryMet), memoryVerdict(quick, false));
   printf("targets: save and load within %.0f x cp, memory and peak within %.1f x the file\n", kTargetTime,
          kTargetMemory);
-  const bool failed = boxes != 0 || loaded != n || !saveMet || !loadMet || !memoryMet || !peakMet;
+  const bool failed = boxes != 0 || loaded != n || !saveMet || !loadMet || (!quick && (!memoryMet || !peakMet));
   if (boxes != 0) fprintf(stderr, "vk-bench-files: %d message boxes\n", boxes);
   if (loaded != n) fprintf(stderr, "vk-bench-files: %ld entities loaded, %ld saved\n", loaded, n);
   return check && failed ? 1 : 0;
