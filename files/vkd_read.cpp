@@ -30,7 +30,7 @@ constexpr int kBlinkInterval = 442;
 constexpr size_t kOldNameField = 8;
 // A file is read through a buffer of this size, so that a large drawing is not held twice, as its file
 // image and as its records.
-constexpr size_t kReadBuffer = size_t{256} << 10;
+constexpr size_t kReadBuffer = size_t{64} << 10;
 
 using vkd::get;
 
@@ -146,9 +146,7 @@ class Reader {
   bool readRecord(int w, bool inBlock, bool keep);
   bool readNewRecord(int w, bool inBlock, bool keep);
   // The record just read: in its own block when it has one, else in the work buffer.
-  std::span<uint8_t> record() {
-    return placed_ != kNoEntity ? d_.arena.bytes(placed_) : std::span<uint8_t>(work_.data(), size_);
-  }
+  std::span<uint8_t> record() { return placed_ != kNoEntity ? placedBytes_ : std::span<uint8_t>(work_.data(), size_); }
   void dropPlaced();
   bool readOldRecord(int w, bool inBlock);
   bool widenOld(std::string_view body, int cls);
@@ -175,6 +173,7 @@ class Reader {
   std::array<uint8_t, kMaxEntitySize> work_{};
   size_t size_ = 0;
   EntityId placed_ = kNoEntity;
+  std::span<uint8_t> placedBytes_;
   std::string insertName_;
 
   int block_ = -1;          // the definition being filled, -1 while discarding one
@@ -333,7 +332,8 @@ bool Reader::readNewRecord(int w, bool inBlock, bool keep) {
   std::string_view b;
   if (!take(size_ - from, b)) return fail("file ends inside a record");
   if (keep) placed_ = d_.arena.allocate(size_);
-  uint8_t* out = placed_ != kNoEntity ? d_.arena.bytes(placed_).data() : work_.data();
+  if (placed_ != kNoEntity) placedBytes_ = d_.arena.bytes(placed_);
+  uint8_t* out = record().data();
   std::memset(out, 0, from);
   std::memcpy(out + from, b.data(), b.size());
   return true;

@@ -269,10 +269,10 @@ TEST_F(VkdLargeFileTest, SavedFileIsTheImageAndLoadsBackWhole) {
 }
 
 TEST_F(VkdLargeFileTest, TruncatedFileReadsLikeTheTruncatedImage) {
-  linkLines(8000);  // about 370 KB, beyond the first buffer of the reader
+  linkLines(8000);  // about 400 KB, several buffers of the reader
   s().sv.setI(381, 0x400);
   const std::string image = drawingImage(s(), "");
-  const size_t piece = size_t{256} << 10;
+  const size_t piece = size_t{64} << 10;
   ASSERT_GT(image.size(), piece + 100);
   for (size_t cut : {size_t{21}, size_t{22}, size_t{5000}, piece - 1, piece, piece + 1, piece + 23, piece + 24,
                      image.size() - 49, image.size() - 1}) {
