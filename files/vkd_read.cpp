@@ -180,6 +180,7 @@ class Reader {
   bool inDefinition_ = false;
   bool filterDone_ = false;
   EntityId blockTail_ = kNoEntity, drawingTail_ = kNoEntity;
+  double loadedLow_ = kNoIndexLow, loadedHigh_ = kNoIndexHigh;  // the index range of the records read
   std::vector<int> kept_;
 };
 
@@ -464,6 +465,11 @@ void Reader::keepRecord(bool inBlock) {
   if (id != kNoEntity) s_.sv.setSw(kSwOutOfMemory, false);
   else id = allocateEntity(d_, s_.sv, v.bytes());
   if (id == kNoEntity) return;
+  if (!inBlock && !v.isErased()) {
+    const double x = v.index();
+    if (x < loadedLow_) loadedLow_ = x;
+    if (x > loadedHigh_) loadedHigh_ = x;
+  }
   if (image.hasRowIndex) d_.pcxRowIndex[id] = std::move(image.rowIndex);
   linkRecord(id, inBlock);
 }
@@ -501,8 +507,9 @@ void Reader::finish() {
   s_.sv.setSw(kSwBlockListChanged, true);
   if (result_.records > 0) {
     recordOperation(s_, kOpLoad);
-    double lo = 0, hi = 0;
-    indexMinMax(s_, false, lo, hi);
+    // The records read are the drawing's only live ones when every record before was erased.
+    double lo = loadedLow_, hi = loadedHigh_;
+    if (!emptyBefore_) indexMinMax(s_, false, lo, hi);
     if (lo <= hi) d_.runningIndex = static_cast<float>(d_.indexStep < 0 ? lo : hi);
   }
   if (emptyBefore_) {

@@ -217,6 +217,37 @@ TEST_F(VkdTest, IndicesAreFreshWhenAbsentOrNotKept) {
   }
 }
 
+TEST_F(VkdTest, TheRunningIndexGoesOnFromTheWholeDrawingsRange) {
+  link(line(42, {1, 1}, {2, 2}));
+  link(line(43, {1, 1}, {2, 3}));
+  s().sv.setI(381, 0x400);
+  const std::string image = drawingImage(s(), "");
+  struct Case {
+    const char* name;
+    float step;
+    std::vector<std::pair<float, bool>> before;  // index, erased
+    float running;
+  } cases[] = {{"empty, up", 1, {}, 43},
+               {"empty, down", -1, {}, 42},
+               {"a higher one before", 1, {{99, false}}, 99},
+               {"a lower one before, down", -1, {{5, false}}, 5},
+               {"only an erased one before", 1, {{99, true}}, 43},
+               {"erased and live before", -1, {{1, true}, {50, false}}, 42}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto other = fresh();
+    other->sv.setI(381, 0x800);
+    other->drawing.indexStep = c.step;
+    for (const auto& [index, erased] : c.before) {
+      const EntityId id = allocateEntity(other->drawing, other->sv, line(index, {0, 0}, {1, 1}));
+      pushHead(other->drawing, id);
+      if (erased) other->drawing.arena.setType(id, static_cast<uint8_t>(other->drawing.arena.type(id) | kEntityErased));
+    }
+    ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+    EXPECT_EQ(other->drawing.runningIndex, c.running);
+  }
+}
+
 TEST_F(VkdTest, SaveAndLoadThroughFiles) {
   buildEveryClass();
   setSettings(s());
