@@ -68,8 +68,7 @@ void putPstring(std::string& out, std::string_view s) {
 }
 
 // Form A (from the type byte) or, with the index, form B; an insert is followed by its block's name.
-void putRecord(std::string& out, const Drawing& d, EntityId e, bool withIndex) {
-  const std::span<const uint8_t> b = d.bytes(e);
+void putRecord(std::string& out, const Drawing& d, EntityId e, std::span<const uint8_t> b, bool withIndex) {
   const size_t from = withIndex ? 4 : 8;
   putI16(out, static_cast<int>(b.size() - from));
   out.append(reinterpret_cast<const char*>(b.data()) + from, b.size() - from);
@@ -86,8 +85,9 @@ void putDefinition(Output& o, const Drawing& d, const BlockDefinition& def) {
   put(o.out, def.base.y);
   putPstring(o.out, def.name);
   for (EntityId e = def.head; e != kNoEntity; e = d.next(e)) {
-    if (d.isErased(e)) continue;
-    putRecord(o.out, d, e, false);
+    const std::span<const uint8_t> b = d.bytes(e);
+    if (ConstEntityView(b).isErased()) continue;
+    putRecord(o.out, d, e, b, false);
     o.next();
   }
 }
@@ -286,8 +286,9 @@ bool writeDrawing(Session& s, std::string_view blockName, Output& o) {
   putI16(out, 0);
   if (only >= 0) return true;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
-    if (d.isErased(e)) continue;
-    putRecord(out, d, e, withIndex);
+    const std::span<const uint8_t> b = d.bytes(e);
+    if (ConstEntityView(b).isErased()) continue;
+    putRecord(out, d, e, b, withIndex);
     o.next();
   }
   return true;
