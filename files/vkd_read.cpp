@@ -76,8 +76,8 @@ class Source {
 
  private:
   // Keeps the bytes not yet taken and reads behind them until n are there; false when the file ends (or
-  // cannot be read) first.
-  bool fill(size_t n) {
+  // cannot be read) first. Kept out of line, so that take stays small enough to inline.
+  [[gnu::noinline]] bool fill(size_t n) {
     if (file_ == nullptr || ended_) return false;
     const size_t rest = view_.size() - at_;
     if (n > buffer_.size()) {
