@@ -10,7 +10,7 @@
 
 namespace vk {
 
-EntityArena::EntityArena() : freeBlocks_(kMaxRecord + 1) {}
+EntityArena::EntityArena() : freeBlocks_(blockSize(kMaxRecord) / 2 + 1) {}
 
 void EntityArena::ChunkFree::operator()(uint8_t* p) const { std::free(p); }
 
@@ -25,27 +25,38 @@ uint8_t* newChunk(size_t size) {
 
 }  // namespace
 
-uint8_t* EntityArena::take(size_t size) {
-  auto& reuse = freeBlocks_[size];
+// A block for a record of `size` bytes, its header not yet written; kNoEntity when memory is exhausted.
+EntityId EntityArena::take(size_t size) {
+  const size_t n = blockSize(size);
+  auto& reuse = freeBlocks_[n / 2];
   if (!reuse.empty()) {
-    uint8_t* p = reuse.back();
+    const EntityId id = reuse.back();
     reuse.pop_back();
-    return p;
+    return id;
   }
-  if (chunkUsed_ + size > kByteChunk) {
-    std::unique_ptr<uint8_t[], ChunkFree> chunk(newChunk(kByteChunk));
-    if (!chunk) return nullptr;
-    chunks_.push_back(std::move(chunk));
-    chunkUsed_ = 0;
+  if (chunkUsed_ + n > kChunk) {
+    if (chunks_.size() >= kMaxChunks) return kNoEntity;
+    std::unique_ptr<uint8_t[], ChunkFree> chunk(newChunk(kChunk));
+    if (!chunk) return kNoEntity;
+    try {
+      chunks_.push_back(std::move(chunk));
+    } catch (const std::bad_alloc&) {
+      return kNoEntity;
+    }
+    // The first unit of the first chunk would be id 0, which names no record.
+    chunkUsed_ = chunks_.size() == 1 ? 2 : 0;
   }
-  uint8_t* p = chunks_.back().get() + chunkUsed_;
-  chunkUsed_ += size;
-  return p;
+  const EntityId id = static_cast<EntityId>(((chunks_.size() - 1) << kUnitBits) | (chunkUsed_ >> 1));
+  chunkUsed_ += n;
+  return id;
 }
 
-void EntityArena::give(uint8_t* data, size_t size) {
+void EntityArena::give(EntityId id, size_t size) {
+  uint8_t* b = block(id);
+  store32(b, kNoEntity);
+  setWord(b, 0);
   try {
-    freeBlocks_[size].push_back(data);
+    freeBlocks_[blockSize(size) / 2].push_back(id);
   } catch (const std::bad_alloc&) {
     // The block is lost for reuse until the arena is cleared; nothing else depends on it.
   }
@@ -54,79 +65,59 @@ void EntityArena::give(uint8_t* data, size_t size) {
 EntityId EntityArena::allocate(size_t size) {
   if (size == 0 || size > kMaxRecord) return kNoEntity;
   if (limit_ != kUnlimited && recordBytes_ + size > limit_) return kNoEntity;
-  EntityId id;
-  if (!freeIds_.empty()) {
-    id = freeIds_.back();
-  } else {
-    if (slotsUsed_ >= 0xFFFFFFFFu) return kNoEntity;
-    if ((slotsUsed_ >> 16) >= slots_.size()) {
-      std::unique_ptr<Slot[]> chunk(new (std::nothrow) Slot[kSlotChunk]);
-      if (!chunk) return kNoEntity;
-      try {
-        slots_.push_back(std::move(chunk));
-      } catch (const std::bad_alloc&) {
-        return kNoEntity;
-      }
-    }
-    id = slotsUsed_;
-  }
-  uint8_t* data = take(size);
-  if (!data) return kNoEntity;
-  if (!freeIds_.empty() && freeIds_.back() == id) {
-    freeIds_.pop_back();
-  } else {
-    ++slotsUsed_;
-  }
-  Slot& s = slot(id);
-  s.data = data;
-  s.size = static_cast<uint16_t>(size);
-  s.next = kNoEntity;
-  s.live = 1;
+  const EntityId id = take(size);
+  if (id == kNoEntity) return kNoEntity;
+  uint8_t* b = block(id);
+  store32(b, kNoEntity);
+  setWord(b, static_cast<uint16_t>(size | kLive));
   ++live_;
   recordBytes_ += size;
   return id;
 }
 
 bool EntityArena::resize(EntityId id, size_t size) {
-  Slot& s = slot(id);
-  if (size == s.size) return true;
+  uint8_t* home = block(id);
+  const uint16_t w = word(home);
+  uint8_t* old = contents(id);
+  const size_t oldSize = word(old) & kSizeMask;
+  if (size == oldSize) return true;
   if (size == 0 || size > kMaxRecord) return false;
-  if (limit_ != kUnlimited && recordBytes_ - s.size + size > limit_) return false;
-  uint8_t* data = take(size);
-  if (!data) return false;
-  std::memcpy(data, s.data, std::min<size_t>(size, s.size));
-  give(s.data, s.size);
-  recordBytes_ = recordBytes_ - s.size + size;
-  s.data = data;
-  s.size = static_cast<uint16_t>(size);
+  if (limit_ != kUnlimited && recordBytes_ - oldSize + size > limit_) return false;
+  const EntityId moved = take(size);
+  if (moved == kNoEntity) return false;
+  uint8_t* fresh = block(moved);
+  // Blocks may come from a chunk added just now; nothing above points into chunks_'s storage.
+  store32(fresh, kNoEntity);
+  setWord(fresh, static_cast<uint16_t>(size | kLive));
+  std::memcpy(fresh + kHeader, old + kHeader, std::min(size, oldSize));
+  if (w & kMoved) give(load32(home + kHeader), oldSize);
+  else setWord(home, static_cast<uint16_t>(w | kMoved));
+  store32(home + kHeader, moved);
+  recordBytes_ = recordBytes_ - oldSize + size;
   return true;
 }
 
 void EntityArena::release(EntityId id) {
-  Slot& s = slot(id);
-  if (!s.live) return;
-  give(s.data, s.size);
-  recordBytes_ -= s.size;
+  uint8_t* home = block(id);
+  const uint16_t w = word(home);
+  if (!(w & kLive)) return;
+  const uint8_t* b = contents(id);
+  recordBytes_ -= word(b) & kSizeMask;
   --live_;
-  s = Slot{};
-  try {
-    freeIds_.push_back(id);
-  } catch (const std::bad_alloc&) {
-  }
+  if (w & kMoved) give(load32(home + kHeader), word(b) & kSizeMask);
+  give(id, w & kSizeMask);
 }
 
 size_t EntityArena::footprint() const {
-  size_t n = chunks_.size() * kByteChunk + slots_.size() * kSlotChunk * sizeof(Slot);
-  return n + freeIds_.capacity() * sizeof(EntityId);
+  size_t n = chunks_.size() * kChunk + chunks_.capacity() * sizeof(chunks_[0]);
+  for (const auto& f : freeBlocks_) n += f.capacity() * sizeof(EntityId);
+  return n;
 }
 
 void EntityArena::clear() {
-  slots_.clear();
-  slotsUsed_ = 1;
-  freeIds_.clear();
   chunks_.clear();
-  chunkUsed_ = kByteChunk;
-  for (auto& f : freeBlocks_) std::vector<uint8_t*>().swap(f);
+  chunkUsed_ = kChunk;
+  for (auto& f : freeBlocks_) std::vector<EntityId>().swap(f);
   live_ = 0;
   recordBytes_ = 0;
 }

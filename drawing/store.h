@@ -3,11 +3,13 @@
 //
 // Records are addressed by EntityId, a stable handle: a record that is reallocated to a new length keeps
 // its id and its place in the list. The next link lives beside the bytes, not in them; byte offsets 0..3
-// of a record are not read at run time. The layer table, the current attributes and the index settings
-// are system variables (444..699, 702..709, 1321, 1322, 381).
+// of a record are not read at run time and keep what was written there. The layer table, the current
+// attributes and the index settings are system variables (444..699, 702..709, 1321, 1322, 381).
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,6 +30,8 @@ class EntityArena {
  public:
   static constexpr size_t kMaxRecord = 4116;
   static constexpr size_t kUnlimited = SIZE_MAX;
+  // Record storage ends at 4096 chunks of 2 MiB; allocations beyond it fail like any other.
+  static constexpr size_t kMaxChunks = 4096;
 
   EntityArena();
   EntityArena(const EntityArena&) = delete;
@@ -42,24 +46,29 @@ class EntityArena {
   void release(EntityId id);
 
   std::span<uint8_t> bytes(EntityId id) {
-    Slot& s = slot(id);
-    return {s.data, s.size};
+    uint8_t* b = contents(id);
+    if (b == nullptr) return {};
+    return {b + kHeader, static_cast<size_t>(word(b) & kSizeMask)};
   }
   std::span<const uint8_t> bytes(EntityId id) const {
-    const Slot& s = slot(id);
-    return {s.data, s.size};
+    const uint8_t* b = contents(id);
+    if (b == nullptr) return {};
+    return {b + kHeader, static_cast<size_t>(word(b) & kSizeMask)};
   }
-  EntityId next(EntityId id) const { return slot(id).next; }
-  void setNext(EntityId id, EntityId next) { slot(id).next = next; }
-  uint8_t type(EntityId id) const { return slot(id).data[8]; }
+  EntityId next(EntityId id) const { return load32(block(id)); }
+  void setNext(EntityId id, EntityId next) {
+    uint8_t* b = block(id);
+    if (word(b) & kLive) store32(b, next);
+  }
+  uint8_t type(EntityId id) const { return contents(id)[kHeader + 8]; }
   // Asks for the record's bytes ahead of their use, in a walk that does much work on each record.
   void prefetch(EntityId id) const {
-    if (id != 0) __builtin_prefetch(slot(id).data);
+    if (id != 0) __builtin_prefetch(block(id));
   }
-  void setType(EntityId id, uint8_t t) { slot(id).data[8] = t; }
+  void setType(EntityId id, uint8_t t) { contents(id)[kHeader + 8] = t; }
 
   size_t recordCount() const { return live_; }
-  // Bytes held for records and their slots, including free space kept for reuse.
+  // Bytes held for records and their headers, including free space kept for reuse.
   size_t footprint() const;
   // Allocations beyond this many record bytes fail (tests of the out-of-memory paths).
   void setLimit(size_t recordBytes) { limit_ = recordBytes; }
@@ -67,31 +76,51 @@ class EntityArena {
   void clear();
 
  private:
-  struct Slot {
-    uint8_t* data = nullptr;
-    uint32_t next = 0;
-    uint16_t size = 0;
-    uint16_t live = 0;
-  };
-  static constexpr size_t kSlotChunk = 1 << 16;
-  // Record bytes come in chunks of one huge page, which the kernel may back as one (fewer faults and
-  // TLB misses on drawings of millions of records).
-  static constexpr size_t kByteChunk = 1 << 21;
+  // A record is one block of a chunk: a 6-byte header (the next link, then a word of the size and two
+  // flags) followed by the record bytes, at least 4. The id is the block's place: the chunk number in
+  // the high 12 bits, the offset in 2-byte units in the low 20. A record that changes its length moves
+  // its bytes to a block of their own; its home block keeps the id, the link and its own length, and
+  // its first record bytes hold the id of the block with the bytes.
+  static constexpr size_t kHeader = 6;
+  static constexpr uint16_t kSizeMask = 0x1FFF, kLive = 0x4000, kMoved = 0x8000;
+  static constexpr unsigned kUnitBits = 20;
+  static constexpr EntityId kUnitMask = (EntityId{1} << kUnitBits) - 1;
+  // Chunks of one huge page, which the kernel may back as one (fewer faults and TLB misses on drawings
+  // of millions of records).
+  static constexpr size_t kChunk = size_t{2} << kUnitBits;
   struct ChunkFree {
     void operator()(uint8_t* p) const;
   };
 
-  Slot& slot(EntityId id) { return slots_[id >> 16][id & 0xFFFF]; }
-  const Slot& slot(EntityId id) const { return slots_[id >> 16][id & 0xFFFF]; }
-  uint8_t* take(size_t size);
-  void give(uint8_t* data, size_t size);
+  static uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  static void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+  static uint16_t word(const uint8_t* b) {
+    uint16_t v;
+    std::memcpy(&v, b + 4, 2);
+    return v;
+  }
+  static void setWord(uint8_t* b, uint16_t v) { std::memcpy(b + 4, &v, 2); }
+  // Block bytes of a record of `size` bytes: the header, at least 4 record bytes, an even length.
+  static size_t blockSize(size_t size) { return (kHeader + std::max<size_t>(size, 4) + 1) & ~size_t{1}; }
 
-  std::vector<std::unique_ptr<Slot[]>> slots_;
-  uint32_t slotsUsed_ = 1;  // id 0 is never handed out
-  std::vector<EntityId> freeIds_;
+  uint8_t* block(EntityId id) const { return chunks_[id >> kUnitBits].get() + (size_t{id & kUnitMask} << 1); }
+  // The block holding the record's bytes; null for an id that is not live.
+  uint8_t* contents(EntityId id) const {
+    uint8_t* b = block(id);
+    const uint16_t w = word(b);
+    if (!(w & kLive)) return nullptr;
+    return (w & kMoved) ? block(load32(b + kHeader)) : b;
+  }
+  EntityId take(size_t size);
+  void give(EntityId id, size_t size);
+
   std::vector<std::unique_ptr<uint8_t[], ChunkFree>> chunks_;
-  size_t chunkUsed_ = kByteChunk;
-  std::vector<std::vector<uint8_t*>> freeBlocks_;  // by size
+  size_t chunkUsed_ = kChunk;
+  std::vector<std::vector<EntityId>> freeBlocks_;  // by block size in 2-byte units
   size_t live_ = 0, recordBytes_ = 0, limit_ = kUnlimited;
 };
 

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kUseEntityWidths = 46, kDrawingModified = 4;
 constexpr int kLayerCounts = 1044;
-constexpr double kNoIndexLow = 3.39e38, kNoIndexHigh = -3.39e38;
 
 uint8_t typeOf(const Drawing& d, EntityId e) { return d.arena.type(e); }
 int classOf(const Drawing& d, EntityId e) { return typeOf(d, e) >> 4; }

@@ -19,6 +19,9 @@ void drawingStatistics(Session& s);
 void killAll(Session& s);
 
 int countIndex(const Session& s, float v, bool selectedOnly);
+// The lowest and highest index of the live (or the selected) records; kNoIndexLow and kNoIndexHigh, low
+// above high, when there is none.
+constexpr double kNoIndexLow = 3.39e38, kNoIndexHigh = -3.39e38;
 void indexMinMax(const Session& s, bool selectedOnly, double& lo, double& hi);
 void renumberIndex(Session& s, double start, double step, bool selectedOnly);
 void negateIndex(Session& s, bool selectedOnly);

@@ -59,8 +59,8 @@ constexpr int kMsgDuplicateBlock = 126;
 // their users) and computes the extents when the settings are saved.
 std::string drawingImage(Session& s, std::string_view blockName);
 
-// Writes drawingImage to the file (resolved against the home directory, extension ".VKD" forced). The
-// bytes go completely into a temporary file beside the target first; only then do the backups rotate
+// Writes the file image to the file (resolved against the home directory, extension ".VKD" forced), piece by
+// piece as it is made. The bytes go completely into a temporary file beside the target first; only then do the backups rotate
 // (N~~~ deleted, N~~ to N~~~, N~ to N~~, N to N~) and the temporary file take the name, so a failed save
 // leaves the existing file and its backups as they were. System variable 77 gets the I/O result. A
 // whole-drawing save makes the file the current drawing and clears the modified flag.
@@ -80,9 +80,10 @@ struct VkdReadResult {
 VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_view blockName, bool readSettings,
                                std::string_view resolvedName);
 
-// The load statement's reading: whole drawing (blockName empty) or one block of the file. The settings
-// are read for a whole-drawing load while the new-drawing flag (8) is set. System variable 77 gets the
-// status; the view is refreshed and redrawn.
+// The load statement's reading: whole drawing (blockName empty) or one block of the file, which is read
+// through a buffer of fixed size, never held whole. The settings are read for a whole-drawing load while
+// the new-drawing flag (8) is set. System variable 77 gets the status (a read error partway counts as
+// damage there); the view is refreshed and redrawn.
 VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_view fileName);
 
 // Draws the file of a drawing reference (class 14) in place: each record placed by the reference's scale,

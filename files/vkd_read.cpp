@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "app/session.h"
@@ -33,7 +34,9 @@ constexpr int kPointSize = 1321, kHatchSpacing = 1322, kCurrentPointStyle = 707;
 constexpr int kFirstLayer = 444, kLastLayer = 699;
 constexpr int kBlinkInterval = 442;
 constexpr size_t kOldNameField = 8;
-constexpr size_t kReadLimit = size_t{1} << 31;
+// A file is read through a buffer of this size, so that a large drawing is not held twice, as its file
+// image and as its records.
+constexpr size_t kReadBuffer = size_t{64} << 10;
 
 using vkd::get;
 
@@ -64,9 +67,64 @@ bool drawingIsEmpty(const Drawing& d) {
   return true;
 }
 
+// The bytes of a drawing file: a whole image in memory, or the file itself read in pieces.
+class Source {
+ public:
+  explicit Source(std::string_view image) : view_(image) {}
+  explicit Source(SequentialReader& file) : file_(&file), buffer_(kReadBuffer) {}
+
+  // The next n bytes in one piece; false (nothing taken) when the file ends before them.
+  bool take(size_t n, std::string_view& out) {
+    if (view_.size() - at_ < n && !fill(n)) return false;
+    out = view_.substr(at_, n);
+    at_ += n;
+    return true;
+  }
+  // A read error is no end: the reader goes on to meet it as damage at its byte.
+  bool atEnd() { return at_ == view_.size() && !fill(1) && !failed_; }
+  // Bytes taken since the start of the file.
+  size_t position() const { return base_ + at_; }
+  bool readFailed() const { return failed_; }
+
+ private:
+  // Keeps the bytes not yet taken and reads behind them until n are there; false when the file ends (or
+  // cannot be read) first. Kept out of line, so that take stays small enough to inline.
+  [[gnu::noinline]] bool fill(size_t n) {
+    if (file_ == nullptr || ended_) return false;
+    const size_t rest = view_.size() - at_;
+    if (n > buffer_.size()) {
+      std::vector<char> larger(n);
+      if (rest > 0) std::memcpy(larger.data(), view_.data() + at_, rest);
+      buffer_.swap(larger);
+    } else if (rest > 0) {
+      std::memmove(buffer_.data(), view_.data() + at_, rest);
+    }
+    base_ += at_;
+    at_ = 0;
+    size_t have = rest;
+    while (have < n) {
+      const long r = file_->read(buffer_.data() + have, buffer_.size() - have);
+      if (r <= 0) {
+        failed_ = r < 0;
+        ended_ = true;
+        break;
+      }
+      have += static_cast<size_t>(r);
+    }
+    view_ = std::string_view(buffer_.data(), have);
+    return have >= n;
+  }
+
+  std::string_view view_;
+  size_t at_ = 0, base_ = 0;
+  SequentialReader* file_ = nullptr;
+  std::vector<char> buffer_;
+  bool ended_ = false, failed_ = false;
+};
+
 class Reader {
  public:
-  Reader(Session& s, std::string_view in, std::string_view blockName, bool settings, std::string_view name)
+  Reader(Session& s, Source& in, std::string_view blockName, bool settings, std::string_view name)
       : s_(s), d_(s.drawing), in_(in), filter_(blockName), settings_(settings), name_(name) {}
 
   // Draws the file's records in place of the reference record instead of storing them; the file's
@@ -89,12 +147,7 @@ class Reader {
 
  private:
   // ---- bytes ----
-  bool take(size_t n, std::string_view& out) {
-    if (in_.size() - pos_ < n) return false;
-    out = in_.substr(pos_, n);
-    pos_ += n;
-    return true;
-  }
+  bool take(size_t n, std::string_view& out) { return in_.take(n, out); }
   bool word(int& v) {
     std::string_view b;
     if (!take(2, b)) return false;
@@ -104,7 +157,8 @@ class Reader {
   bool fail(std::string why) {
     if (result_.status == kVkdOk) {
       result_.status = kVkdDamaged;
-      result_.fault = std::move(why) + " at byte " + std::to_string(pos_);
+      if (in_.readFailed()) why = "read error";
+      result_.fault = std::move(why) + " at byte " + std::to_string(in_.position());
     }
     return false;
   }
@@ -117,8 +171,11 @@ class Reader {
   bool readDefinitions();
   bool readDefinitionHeader(int w);
   bool readDrawingRecords();
-  bool readRecord(int w, bool inBlock);
-  bool readNewRecord(int w, bool inBlock);
+  bool readRecord(int w, bool inBlock, bool keep);
+  bool readNewRecord(int w, bool inBlock, bool keep);
+  // The record just read: in its own block when it has one, else in the work buffer.
+  std::span<uint8_t> record() { return placed_ != kNoEntity ? placedBytes_ : std::span<uint8_t>(work_.data(), size_); }
+  void dropPlaced();
   bool readOldRecord(int w, bool inBlock);
   bool widenOld(std::string_view body, int cls);
   void fixOldFields(const EntityView& v, int cls);
@@ -126,14 +183,14 @@ class Reader {
   void keepRecord(bool inBlock);
   void linkRecord(EntityId id, bool inBlock);
   void drawRecord(const EntityView& v);
+  bool locateFile();
   int definitionNamed(const std::string& name) const;
   void finish();
   void dropReferenceDefinitions();
 
   Session& s_;
   Drawing& d_;
-  std::string_view in_;
-  size_t pos_ = 0;
+  Source& in_;
   std::string_view filter_;
   bool settings_;
   std::string_view name_;
@@ -146,12 +203,15 @@ class Reader {
 
   std::array<uint8_t, kMaxEntitySize> work_{};
   size_t size_ = 0;
+  EntityId placed_ = kNoEntity;
+  std::span<uint8_t> placedBytes_;
   std::string insertName_;
 
   int block_ = -1;          // the definition being filled, -1 while discarding one
   bool inDefinition_ = false;
   bool filterDone_ = false;
   EntityId blockTail_ = kNoEntity, drawingTail_ = kNoEntity;
+  double loadedLow_ = kNoIndexLow, loadedHigh_ = kNoIndexHigh;  // the index range of the records read
   std::vector<int> kept_;
 
   bool refMode_ = false, erase_ = false;
@@ -166,8 +226,9 @@ bool Reader::readMagic() {
     if (m == kVkdMagic) return true;
     if (m == kVkdOldMagic) return old_ = true;
   }
-  result_.status = kVkdWrongMagic;
-  result_.fault = "not a drawing file";
+  const bool unreadable = in_.readFailed();
+  result_.status = unreadable ? kVkdUnreadable : kVkdWrongMagic;
+  result_.fault = unreadable ? "read error" : "not a drawing file";
   return false;
 }
 
@@ -274,41 +335,53 @@ bool Reader::readDefinitions() {
       continue;
     }
     if (!inDefinition_) return fail("record before the first block definition");
-    if (!readRecord(w, true)) return false;
+    if (!readRecord(w, true, block_ >= 0)) return false;
     if (block_ >= 0) keepRecord(true);
     if (s_.sv.on(kSwOutOfMemory)) return false;  // what was read stays
   }
 }
 
 bool Reader::readDrawingRecords() {
-  while (pos_ < in_.size()) {
+  while (!in_.atEnd()) {
     int w = 0;
     if (!word(w)) return fail("file ends in a record's length");
-    if (!readRecord(w, false)) return false;
+    if (!readRecord(w, false, !refMode_)) return false;  // a reference's records are only drawn
     keepRecord(false);
     if (s_.sv.on(kSwOutOfMemory)) return false;  // what was read stays
   }
   return true;
 }
 
-bool Reader::readRecord(int w, bool inBlock) {
-  work_.fill(0);
-  if (!(old_ ? readOldRecord(w, inBlock) : readNewRecord(w, inBlock))) return false;
-  const std::string fault = checkEntity(std::span<const uint8_t>(work_.data(), size_));
-  if (!fault.empty()) return fail(fault);
-  if (ConstEntityView(std::span<const uint8_t>(work_.data(), size_)).isInsert()) return readInsertName();
-  return true;
+bool Reader::readRecord(int w, bool inBlock, bool keep) {
+  // The widening of an older record leaves gaps that must read as zero.
+  if (old_) work_.fill(0);
+  const bool read = old_ ? readOldRecord(w, inBlock) : readNewRecord(w, inBlock, keep);
+  const std::string fault = read ? checkEntity(record()) : std::string();
+  if (read && fault.empty() && (!ConstEntityView(record()).isInsert() || readInsertName())) return true;
+  dropPlaced();
+  return fault.empty() ? false : fail(fault);
 }
 
-bool Reader::readNewRecord(int w, bool inBlock) {
+// A record to be kept goes straight into its own block; only when there is no room for it does it wait
+// in the work buffer, where it is still checked before the allocation fails for good.
+bool Reader::readNewRecord(int w, bool inBlock, bool keep) {
   const size_t from = inBlock || !hasIndex_ ? 8 : 4;
   if (w < 0) return fail("negative record length " + std::to_string(w));
   size_ = static_cast<size_t>(w) + from;
   if (size_ > kMaxEntitySize) return fail("record of " + std::to_string(size_) + " bytes, longer than 4116");
   std::string_view b;
   if (!take(size_ - from, b)) return fail("file ends inside a record");
-  std::copy(b.begin(), b.end(), work_.begin() + static_cast<std::ptrdiff_t>(from));
+  if (keep) placed_ = d_.arena.allocate(size_);
+  if (placed_ != kNoEntity) placedBytes_ = d_.arena.bytes(placed_);
+  uint8_t* out = record().data();
+  std::memset(out, 0, from);
+  std::memcpy(out + from, b.data(), b.size());
   return true;
+}
+
+void Reader::dropPlaced() {
+  if (placed_ != kNoEntity) d_.arena.release(placed_);
+  placed_ = kNoEntity;
 }
 
 bool Reader::readOldRecord(int w, bool inBlock) {
@@ -403,9 +476,9 @@ OpenedBitmap reopenBitmap(const BmrefView& v) {
   return image;
 }
 
-// Fixes the checked record in the work buffer and links it into the drawing or the definition.
+// Fixes the checked record and links it into the drawing or the definition.
 void Reader::keepRecord(bool inBlock) {
-  const EntityView v(std::span<uint8_t>(work_.data(), size_));
+  const EntityView v(record());
   const int cls = v.classCode();
   if (cls == kClassPolyline || cls == kClassPolyline3D) {
     if (PolylineView(v).count() > 0 && PolylineView(v).lineType() == 7) PolylineView(v).setLineType(1);
@@ -418,6 +491,7 @@ void Reader::keepRecord(bool inBlock) {
   if (cls == kClassInsert) {
     const int b = definitionNamed(insertName_);
     if (b < 0) {
+      dropPlaced();
       if (!refMode_) showInfoBox(s_, s_.message(kMsgUnknownBlock) + insertName_);
       return;
     }
@@ -427,18 +501,35 @@ void Reader::keepRecord(bool inBlock) {
     drawRecord(v);
     return;
   }
-  if (!inBlock && (cls == kClassVkdref || cls == kClassBmref)) {
-    const ReferencedFile f = locateReferencedFile(s_, s_.drawingFiles.missingFileDirectory, work_, size_);
-    if (f == ReferencedFile::Missing) return;
-    renamed_ = renamed_ || f == ReferencedFile::Renamed;
-  }
-  const EntityView placed(std::span<uint8_t>(work_.data(), size_));
+  if (!inBlock && (cls == kClassVkdref || cls == kClassBmref) && !locateFile()) return;
+  const EntityView kept(record());  // a renamed reference has other bytes
   OpenedBitmap image;
-  if (cls == kClassBmref) image = reopenBitmap(BmrefView(placed));
-  const EntityId id = allocateEntity(d_, s_.sv, placed.bytes());
+  if (cls == kClassBmref) image = reopenBitmap(BmrefView(kept));
+  EntityId id = placed_;
+  placed_ = kNoEntity;
+  if (id != kNoEntity) s_.sv.setSw(kSwOutOfMemory, false);
+  else id = allocateEntity(d_, s_.sv, kept.bytes());
   if (id == kNoEntity) return;
+  if (!inBlock && !kept.isErased()) {
+    const double x = kept.index();
+    if (x < loadedLow_) loadedLow_ = x;
+    if (x > loadedHigh_) loadedHigh_ = x;
+  }
   if (image.hasRowIndex) d_.pcxRowIndex[id] = std::move(image.rowIndex);
   linkRecord(id, inBlock);
+}
+
+// Locates a reference's file. The record moves to the work buffer first, where a new name may change its
+// length.
+bool Reader::locateFile() {
+  if (placed_ != kNoEntity) {
+    std::copy(placedBytes_.begin(), placedBytes_.end(), work_.begin());
+    size_ = placedBytes_.size();
+    dropPlaced();
+  }
+  const ReferencedFile f = locateReferencedFile(s_, s_.drawingFiles.missingFileDirectory, work_, size_);
+  renamed_ = renamed_ || f == ReferencedFile::Renamed;
+  return f != ReferencedFile::Missing;
 }
 
 // A referenced file's inserts use its own definitions, whatever the drawing defines by those names.
@@ -514,8 +605,9 @@ void Reader::finish() {
   s_.sv.setSw(kSwBlockListChanged, true);
   if (result_.records > 0) {
     recordOperation(s_, kOpLoad);
-    double lo = 0, hi = 0;
-    indexMinMax(s_, false, lo, hi);
+    // The records read are the drawing's only live ones when every record before was erased.
+    double lo = loadedLow_, hi = loadedHigh_;
+    if (!emptyBefore_) indexMinMax(s_, false, lo, hi);
     if (lo <= hi) d_.runningIndex = static_cast<float>(d_.indexStep < 0 ? lo : hi);
   }
   if (emptyBefore_ && !renamed_) {
@@ -529,7 +621,7 @@ void Reader::finish() {
 
 VkdReadResult Reader::run() {
   if (!readMagic()) {
-    if (!refMode_) showErrorBox(s_, s_.message(kMsgFileDamaged));
+    if (result_.status == kVkdWrongMagic && !refMode_) showErrorBox(s_, s_.message(kMsgFileDamaged));
     return result_;
   }
   if (!refMode_) {
@@ -549,15 +641,17 @@ VkdReadResult Reader::run() {
 
 VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_view blockName, bool readSettings,
                                std::string_view resolvedName) {
-  return Reader(s, image, blockName, readSettings && blockName.empty(), resolvedName).run();
+  Source in(image);
+  return Reader(s, in, blockName, readSettings && blockName.empty(), resolvedName).run();
 }
 
 void drawReferencedDrawing(Session& s, std::span<const uint8_t> reference, bool erase) {
   if (reference.size() < kEntityHeaderSize || (reference[8] >> 4) != kClassVkdref) return;
   const std::string name = resolvePath(s.shell.home, ".VKD", ConstVkdrefView(reference).fileName());
-  std::string bytes;
-  if (!readWholeFile(hostPath(name), bytes, kReadLimit)) return;  // a missing file draws only the marker
-  Reader r(s, bytes, "", false, name);
+  SequentialReader file;
+  if (!file.open(hostPath(name))) return;  // a missing file draws only the marker
+  Source in(file);
+  Reader r(s, in, "", false, name);
   r.drawAsReference(reference, erase);
   r.run();
 }
@@ -565,25 +659,28 @@ void drawReferencedDrawing(Session& s, std::span<const uint8_t> reference, bool 
 VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_view fileName) {
   const std::string name = resolvePath(s.shell.home, ".VKD", fileName);
   const std::string path = hostPath(name);
-  std::string bytes;
-  bool read = readWholeFile(path, bytes, kReadLimit);
-  if (!read && fileExists(path)) {
+  SequentialReader file;
+  std::string temp;
+  bool opened = file.open(path);
+  if (!opened && fileExists(path)) {
     // A file held open by another program may still be copied.
-    const std::string temp = makeTempFile(".tmp");
-    read = !temp.empty() && copyFile(path, temp) == kIoOk && readWholeFile(temp, bytes, kReadLimit);
-    if (!temp.empty()) deleteFile(temp);
+    temp = makeTempFile(".tmp");
+    opened = !temp.empty() && copyFile(path, temp) == kIoOk && file.open(temp);
   }
   const bool settings = s.sv.on(kSwNewDrawing) && blockName.empty();
   const bool lock = planOpenLock(s, path, settings);
   const bool emptyBefore = drawingIsEmpty(s.drawing);
   VkdReadResult r;
-  if (!read) {
+  if (opened) {
+    Source in(file);
+    r = Reader(s, in, blockName, s.sv.on(kSwNewDrawing) && blockName.empty(), name).run();
+  } else {
     r.status = kVkdUnreadable;
-    s.setIoResult(r.status);
-    return r;
   }
-  r = readDrawingImage(s, bytes, blockName, s.sv.on(kSwNewDrawing), name);
+  file.close();
+  if (!temp.empty()) deleteFile(temp);
   s.setIoResult(r.status);
+  if (!opened) return r;
   finishOpenLock(s, path, lock, r.settingsRead);
   // Opening a drawing into an empty one that it leaves unchanged counts as a save.
   if (blockName.empty() && emptyBefore && r.status != kVkdWrongMagic && !s.sv.on(kSwDrawingModified))

@@ -30,6 +30,35 @@ constexpr int kFirstReal = 1328, kLastReal = 1498;
 using vkd::put;
 using vkd::putI16;
 
+// The file's bytes on their way out: gathered whole for an image, or handed to the file in pieces of
+// about kPiece bytes, so that a large drawing is never held twice.
+class Output {
+ public:
+  static constexpr size_t kPiece = size_t{1} << 20;
+
+  Output() = default;
+  explicit Output(ByteFile& file) : file_(&file) { out.reserve(kPiece + 2 * EntityArena::kMaxRecord); }
+
+  std::string out;
+  // Called between records: writes what was gathered once it fills a piece.
+  void next() {
+    if (file_ != nullptr && out.size() >= kPiece) flush();
+  }
+  // The first failure of a write, kIoOk when every byte went out.
+  int32_t finish() {
+    if (file_ != nullptr) flush();
+    return result_;
+  }
+
+ private:
+  void flush() {
+    if (result_ == kIoOk) result_ = file_->write(out);
+    out.clear();
+  }
+  ByteFile* file_ = nullptr;
+  int32_t result_ = kIoOk;
+};
+
 void putBlock(std::string& out, const std::string& block) {
   putI16(out, static_cast<int>(block.size()));
   out += block;
@@ -42,8 +71,7 @@ void putPstring(std::string& out, std::string_view s) {
 }
 
 // Form A (from the type byte) or, with the index, form B; an insert is followed by its block's name.
-void putRecord(std::string& out, const Drawing& d, EntityId e, bool withIndex) {
-  const std::span<const uint8_t> b = d.bytes(e);
+void putRecord(std::string& out, const Drawing& d, EntityId e, std::span<const uint8_t> b, bool withIndex) {
   const size_t from = withIndex ? 4 : 8;
   putI16(out, static_cast<int>(b.size() - from));
   out.append(reinterpret_cast<const char*>(b.data()) + from, b.size() - from);
@@ -53,14 +81,18 @@ void putRecord(std::string& out, const Drawing& d, EntityId e, bool withIndex) {
   }
 }
 
-void putDefinition(std::string& out, const Drawing& d, const BlockDefinition& def) {
+void putDefinition(Output& o, const Drawing& d, const BlockDefinition& def) {
   const size_t n = std::min<size_t>(def.name.size(), 255);
-  putI16(out, -static_cast<int>(17 + n));
-  put(out, def.base.x);
-  put(out, def.base.y);
-  putPstring(out, def.name);
-  for (EntityId e = def.head; e != kNoEntity; e = d.next(e))
-    if (!d.isErased(e)) putRecord(out, d, e, false);
+  putI16(o.out, -static_cast<int>(17 + n));
+  put(o.out, def.base.x);
+  put(o.out, def.base.y);
+  putPstring(o.out, def.name);
+  for (EntityId e = def.head; e != kNoEntity; e = d.next(e)) {
+    const std::span<const uint8_t> b = d.bytes(e);
+    if (ConstEntityView(b).isErased()) continue;
+    putRecord(o.out, d, e, b, false);
+    o.next();
+  }
 }
 
 bool drawingEmpty(const Drawing& d) {
@@ -69,13 +101,14 @@ bool drawingEmpty(const Drawing& d) {
   return true;
 }
 
-// Item 4: the extents box when the settings are saved and the drawing has entities.
-void putExtents(std::string& out, Session& s) {
+// Item 4: the extents box when the settings are saved and the drawing has entities. `computed`: the
+// extents box holds the drawing's extents already (the preview has just worked them out).
+void putExtents(std::string& out, Session& s, bool computed) {
   if (!s.sv.on(kSwSaveSettings) || drawingEmpty(s.drawing)) {
     putI16(out, 0);
     return;
   }
-  computeExtents(s);
+  if (!computed) computeExtents(s);
   const ExtentsBox& e = s.render.extents;
   if (e.empty()) {
     putI16(out, 0);
@@ -121,14 +154,15 @@ int32_t rotateBackups(const std::string& path) {
   return kIoOk;
 }
 
-// Writes bytes to path: first completely into a temporary file beside it, then the backups rotate and the
-// temporary file takes the name. A failure before that leaves path and its backups untouched; the
-// temporary file is removed.
-int32_t writeWithBackups(const std::string& path, std::string_view bytes) {
+// Writes to path: first completely into a temporary file beside it (`write` gets the open file and gives
+// the result of its writes), then the backups rotate and the temporary file takes the name. A failure
+// before that leaves path and its backups untouched; the temporary file is removed.
+template <class Write>
+int32_t writeWithBackups(const std::string& path, Write write) {
   const std::string temp = path + ".~vk";
   ByteFile f;
   int32_t r = f.create(temp);
-  if (r == kIoOk) r = f.write(bytes);
+  if (r == kIoOk) r = write(f);
   const int32_t closed = f.close();
   if (r == kIoOk) r = closed;
   if (r == kIoOk) r = rotateBackups(path);
@@ -231,28 +265,45 @@ bool isNonameDrawing(std::string_view resolvedName) {
   return true;
 }
 
-std::string drawingImage(Session& s, std::string_view blockName) {
+namespace {
+
+// The file of the whole drawing or of one definition; false (nothing written) when the block does not
+// exist.
+bool writeDrawing(Session& s, std::string_view blockName, Output& o, bool extentsComputed = false) {
   orderBlocks(s);
   const Drawing& d = s.drawing;
   const int only = blockName.empty() ? -1 : findBlock(d, blockName);
-  if (!blockName.empty() && only < 0) return {};
+  if (!blockName.empty() && only < 0) return false;
   const bool withIndex = (static_cast<uint32_t>(s.sv.i(kIndexSettings)) & kIndexSaved) != 0;
-  std::string out(kVkdMagic);
+  std::string& out = o.out;
+  out += kVkdMagic;
   putI16(out, static_cast<int>(kVkdBuildCode.size()));
   out += kVkdBuildCode;
   putI16(out, 0);
-  putExtents(out, s);
+  putExtents(out, s, extentsComputed);
   putI16(out, withIndex ? 4 : 0);
   putSettings(out, s);
   for (size_t i = 0; i < d.blocks.size(); ++i) {
     if (d.blocks[i].erased || (only >= 0 && static_cast<int>(i) != only)) continue;
-    putDefinition(out, d, d.blocks[i]);
+    putDefinition(o, d, d.blocks[i]);
   }
   putI16(out, 0);
-  if (only >= 0) return out;
-  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
-    if (!d.isErased(e)) putRecord(out, d, e, withIndex);
-  return out;
+  if (only >= 0) return true;
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    const std::span<const uint8_t> b = d.bytes(e);
+    if (ConstEntityView(b).isErased()) continue;
+    putRecord(out, d, e, b, withIndex);
+    o.next();
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string drawingImage(Session& s, std::string_view blockName) {
+  Output o;
+  if (!writeDrawing(s, blockName, o)) return {};
+  return std::move(o.out);
 }
 
 void saveDrawing(Session& s, std::string_view blockName, std::string_view fileName) {
@@ -261,11 +312,16 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   if (!blockName.empty() && findBlock(s.drawing, blockName) < 0) return;
   const std::string path = hostPath(name);
   if (!saveLockAllows(s, path)) return;
-  const PreviewPicture preview = s.sv.on(kSwSaveSettings) ? drawPreview(s) : PreviewPicture{};
-  const std::string image = drawingImage(s, blockName);
+  // The preview works out the extents, which the file's extents box takes over.
+  const bool settings = s.sv.on(kSwSaveSettings);
+  const PreviewPicture preview = settings ? drawPreview(s) : PreviewPicture{};
   uint32_t attrs = 0;
   const bool existed = getFileAttributes(path, attrs) == kIoOk;
-  const int32_t r = writeWithBackups(path, image);
+  const int32_t r = writeWithBackups(path, [&](ByteFile& f) {
+    Output o(f);
+    writeDrawing(s, blockName, o, settings);
+    return o.finish();
+  });
   s.setIoResult(r);
   if (r != kIoOk) return;
   writePreview(s, name, preview);

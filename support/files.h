@@ -113,6 +113,24 @@ class ByteFile {
   int64_t pos_ = 0;
 };
 
+// A regular file read once from start to end, piece by piece (a device, a FIFO or a folder is refused,
+// so that nothing can stall or never end).
+class SequentialReader {
+ public:
+  SequentialReader() = default;
+  SequentialReader(const SequentialReader&) = delete;
+  SequentialReader& operator=(const SequentialReader&) = delete;
+  ~SequentialReader() { close(); }
+  bool open(const std::string& path);
+  // Up to n bytes into out: the count read, 0 at the end of the file, -1 on a read error.
+  long read(char* out, size_t n);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Reads a whole regular file of at most maxBytes; false when it cannot be opened or read, when it is
 // no regular file (a device, a FIFO, a folder) or when it is larger.
 bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes = size_t{64} << 20);

@@ -216,6 +216,35 @@ int32_t ByteFile::truncate() {
   return kIoOk;
 }
 
+bool SequentialReader::open(const std::string& path) {
+  close();
+  // Not blocking on open, so that a FIFO named by mistake cannot stall the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  fd_ = fd;
+  return true;
+}
+
+long SequentialReader::read(char* out, size_t n) {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const ssize_t r = ::read(fd_, out, n);
+    if (r < 0 && errno == EINTR) continue;
+    return r < 0 ? -1 : static_cast<long>(r);
+  }
+}
+
+void SequentialReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
   out.clear();
   // Not blocking on open, so that a FIFO named by mistake cannot stall the program.

@@ -1,5 +1,6 @@
 // The drawing file: round trips of every class, blocks and settings; damaged files; the older generation.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -222,6 +223,37 @@ TEST_F(VkdTest, IndicesAreFreshWhenAbsentOrNotKept) {
   }
 }
 
+TEST_F(VkdTest, TheRunningIndexGoesOnFromTheWholeDrawingsRange) {
+  link(line(42, {1, 1}, {2, 2}));
+  link(line(43, {1, 1}, {2, 3}));
+  s().sv.setI(381, 0x400);
+  const std::string image = drawingImage(s(), "");
+  struct Case {
+    const char* name;
+    float step;
+    std::vector<std::pair<float, bool>> before;  // index, erased
+    float running;
+  } cases[] = {{"empty, up", 1, {}, 43},
+               {"empty, down", -1, {}, 42},
+               {"a higher one before", 1, {{99, false}}, 99},
+               {"a lower one before, down", -1, {{5, false}}, 5},
+               {"only an erased one before", 1, {{99, true}}, 43},
+               {"erased and live before", -1, {{1, true}, {50, false}}, 42}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto other = fresh();
+    other->sv.setI(381, 0x800);
+    other->drawing.indexStep = c.step;
+    for (const auto& [index, erased] : c.before) {
+      const EntityId id = allocateEntity(other->drawing, other->sv, line(index, {0, 0}, {1, 1}));
+      pushHead(other->drawing, id);
+      if (erased) other->drawing.arena.setType(id, static_cast<uint8_t>(other->drawing.arena.type(id) | kEntityErased));
+    }
+    ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+    EXPECT_EQ(other->drawing.runningIndex, c.running);
+  }
+}
+
 TEST_F(VkdTest, SaveAndLoadThroughFiles) {
   buildEveryClass();
   setSettings(s());
@@ -240,6 +272,72 @@ TEST_F(VkdTest, SaveAndLoadThroughFiles) {
   saveDrawing(*other, "", "again");
   EXPECT_EQ(firstDifference(fileBytes("again.VKD"), first), std::string::npos);
   EXPECT_EQ(fileBytes("plan.VKD"), first);
+}
+
+// Files larger than the pieces the writer hands out and the reader takes in, with records across every
+// piece boundary.
+class VkdLargeFileTest : public VkdTest {
+ protected:
+  void linkLines(int n) {
+    for (int i = 0; i < n; ++i) {
+      const double x = i % 977, y = i / 977;
+      link(line(static_cast<float>(i), {x, y}, {x + 0.5 * (i % 7), y - 0.25 * (i % 5)}));
+    }
+  }
+};
+
+TEST_F(VkdLargeFileTest, SavedFileIsTheImageAndLoadsBackWhole) {
+  linkLines(30000);  // about 1.5 MB
+  setSettings(s());
+  s().sv.setI(381, 0x400);  // the indices are saved
+  const std::string image = drawingImage(s(), "");
+  ASSERT_GT(image.size(), size_t{1} << 20);
+  saveDrawing(s(), "", "big");
+  ASSERT_EQ(s().sv.i(77), 0);
+  EXPECT_EQ(firstDifference(fileBytes("big.VKD"), image), std::string::npos);
+  auto other = fresh();
+  other->sv.setI(381, 0xC00);  // kept and saved again
+  const VkdReadResult r = loadDrawing(*other, "", "big");
+  ASSERT_EQ(r.status, kVkdOk) << r.fault;
+  EXPECT_EQ(r.records, 30000u);
+  EXPECT_TRUE(r.settingsRead);
+  expectSameDrawing(s(), *other);
+  EXPECT_EQ(firstDifference(drawingImage(*other, ""), image), std::string::npos);
+}
+
+TEST_F(VkdLargeFileTest, TruncatedFileReadsLikeTheTruncatedImage) {
+  linkLines(8000);  // about 400 KB, several buffers of the reader
+  s().sv.setI(381, 0x400);
+  const std::string image = drawingImage(s(), "");
+  const size_t piece = size_t{64} << 10;
+  ASSERT_GT(image.size(), piece + 100);
+  for (size_t cut : {size_t{21}, size_t{22}, size_t{5000}, piece - 1, piece, piece + 1, piece + 23, piece + 24,
+                     image.size() - 49, image.size() - 1}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    home_.write("CUT.VKD", image.substr(0, cut));
+    auto fromFile = fresh();
+    auto fromImage = fresh();
+    const VkdReadResult a = loadDrawing(*fromFile, "", "CUT");
+    const VkdReadResult b = readDrawingImage(*fromImage, image.substr(0, cut), "", true, "");
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.fault, b.fault);
+    EXPECT_EQ(a.records, b.records);
+    EXPECT_EQ(fromFile->sv.i(77), b.status);
+    EXPECT_EQ(records(fromFile->drawing, fromFile->drawing.head), records(fromImage->drawing, fromImage->drawing.head));
+  }
+}
+
+TEST_F(VkdTest, WhatIsNoRegularFileIsUnreadable) {
+  ASSERT_EQ(::mkfifo((home_ / "PIPE.VKD").c_str(), 0600), 0);
+  home_.mkdir("DIR.VKD");
+  for (const char* name : {"PIPE", "DIR", "ABSENT"}) {
+    SCOPED_TRACE(name);
+    auto other = fresh();
+    EXPECT_EQ(loadDrawing(*other, "", name).status, kVkdUnreadable);
+    EXPECT_EQ(other->sv.i(77), kVkdUnreadable);
+    EXPECT_EQ(other->drawing.head, kNoEntity);
+  }
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
 }
 
 TEST_F(VkdTest, AFailedSaveLeavesTheFileAsItWas) {
