@@ -556,6 +556,20 @@ void leaveStateOfLastLine(Session& s, const std::vector<EntityId>& ids) {
 
 }  // namespace
 
+bool addPlainLineExtents(Session& s, std::span<const uint8_t> record) {
+  if (!isPlainLine(record)) return false;
+  const ConstEntityView e(record);
+  const uint32_t layer = layerWord(s.sv, e.layer());
+  if (layerInvisible(layer) && !s.render.modes.forceVisible) return true;
+  const int type = strokeLineType(record, kClassPolyline, layer);
+  if (type == kLineTypeInvisible) return true;
+  if (type != kLineTypeSolid) return false;  // a dash pattern may end in a gap
+  const uint8_t* v = record.data() + kVertexOffset;
+  s.render.extents.add(readF64(v), readF64(v + 8));
+  s.render.extents.add(readF64(v + 16), readF64(v + 24));
+  return true;
+}
+
 bool drawPlainLinesInParallel(Session& s, EntityId start) {
   RenderState& r = s.render;
   const DrawModes& m = r.modes;

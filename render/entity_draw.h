@@ -17,6 +17,9 @@ void drawEntity(Session& s, EntityId id, bool erase);
 // plain single lines (the drawings of millions of entities): their pixels are worked out on several
 // threads. False, having drawn nothing, for any other list or any target but the screen.
 bool drawPlainLinesInParallel(Session& s, EntityId start);
+// The extents of a two-point polyline that draws solid or not at all, added straight from its vertices
+// (what drawing it in extents mode would add); false, and nothing added, for any other record.
+bool addPlainLineExtents(Session& s, std::span<const uint8_t> record);
 void drawPlainEntity(Session& s, std::span<const uint8_t> record, bool erase);
 void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool erase);
 void drawPolylineSegments(Session& s, std::span<const uint8_t> record);

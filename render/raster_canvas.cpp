@@ -32,6 +32,7 @@ constexpr size_t kQueueLimit = 1 << 17;
 // Below this many queued lines a second thread costs more than it saves.
 constexpr size_t kLinesPerThread = 8192;
 constexpr size_t kMaxBandThreads = 8;
+constexpr int64_t kMinBands = 8;
 
 size_t bandThreads(size_t lines, size_t bands) {
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -334,7 +335,7 @@ bool RasterCanvas::queuedLineFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
 
 void RasterCanvas::LineBatch::reset(const RasterCanvas& target) {
   target_ = &target;
-  shift_ = bandShiftFor(target.width_);
+  shift_ = bandShiftFor(target.width_, target.height_);
   const size_t bands = static_cast<size_t>((int64_t{target.height_} + (int64_t{1} << shift_) - 1) >> shift_);
   for (auto& band : bands_) band.clear();
   bands_.resize(bands);
@@ -431,14 +432,18 @@ void RasterCanvas::queueLine(const QueuedLine& q) {
 }
 
 // Bands of a power of two of rows, so that a row's band is a shift away.
-int RasterCanvas::bandShiftFor(int width) {
+// Bands as tall as fit kBandBytes, but enough of them for the threads to share a small raster (a preview).
+int RasterCanvas::bandShiftFor(int width, int height) {
   int shift = 3;
-  while (shift < 15 && (int64_t{4} << (shift + 1)) * std::max(width, 1) <= kBandBytes) ++shift;
+  while (shift < 15 && (int64_t{4} << (shift + 1)) * std::max(width, 1) <= kBandBytes &&
+         (int64_t{height} >> (shift + 1)) >= kMinBands) {
+    ++shift;
+  }
   return shift;
 }
 
 void RasterCanvas::setUpBands() {
-  bandShift_ = bandShiftFor(width_);
+  bandShift_ = bandShiftFor(width_, height_);
   bands_.resize(static_cast<size_t>((int64_t{height_} + (int64_t{1} << bandShift_) - 1) >> bandShift_));
 }
 

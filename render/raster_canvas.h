@@ -122,7 +122,7 @@ class RasterCanvas final : public Canvas {
 
  private:
   void updateOps();
-  static int bandShiftFor(int width);
+  static int bandShiftFor(int width, int height);
   bool queuedLineFor(int64_t x1, int64_t y1, int64_t x2, int64_t y2, PixelOp op, QueuedLine& out) const;
 
   // Writes out the queued lines. Const because reading the pixels must see them: the queue and the

@@ -402,7 +402,9 @@ void computeExtents(Session& s, EntityId one) {
   } else {
     const bool only3D = s.render.view.viewType != 0;
     for (EntityId e = s.drawing.head; e; e = s.drawing.next(e)) {
+      s.drawing.arena.prefetch(s.drawing.next(e));
       if (s.drawing.isErased(e) || (only3D && !is3DEntity(s.drawing, e))) continue;
+      if (!only3D && addPlainLineExtents(s, s.drawing.bytes(e))) continue;
       drawEntity(s, e, false);
     }
   }

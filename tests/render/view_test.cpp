@@ -695,5 +695,59 @@ TEST_F(ViewTest, LayzoomStatementSetsAndGetsTheRange) {
   EXPECT_EQ(var('B'), static_cast<double>(0.1f));
 }
 
+// The extents of the whole drawing take plain lines straight from their vertices; every record must add
+// what drawing it in extents mode adds, whether it takes that path or not.
+TEST_F(ViewTest, ExtentsOfEachLineAreWhatDrawingItAdds) {
+  s().sv.setI(444 + 3, static_cast<int32_t>(0x10107 | kLayerOff));
+  s().sv.setI(444 + 4, 0x60107);  // line type 6: nothing drawn
+  s().sv.setI(444 + 5, 0x10105);
+  struct Case {
+    const char* name;
+    uint8_t layer, width, sline, tline;
+    bool forceVisible;
+  };
+  const Case cases[] = {
+      {"solid", 0, 0, 0, 1, false},          {"invisible line type", 0, 0, 0, 6, false},
+      {"layer's invisible type", 4, 0, 0, 0, false}, {"layer's solid type", 5, 0, 0, 0, false},
+      {"layer off", 3, 0, 0, 1, false},     {"layer off, forced visible", 3, 0, 0, 1, true},
+      {"dashed", 0, 0, 0, 2, false},         {"wide", 0, 5, 0, 1, false},
+      {"line style", 0, 0, 3, 1, false},
+  };
+  ExtentsBox all;
+  std::vector<std::vector<uint8_t>> records;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const double at = 10.0 * static_cast<double>(k);
+    PolylineFields f{{0, 0, c.layer, 0, c.width}, 0, c.sline, c.tline, {{at, 1}, {at + 7, 5}}};
+    records.push_back(makeEntity(f));
+    s().render.modes.forceVisible = c.forceVisible;
+    computeRecordExtents(s(), records.back());
+    const ExtentsBox drawn = s().render.extents;
+    clearDrawing(s().drawing);
+    link(records.back());
+    computeExtents(s());
+    const ExtentsBox walked = s().render.extents;
+    EXPECT_EQ(walked.empty(), drawn.empty());
+    if (!drawn.empty()) {
+      EXPECT_EQ(walked.xmin, drawn.xmin);
+      EXPECT_EQ(walked.ymin, drawn.ymin);
+      EXPECT_EQ(walked.xmax, drawn.xmax);
+      EXPECT_EQ(walked.ymax, drawn.ymax);
+      if (!c.forceVisible) all = ExtentsBox{std::min(all.xmin, drawn.xmin), std::min(all.ymin, drawn.ymin),
+                                            std::max(all.xmax, drawn.xmax), std::max(all.ymax, drawn.ymax)};
+    }
+    s().render.modes.forceVisible = false;
+  }
+  // Together, the boxes of those that count.
+  clearDrawing(s().drawing);
+  for (const auto& r : records) link(r);
+  computeExtents(s());
+  EXPECT_EQ(s().render.extents.xmin, all.xmin);
+  EXPECT_EQ(s().render.extents.xmax, all.xmax);
+  EXPECT_EQ(s().render.extents.ymax, all.ymax);
+  EXPECT_EQ(s().sv.r(785), all.xmax);  // the extents variables follow
+}
+
 }  // namespace
 }  // namespace vk
