@@ -29,8 +29,8 @@ ViewRecord fittedView(ViewRecord v, const ExtentsBox& box, int h1) {
 }
 
 // What the preview shows: the extents, or the view window while entities are not drawn.
-ExtentsBox previewArea(Session& s) {
-  computeExtents(s);
+ExtentsBox previewArea(Session& s, bool extentsComputed) {
+  if (!extentsComputed) computeExtents(s);
   if (s.sv.on(kSwDrawEntities)) return s.render.extents;
   updateView(s);
   const DerivedView& v = s.render.view;
@@ -51,11 +51,11 @@ std::vector<uint32_t> copySquare(const Canvas& c) {
 
 // The drawing area is set aside while the preview is drawn into a raster of the square's size, so the
 // picture on the screen comes back exactly as it was, without a second redraw of the whole drawing.
-PreviewPicture drawPreview(Session& s) {
+PreviewPicture drawPreview(Session& s, bool extentsComputed) {
   RenderState& r = s.render;
   RedrawState& rd = r.redraw;
   const ViewRecord saved = currentView(s.sv);
-  const ExtentsBox area = previewArea(s);
+  const ExtentsBox area = previewArea(s, extentsComputed);
   RasterCanvas screen = std::move(r.screen);
   r.screen = RasterCanvas(kSide, kSide, paletteColour(s.sv, 0));
   r.screen.setDeferLines(screen.defersLines());  // the same drawing path as on the screen

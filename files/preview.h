@@ -18,8 +18,9 @@ struct PreviewPicture {
 // Draws the preview as the drawing area would show it at 128 x 128 pixels and gives back those pixels;
 // the view and the picture on the screen are as before afterwards. The area shown is the drawing's extents (the view
 // window while entity drawing is switched off), scaled by 1.05 into the square; with nothing to show the
-// view stays as it is. The extents box holds the drawing's extents afterwards.
-PreviewPicture drawPreview(Session& s);
+// view stays as it is. The extents box holds the drawing's extents afterwards; extentsComputed says that it
+// holds them already.
+PreviewPicture drawPreview(Session& s, bool extentsComputed = false);
 
 // Writes the picture as the BMP beside the drawing file (its extension replaced by ".BMP"); the result
 // of the write, which the save of the drawing does not depend on.

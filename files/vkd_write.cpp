@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/session.h"
@@ -267,14 +269,18 @@ bool isNonameDrawing(std::string_view resolvedName) {
 
 namespace {
 
-// The file of the whole drawing or of one definition; false (nothing written) when the block does not
-// exist.
-bool writeDrawing(Session& s, std::string_view blockName, Output& o, bool extentsComputed = false) {
+bool recordsCarryIndex(const Session& s) {
+  return (static_cast<uint32_t>(s.sv.i(kIndexSettings)) & kIndexSaved) != 0;
+}
+
+// Items 1 to 12: the header, the settings and the definitions (of the named block only, when one is
+// named); false (nothing written) when the block does not exist.
+bool writeHead(Session& s, std::string_view blockName, Output& o, bool extentsComputed) {
   orderBlocks(s);
   const Drawing& d = s.drawing;
   const int only = blockName.empty() ? -1 : findBlock(d, blockName);
   if (!blockName.empty() && only < 0) return false;
-  const bool withIndex = (static_cast<uint32_t>(s.sv.i(kIndexSettings)) & kIndexSaved) != 0;
+  const bool withIndex = recordsCarryIndex(s);
   std::string& out = o.out;
   out += kVkdMagic;
   putI16(out, static_cast<int>(kVkdBuildCode.size()));
@@ -288,21 +294,32 @@ bool writeDrawing(Session& s, std::string_view blockName, Output& o, bool extent
     putDefinition(o, d, d.blocks[i]);
   }
   putI16(out, 0);
-  if (only >= 0) return true;
+  return true;
+}
+
+// Item 13: the drawing's records. Reads the store and nothing else, so it may run beside the preview.
+void writeRecords(const Drawing& d, bool withIndex, Output& o) {
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     const std::span<const uint8_t> b = d.bytes(e);
     if (ConstEntityView(b).isErased()) continue;
-    putRecord(out, d, e, b, withIndex);
+    putRecord(o.out, d, e, b, withIndex);
     o.next();
   }
-  return true;
+}
+
+// Drawing a drawing reference keeps its file's definitions in the store while it is drawn.
+bool holdsDrawingReferences(const Drawing& d) {
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
+    if ((d.arena.type(e) >> 4) == kClassVkdref && !d.isErased(e)) return true;
+  return false;
 }
 
 }  // namespace
 
 std::string drawingImage(Session& s, std::string_view blockName) {
   Output o;
-  if (!writeDrawing(s, blockName, o)) return {};
+  if (!writeHead(s, blockName, o, false)) return {};
+  if (blockName.empty()) writeRecords(s.drawing, recordsCarryIndex(s), o);
   return std::move(o.out);
 }
 
@@ -312,16 +329,40 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   if (!blockName.empty() && findBlock(s.drawing, blockName) < 0) return;
   const std::string path = hostPath(name);
   if (!saveLockAllows(s, path)) return;
-  // The preview works out the extents, which the file's extents box takes over.
+  // The extents serve the file's extents box and the preview.
   const bool settings = s.sv.on(kSwSaveSettings);
-  const PreviewPicture preview = settings ? drawPreview(s) : PreviewPicture{};
+  if (settings) computeExtents(s);
+  Output head;
+  writeHead(s, blockName, head, settings);
+  const bool withIndex = recordsCarryIndex(s);
   uint32_t attrs = 0;
   const bool existed = getFileAttributes(path, attrs) == kIoOk;
-  const int32_t r = writeWithBackups(path, [&](ByteFile& f) {
-    Output o(f);
-    writeDrawing(s, blockName, o, settings);
-    return o.finish();
-  });
+  int32_t r = kIoOk;
+  const auto writeFile = [&] {
+    r = writeWithBackups(path, [&](ByteFile& f) {
+      Output o(f);
+      o.out = std::move(head.out);
+      if (blockName.empty()) writeRecords(s.drawing, withIndex, o);
+      return o.finish();
+    });
+  };
+  // The records go out on a thread of their own while the preview is drawn (the header is written, so the
+  // preview's temporary view does not reach the file), unless drawing could change the store meanwhile.
+  PreviewPicture preview;
+  std::thread writer;
+  if (settings && blockName.empty() && !holdsDrawingReferences(s.drawing)) {
+    try {
+      writer = std::thread(writeFile);
+    } catch (const std::system_error&) {
+      // no thread to be had: written after the preview
+    }
+  }
+  if (settings) preview = drawPreview(s, true);
+  if (writer.joinable()) {
+    writer.join();
+  } else {
+    writeFile();
+  }
   s.setIoResult(r);
   if (r != kIoOk) return;
   writePreview(s, name, preview);

@@ -481,11 +481,19 @@ void drawPlainEntity(Session& s, std::span<const uint8_t> record, bool erase) {
 namespace {
 
 // Below this many lines the threads cost more than they save.
-constexpr size_t kParallelLines = 1 << 16;
+// A run of plain lines shorter than this is drawn one by one: threads would cost more than they save.
+constexpr size_t kParallelRun = 1 << 14;
 constexpr size_t kParallelThreads = 8;
 constexpr size_t kParallelPiece = 1 << 18;
 
 // What drawPlainEntity reads for a single line, taken once, so that threads can work without the session.
+// Whether a plain line on the layer of that word draws as a solid width-1 line, or nothing at all.
+bool drawsPlainOrNothing(const Session& s, std::span<const uint8_t> rec, uint32_t layer, bool forceVisible) {
+  if (layerInvisible(layer) && !forceVisible) return true;
+  const int type = strokeLineType(rec, kClassPolyline, layer);
+  return type == kLineTypeInvisible || (type == kLineTypeSolid && strokeWidth(s, ConstEntityView(rec), layer) == 1);
+}
+
 struct PlainLineContext {
   std::array<uint32_t, 256> layers{};
   std::array<RasterCanvas::PixelOp, 256> ops{};
@@ -495,11 +503,7 @@ struct PlainLineContext {
 
   // Whether the record draws as a solid width-1 line, or nothing at all (the only cases handled here).
   bool handles(const Session& s, std::span<const uint8_t> rec) const {
-    const ConstEntityView e(rec);
-    const uint32_t layer = layers[e.layer()];
-    if (layerInvisible(layer) && !forceVisible) return true;
-    const int type = strokeLineType(rec, kClassPolyline, layer);
-    return type == kLineTypeInvisible || (type == kLineTypeSolid && strokeWidth(s, e, layer) == 1);
+    return drawsPlainOrNothing(s, rec, layers[ConstEntityView(rec).layer()], forceVisible);
   }
   // The pixel line of a record that handles() accepted, into the batch.
   void add(std::span<const uint8_t> rec, RasterCanvas::LineBatch& batch) const {
@@ -570,52 +574,83 @@ bool addPlainLineExtents(Session& s, std::span<const uint8_t> record) {
   return true;
 }
 
-bool drawPlainLinesInParallel(Session& s, EntityId start) {
+EntityId drawPlainLineRun(Session& s, EntityId start) {
   RenderState& r = s.render;
   const DrawModes& m = r.modes;
-  if (r.canvas != &r.screen || !r.screen.defersLines() || m.deviceOutput || m.extentsOnly || m.preview1 ||
-      m.preview2 || r.view.viewType != 0 || !s.sv.on(kSwDrawingEnabled)) {
-    return false;
+  if (start == kNoEntity || r.canvas != &r.screen || !r.screen.defersLines() || m.deviceOutput || m.extentsOnly ||
+      m.preview1 || m.preview2 || r.view.viewType != 0 || !s.sv.on(kSwDrawingEnabled)) {
+    return start;
   }
   const Pen pen = r.screen.pen();
-  if (pen.style != PenStyle::Solid || pen.mode == RasterOp::Nop) return false;
-  const PlainLineContext context = plainLineContext(s, pen.mode);
-  std::vector<EntityId>& ids = r.plainLines;
-  ids.clear();
+  if (pen.style != PenStyle::Solid || pen.mode == RasterOp::Nop) return start;
   const Drawing& d = s.drawing;
-  for (EntityId e = start; e != kNoEntity; e = d.next(e)) {
-    d.arena.prefetch(d.next(e));
-    if (d.isErased(e)) continue;
-    const std::span<const uint8_t> rec = d.bytes(e);
-    if (!isPlainLine(rec) || !context.handles(s, rec)) return false;
-    ids.push_back(e);
+  // A look ahead before the context is set up: a short run (most lists but the largest) is drawn one by
+  // one at once, so a list of mixed entities costs no more than its own loop.
+  {
+    std::vector<EntityId>& ids = r.plainLines;
+    ids.clear();
+    EntityId e = start;
+    for (; e != kNoEntity && ids.size() < kParallelRun; e = d.next(e)) {
+      if (d.isErased(e)) continue;
+      const std::span<const uint8_t> rec = d.bytes(e);
+      if (!isPlainLine(rec)) break;
+      if (!drawsPlainOrNothing(s, rec, layerWord(s.sv, ConstEntityView(rec).layer()), m.forceVisible)) break;
+      ids.push_back(e);
+    }
+    if (ids.size() < kParallelRun) {
+      for (EntityId id : ids) drawEntity(s, id, false);
+      return e;
+    }
   }
-  if (ids.size() < kParallelLines) return false;
+  const PlainLineContext context = plainLineContext(s, pen.mode);
+  // Gathers up to a piece of the run from e into ids; returns where it stopped (the end, or the first
+  // record of the list that is no plain line).
+  const auto gather = [&](EntityId e, std::vector<EntityId>& ids) {
+    ids.clear();
+    for (; e != kNoEntity && ids.size() < kParallelPiece; e = d.next(e)) {
+      d.arena.prefetch(d.next(e));
+      if (d.isErased(e)) continue;
+      const std::span<const uint8_t> rec = d.bytes(e);
+      if (!isPlainLine(rec) || !context.handles(s, rec)) break;
+      ids.push_back(e);
+    }
+    return e;
+  };
+  std::vector<EntityId>* piece = &r.plainLines;
+  std::vector<EntityId>* following = &r.plainLinesNext;
+  EntityId at = gather(start, *piece);
   const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParallelThreads);
   std::vector<RasterCanvas::LineBatch>& batches = r.lineBatches;
   batches.resize(threads);
-  // In pieces, so that the batches stay small; each piece is drawn before the next.
-  for (size_t from = 0; from < ids.size(); from += kParallelPiece) {
-    const size_t to = std::min(ids.size(), from + kParallelPiece), per = (to - from + threads - 1) / threads;
+  // Each piece is worked out on the threads while this one gathers the next, and drawn before it.
+  while (!piece->empty()) {
+    const std::vector<EntityId>& ids = *piece;
+    const size_t per = (ids.size() + threads - 1) / threads;
     for (RasterCanvas::LineBatch& b : batches) b.reset(r.screen);
     auto work = [&](size_t t) {
-      const size_t end = std::min(to, from + (t + 1) * per);
-      for (size_t i = from + t * per; i < end; ++i) context.add(d.bytes(ids[i]), batches[t]);
+      const size_t end = std::min(ids.size(), (t + 1) * per);
+      for (size_t i = t * per; i < end; ++i) context.add(d.bytes(ids[i]), batches[t]);
     };
     std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t) {
+    for (size_t t = 0; t < threads; ++t) {
       try {
         workers.emplace_back(work, t);
       } catch (const std::system_error&) {
         work(t);  // no thread to be had: this one does the part
       }
     }
-    work(0);
+    const EntityId next = piece->size() == kParallelPiece ? gather(at, *following) : at;
+    if (piece->size() < kParallelPiece) following->clear();
     for (std::thread& w : workers) w.join();
     r.screen.drawBatches(batches);
+    if (following->empty()) {
+      leaveStateOfLastLine(s, ids);
+      return next;
+    }
+    at = next;
+    std::swap(piece, following);
   }
-  leaveStateOfLastLine(s, ids);
-  return true;
+  return at;
 }
 
 void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool erase) {

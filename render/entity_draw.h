@@ -13,10 +13,11 @@ struct Session;
 // The entry the other subsystems use.
 void drawEntity(Session& s, std::span<const uint8_t> record, bool erase);
 void drawEntity(Session& s, EntityId id, bool erase);
-// Draws the list from `start` as drawEntity would, one entity after the other, when it holds nothing but
-// plain single lines (the drawings of millions of entities): their pixels are worked out on several
-// threads. False, having drawn nothing, for any other list or any target but the screen.
-bool drawPlainLinesInParallel(Session& s, EntityId start);
+// Draws the run of plain single lines (erased records skipped) that starts the list at `start`, as
+// drawEntity would, one after the other; a long run (the drawings of millions of entities) has its pixels
+// worked out on several threads. Returns the first record not drawn: the end of the list, or one that is
+// no plain line. Draws nothing, returning start, for any target but the screen.
+EntityId drawPlainLineRun(Session& s, EntityId start);
 // The extents of a two-point polyline that draws solid or not at all, added straight from its vertices
 // (what drawing it in extents mode would add); false, and nothing added, for any other record.
 bool addPlainLineExtents(Session& s, std::span<const uint8_t> record);

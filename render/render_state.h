@@ -160,7 +160,8 @@ struct RenderState {
 
   RasterCanvas screen;        // the drawing area
   Canvas* canvas = &screen;   // where drawing goes: the screen, an off-screen bitmap, the printer page
-  std::vector<uint32_t> plainLines;  // the entity ids of a redraw drawn on several threads
+  // The entity ids of a run of plain lines drawn on several threads: the piece being drawn and the next.
+  std::vector<uint32_t> plainLines, plainLinesNext;
   std::vector<RasterCanvas::LineBatch> lineBatches;  // their pixel lines, a batch per thread
 
   // Draws the file of a drawing reference in place (the drawing-file reader, which the session sets up:

@@ -540,8 +540,7 @@ void drawList(Session& s, EntityId start) {
   const bool highlight1 = modes.highlight1, highlight2 = modes.highlight2;
   modes.highlight1 = modes.highlight2 = false;
   const bool only3D = s.render.view.viewType != 0;
-  const bool drawn = drawPlainLinesInParallel(s, start);
-  for (EntityId e = drawn ? kNoEntity : start; e; e = s.drawing.next(e)) {
+  for (EntityId e = drawPlainLineRun(s, start); e; e = drawPlainLineRun(s, s.drawing.next(e))) {
     s.drawing.arena.prefetch(s.drawing.next(e));
     if (s.drawing.isErased(e) || (only3D && !is3DEntity(s.drawing, e))) continue;
     const std::span<const uint8_t> bytes = s.drawing.bytes(e);

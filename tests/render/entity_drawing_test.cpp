@@ -785,7 +785,8 @@ namespace {
 // A redraw of a list of plain lines works their pixels out on several threads; the picture and the state
 // it leaves (current colour, pen) must be those of drawing the lines one by one. The drawing mixes colours
 // by entity and by layer, a layer that is off, selected lines, invisible line types and lines beyond the
-// view; then one dashed line, and then one wide line, make the redraw go one by one.
+// view. A dashed or a wide line is drawn one by one between the runs of plain lines around it: at the
+// head, in the middle of the list, and with one run too short for threads.
 class ParallelLines : public EntityDrawing {
  protected:
   void SetUp() override {
@@ -835,12 +836,17 @@ class ParallelLines : public EntityDrawing {
 
 TEST_F(ParallelLines, RedrawGivesThePictureOfDrawingOneByOne) {
   expectSame(redrawn(), oneByOne());
-  const EntityView head(s().drawing.bytes(s().drawing.head));
-  head.set8(18, 2);
-  expectSame(redrawn(), oneByOne());
-  head.set8(18, 1);
+  std::vector<EntityId> list;
+  for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) list.push_back(e);
+  const auto record = [&](size_t k) { return EntityView(s().drawing.bytes(list[k])); };
+  for (size_t k : {size_t{0}, size_t{35000}, size_t{60000}}) {
+    SCOPED_TRACE(k);
+    record(k).set8(18, 2);  // dashed
+    expectSame(redrawn(), oneByOne());
+    record(k).set8(18, 1);
+  }
   s().sv.setSw(46, true);
-  EntityView(s().drawing.bytes(s().drawing.head)).setWidth(3);
+  record(35000).setWidth(3);
   expectSame(redrawn(), oneByOne());
 }
 
