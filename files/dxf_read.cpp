@@ -1074,6 +1074,9 @@ DxfReadResult DxfReader::run() {
       utf8_ = g_.code == 1 && g_.length == 6 && std::string_view(g_.value, 6) >= "AC1021";
       continue;
     }
+    // A layer name outside the sections read (the header's current layer, blocks not read) is given a
+    // layer like any other.
+    if (g_.code == 8) layerNumber(g_.text());
     if (g_.code != 2) continue;
     SectionEnd end = SectionEnd::Continue;
     if (g_.text() == "LAYER" && (settings_ & 4) && firstPass_) {

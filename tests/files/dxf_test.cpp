@@ -219,6 +219,26 @@ TEST_F(DxfImportTest, NamedLayersContinueAfterTheLastOneGiven) {
   EXPECT_EQ(str(748), "Doors");
 }
 
+// Every layer name outside the LAYER table is mapped, wherever it stands: the header's current layer, an
+// entity of a BLOCKS section that is not read.
+TEST_F(DxfImportTest, LayerNamesOutsideTheSectionsReadAreMappedToo) {
+  s().sv.setI(kDxfSettings, s().sv.i(kDxfSettings) & ~8);
+  const std::string image =
+      "0\nSECTION\n2\nHEADER\n9\n$CLAYER\n8\nWalls\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n8\nBlockLayer\n0\nLINE\n8\nInBlock\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nDoors\n11\n1\n0\nLINE\n8\nWalls\n11\n2\n0\nENDSEC\n0\nEOF\n";
+  importText(image);
+  EXPECT_EQ(str(745), "Walls");
+  EXPECT_EQ(str(746), "BlockLayer");
+  EXPECT_EQ(str(747), "InBlock");
+  EXPECT_EQ(str(748), "Doors");
+  EXPECT_EQ(findBlock(d(), "B"), -1);
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(view(e[0]).layer(), 4);
+  EXPECT_EQ(view(e[1]).layer(), 1);
+}
+
 TEST_F(DxfImportTest, ArcsAndCircles) {
   import("arcs.dxf");
   const auto e = inOrder();
