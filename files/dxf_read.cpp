@@ -60,7 +60,8 @@ struct EntityGroups {
   int g66 = 0, g70 = 0, g71 = 0, g72 = 0, g73 = 0, g74 = 0;
   double extrusionX = 0, extrusionY = 0, extrusionZ = 1;
   std::string t1, t2, t3;
-  std::vector<Point2> vertices;  // LWPOLYLINE
+  std::vector<Point2> vertices;  // LWPOLYLINE, with the bulge of the segment each one starts
+  std::vector<double> bulges;
 
   void reset(int font) {
     a = Attributes{};
@@ -77,6 +78,7 @@ struct EntityGroups {
     t2.clear();
     t3.clear();
     vertices.clear();
+    bulges.clear();
   }
   Point2 p(int i) const { return {x[i], y[i]}; }
   // Mirrored 2D geometry is written with the extrusion direction (0, 0, -1): the entity's own x axis
@@ -153,6 +155,7 @@ class DxfReader {
   void startPolyline(const EntityGroups& e);
   void vertex(const EntityGroups& e);
   void finishPolyline();
+  void storeWithArcs(bool closed, bool is3D, const Attributes& a);
   void storeRun(std::span<const Vertex3> v, size_t from, size_t to, bool is3D, const Attributes& a);
   void bulgeArc(Vertex3 p1, Vertex3 p2, double bulge, bool is3D, const Attributes& a);
   TextPlacement placeText(const EntityGroups& e, bool mtext, bool attribute) const;
@@ -406,7 +409,10 @@ void DxfReader::applyGroup(EntityGroups& e) {
     case 39: e.thickness = v; return;
     case 40: e.g40 = v, e.has40 = true; return;
     case 41: e.g41 = v, e.has41 = true; return;
-    case 42: e.g42 = v, e.has42 = true; return;
+    case 42:
+      e.g42 = v, e.has42 = true;
+      if (!e.bulges.empty()) e.bulges.back() = v;
+      return;
     case 50: e.g50 = v, e.has50 = true; return;
     case 51: e.g51 = v; return;
     case 66: e.g66 = g_.integer; return;
@@ -428,7 +434,10 @@ void DxfReader::applyGroup(EntityGroups& e) {
   if (c >= 10 && c <= 13) {
     e.x[c - 10] = v;
     e.point[c - 10] = true;
-    if (c == 10) e.vertices.push_back({v, 0});
+    if (c == 10) {
+      e.vertices.push_back({v, 0});
+      e.bulges.push_back(0);
+    }
   } else if (c >= 20 && c <= 23) {
     e.y[c - 20] = v;
     if (c == 20 && !e.vertices.empty()) e.vertices.back().y = v;
@@ -736,10 +745,13 @@ void DxfReader::storeRun(std::span<const Vertex3> v, size_t from, size_t to, boo
 
 void DxfReader::lwpolyline(const EntityGroups& e) {
   polyVertices_.clear();
+  polyBulges_.clear();
   const double sign = e.mirrored() ? -1 : 1;
-  for (const Point2& p : e.vertices) polyVertices_.push_back({sign * p.x, p.y, 0});
-  if ((e.g70 & 1) && !polyVertices_.empty()) polyVertices_.push_back(polyVertices_.front());
-  storeRun(polyVertices_, 0, polyVertices_.empty() ? 0 : polyVertices_.size() - 1, false, e.a);
+  for (size_t i = 0; i < e.vertices.size(); ++i) {
+    polyVertices_.push_back({sign * e.vertices[i].x, e.vertices[i].y, 0});
+    polyBulges_.push_back(sign * e.bulges[i]);
+  }
+  storeWithArcs(e.g70 & 1, false, e.a);
 }
 
 void DxfReader::startPolyline(const EntityGroups& e) {
@@ -800,18 +812,25 @@ void DxfReader::finishPolyline() {
     }
     return;
   }
-  if (polyFlags_ & 1) {
+  storeWithArcs(polyFlags_ & 1, is3D, polyAttributes_);
+}
+
+// The polyline of polyVertices_ with polyBulges_: straight runs as plines, each bulged segment as an arc.
+void DxfReader::storeWithArcs(bool closed, bool is3D, const Attributes& a) {
+  std::vector<Vertex3>& v = polyVertices_;
+  if (v.empty()) return;
+  if (closed) {
     v.push_back(v.front());
     polyBulges_.push_back(0);
   }
   size_t from = 0;
   for (size_t i = 0; i + 1 < v.size() && !stopped(); ++i) {
     if (polyBulges_[i] == 0) continue;
-    storeRun(v, from, i, is3D, polyAttributes_);
-    bulgeArc(v[i], v[i + 1], polyBulges_[i], is3D, polyAttributes_);
+    storeRun(v, from, i, is3D, a);
+    bulgeArc(v[i], v[i + 1], polyBulges_[i], is3D, a);
     from = i + 1;
   }
-  storeRun(v, from, v.size() - 1, is3D, polyAttributes_);
+  storeRun(v, from, v.size() - 1, is3D, a);
 }
 
 // Text geometry: an aligned text is placed at its alignment point; mirror flags turn the width and
@@ -1062,7 +1081,8 @@ DxfReadResult DxfReader::run() {
     result_.binary = true;
     failed_ = true;
     result_.errorLine = 1;
-    showErrorBox(s_, s_.message(kMsgDxfError) + "1 (binary DXF)");
+    // Its first line is no group code: the message of any file damaged there, from the message table.
+    showErrorBox(s_, s_.message(kMsgDxfError) + "1");
   }
   result_.passes = 1;
   while (!stopped()) {

@@ -166,6 +166,16 @@ void expectNear(Point2 p, double x, double y) {
   EXPECT_NEAR(p.y, y, 1e-9);
 }
 
+// The point halfway along the counter-clockwise arc of a record.
+Point2 arcMiddle(const ConstArcView& a) {
+  const Point2 c = a.centre(), s = a.start(), e = a.end();
+  const double r = std::hypot(s.x - c.x, s.y - c.y);
+  const double from = std::atan2(s.y - c.y, s.x - c.x);
+  double sweep = std::atan2(e.y - c.y, e.x - c.x) - from;
+  if (sweep <= 0) sweep += 2 * kPi;
+  return {c.x + r * std::cos(from + sweep / 2), c.y + r * std::sin(from + sweep / 2)};
+}
+
 TEST_F(DxfImportTest, LinesAndPointsTakeTheirClassFromZAndTheirLayerFromTheName) {
   const DxfReadResult r = import("lines.dxf");
   EXPECT_EQ(r.errorLine, 0);
@@ -403,6 +413,40 @@ TEST_F(DxfImportTest, LwpolylineEllipseAndTheLog) {
   EXPECT_EQ(text.substr(text.size() - 5), "EOF\r\n");
 }
 
+// LWPOLYLINE bulges make arcs as those of POLYLINE do, the closing segment's too; mirrored, they turn.
+TEST_F(DxfImportTest, LwpolylineBulgesMakeArcs) {
+  const std::string image =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n42\n1\n10\n2\n20\n0\n10\n2\n20\n3\n"
+      "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n42\n1\n10\n2\n20\n0\n10\n2\n20\n3\n"
+      "210\n0\n220\n0\n230\n-1\n"
+      "0\nLWPOLYLINE\n90\n3\n70\n1\n10\n0\n20\n0\n10\n2\n20\n0\n10\n2\n20\n2\n42\n-0.5\n"
+      "0\nENDSEC\n0\nEOF\n";
+  importText(image);
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 6u);
+  ASSERT_EQ(view(e[0]).classCode(), kClassArc);
+  const ConstArcView plain(d().bytes(e[0]));
+  expectNear(plain.centre(), 1, 0);
+  expectNear(plain.start(), 0, 0);
+  expectNear(plain.end(), 2, 0);
+  expectNear(arcMiddle(plain), 1, -1);
+  ASSERT_EQ(poly(e[1]).vertexCount(), 2);
+  EXPECT_EQ(poly(e[1]).vertex(1).y, 3);
+
+  const ConstArcView mirrored(d().bytes(e[2]));
+  expectNear(mirrored.centre(), -1, 0);
+  expectNear(arcMiddle(mirrored), -1, -1);
+  EXPECT_EQ(poly(e[3]).vertex(1).x, -2);
+
+  // Closed, with the bulge on the closing segment: the pline of the straight sides, then that arc.
+  ASSERT_EQ(poly(e[4]).vertexCount(), 3);
+  ASSERT_EQ(view(e[5]).classCode(), kClassArc);
+  const ConstArcView closing(d().bytes(e[5]));
+  expectNear(closing.start(), 0, 0);
+  expectNear(closing.end(), 2, 2);
+}
+
 TEST_F(DxfImportTest, LogIsEmptyWhenEverythingWasRead) {
   home_.write("DXFIN.LOG", "old");
   import("lines.dxf");
@@ -604,11 +648,12 @@ TEST_F(DxfImportTest, MissingFileDoesNothing) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(DxfImportTest, BinaryFileIsNamedAsSuch) {
+TEST_F(DxfImportTest, BinaryFileStopsAtItsFirstLine) {
   const DxfReadResult r = importText(std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0ENTITIES", 31));
   EXPECT_TRUE(r.binary);
   EXPECT_TRUE(ids().empty());
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 1 (binary DXF)"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 1"}));
+  EXPECT_EQ(kind(), kOpDxfIn);
 }
 
 TEST_F(DxfImportTest, TheStatementImports) {
@@ -669,16 +714,6 @@ std::map<std::string, std::vector<Vertex3>> expectedPoints() {
 }
 
 void expectNear(Point2 p, const Vertex3& v) { expectNear(p, v.x, v.y); }
-
-// The point halfway along the counter-clockwise arc of a record.
-Point2 arcMiddle(const ConstArcView& a) {
-  const Point2 c = a.centre(), s = a.start(), e = a.end();
-  const double r = std::hypot(s.x - c.x, s.y - c.y);
-  const double from = std::atan2(s.y - c.y, s.x - c.x);
-  double sweep = std::atan2(e.y - c.y, e.x - c.x) - from;
-  if (sweep <= 0) sweep += 2 * kPi;
-  return {c.x + r * std::cos(from + sweep / 2), c.y + r * std::sin(from + sweep / 2)};
-}
 
 // A text's baseline and upward direction as the record places them: the height's sign turns the latter.
 void expectDirections(double angle, double height, const Vertex3& baseline, const Vertex3& up) {
