@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1128,11 +1129,24 @@ DxfReadResult importDxfImage(Session& s, std::string_view image, std::string_vie
 DxfReadResult importDxf(Session& s, std::string_view fileName) {
   const std::string name = resolvePath(s.shell.home, ".DXF", fileName);
   const std::string path = hostPath(name);
-  // Only a regular file: a device or a pipe could be read without end.
+  // The file status tells the script whether there was a file to read.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (ec) {
+    s.setIoResult(ioResultFromErrno(ec.value()));
+    return {};
+  }
+  // Only a regular file: a device or a pipe could be read without end.
+  if (!std::filesystem::is_regular_file(st)) {
+    s.setIoResult(kIoAccessDenied);
+    return {};
+  }
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {};
+  if (!f) {
+    s.setIoResult(ioResultFromErrno(errno));
+    return {};
+  }
+  s.setIoResult(kIoOk);
   LineSource source(f);
   return DxfReader(s, source, name).run();
 }

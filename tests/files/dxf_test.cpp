@@ -638,14 +638,19 @@ TEST_F(DxfImportTest, NothingReadStillRecordsTheImport) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// Nothing imported and no message; the file status says why.
 TEST_F(DxfImportTest, MissingFileDoesNothing) {
   const DxfReadResult r = importDxf(s(), "NOSUCH");
   EXPECT_FALSE(r.opened);
+  EXPECT_EQ(s().sv.i(77), kIoFileNotFound);
   // A device is no file to read: it would never end.
   std::filesystem::create_symlink("/dev/zero", home_ / "ZERO.DXF");
   EXPECT_FALSE(importDxf(s(), "zero").opened);
+  EXPECT_EQ(s().sv.i(77), kIoAccessDenied);
   EXPECT_EQ(kind(), 0);
   EXPECT_TRUE(boxes().empty());
+  import("lines.dxf");
+  EXPECT_EQ(s().sv.i(77), kIoOk);
 }
 
 TEST_F(DxfImportTest, BinaryFileStopsAtItsFirstLine) {
