@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -58,9 +59,10 @@ struct EntityGroups {
   double g40 = 0, g41 = 0, g42 = 0, g50 = 0, g51 = 0;
   bool has40 = false, has41 = false, has42 = false, has50 = false;
   int g66 = 0, g70 = 0, g71 = 0, g72 = 0, g73 = 0, g74 = 0;
-  double extrusionZ = 1;
+  double extrusionX = 0, extrusionY = 0, extrusionZ = 1;
   std::string t1, t2, t3;
-  std::vector<Point2> vertices;  // LWPOLYLINE
+  std::vector<Point2> vertices;  // LWPOLYLINE, with the bulge of the segment each one starts
+  std::vector<double> bulges;
 
   void reset(int font) {
     a = Attributes{};
@@ -71,14 +73,30 @@ struct EntityGroups {
     g40 = g41 = g42 = g50 = g51 = 0;
     has40 = has41 = has42 = has50 = false;
     g66 = g70 = g71 = g72 = g73 = g74 = 0;
+    extrusionX = extrusionY = 0;
     extrusionZ = 1;
     t1.clear();
     t2.clear();
     t3.clear();
     vertices.clear();
+    bulges.clear();
   }
   Point2 p(int i) const { return {x[i], y[i]}; }
+  // Mirrored 2D geometry is written with the extrusion direction (0, 0, -1): the entity's own x axis
+  // then points to world -x and its z axis downwards, so its points map (x, y, z) -> (-x, y, -z) and
+  // it turns the other way round. Other directions are not converted.
+  bool mirrored() const {
+    return extrusionZ < 0 && std::fabs(extrusionX) <= 1e-9 * -extrusionZ && std::fabs(extrusionY) <= 1e-9 * -extrusionZ;
+  }
 };
+
+// The counter-clockwise sweep from angle s to angle e, in (0, 2 pi]: a whole turn when they are equal.
+double ccwSweep(double s, double e) {
+  double sweep = std::fmod(e - s, 2 * kPi);
+  if (!std::isfinite(sweep)) return 2 * kPi;
+  if (sweep <= 0) sweep += 2 * kPi;
+  return sweep;
+}
 
 // Where a text ends up: the finished geometry of TEXT, MTEXT, ATTDEF and ATTRIB.
 struct TextPlacement {
@@ -138,6 +156,7 @@ class DxfReader {
   void startPolyline(const EntityGroups& e);
   void vertex(const EntityGroups& e);
   void finishPolyline();
+  void storeWithArcs(bool closed, bool is3D, const Attributes& a);
   void storeRun(std::span<const Vertex3> v, size_t from, size_t to, bool is3D, const Attributes& a);
   void bulgeArc(Vertex3 p1, Vertex3 p2, double bulge, bool is3D, const Attributes& a);
   TextPlacement placeText(const EntityGroups& e, bool mtext, bool attribute) const;
@@ -194,7 +213,7 @@ class DxfReader {
   std::vector<size_t> newBlocks_;
 
   // The polyline waiting for its vertices.
-  bool polyActive_ = false, polyMesh_ = false;
+  bool polyActive_ = false, polyMesh_ = false, polyMirrored_ = false;
   int polyFlags_ = 0;
   Attributes polyAttributes_;
   std::vector<Vertex3> polyVertices_;
@@ -391,7 +410,10 @@ void DxfReader::applyGroup(EntityGroups& e) {
     case 39: e.thickness = v; return;
     case 40: e.g40 = v, e.has40 = true; return;
     case 41: e.g41 = v, e.has41 = true; return;
-    case 42: e.g42 = v, e.has42 = true; return;
+    case 42:
+      e.g42 = v, e.has42 = true;
+      if (!e.bulges.empty()) e.bulges.back() = v;
+      return;
     case 50: e.g50 = v, e.has50 = true; return;
     case 51: e.g51 = v; return;
     case 66: e.g66 = g_.integer; return;
@@ -400,13 +422,23 @@ void DxfReader::applyGroup(EntityGroups& e) {
     case 72: e.g72 = g_.integer; return;
     case 73: e.g73 = g_.integer; return;
     case 74: e.g74 = g_.integer; return;
+    case 210:
+    case 220: {
+      // Not among the numeric codes of the group reader: a value that is no number leaves the default.
+      double n = 0;
+      if (dxf::parseNumber(g_.text(), n)) (c == 210 ? e.extrusionX : e.extrusionY) = n;
+      return;
+    }
     case 230: e.extrusionZ = v; return;
     default: break;
   }
   if (c >= 10 && c <= 13) {
     e.x[c - 10] = v;
     e.point[c - 10] = true;
-    if (c == 10) e.vertices.push_back({v, 0});
+    if (c == 10) {
+      e.vertices.push_back({v, 0});
+      e.bulges.push_back(0);
+    }
   } else if (c >= 20 && c <= 23) {
     e.y[c - 20] = v;
     if (c == 20 && !e.vertices.empty()) e.vertices.back().y = v;
@@ -563,8 +595,7 @@ int DxfReader::arcSegmentCount(int most) const {
 
 // Points of the counter-clockwise arc from angle s to angle e (a whole circle when they are equal).
 void DxfReader::arcOutline(Point2 c, double r, double s, double e, double z, std::vector<Vertex3>& out) const {
-  double sweep = e - s;
-  while (sweep <= 0) sweep += 2 * kPi;
+  const double sweep = ccwSweep(s, e);
   const int n = arcSegmentCount(kMaxPolyline3DVertices - 1);
   out.clear();
   for (int i = 0; i <= n; ++i) {
@@ -630,26 +661,41 @@ void DxfReader::solid(const EntityGroups& e, bool face) {
     storePolyline3D(std::span<const Vertex3>(v, n), e.a, spacing, fill);
     return;
   }
-  if (e.elevation != 0 || e.thickness != 0) {
+  // A 3DFACE lies in the world; the corners of SOLID and TRACE in the entity's own system.
+  const double sign = e.mirrored() ? -1 : 1;
+  const double elevation = sign * e.elevation, thickness = sign * e.thickness;
+  if (elevation != 0 || thickness != 0) {
     outline_.clear();
-    for (size_t i = 0; i < n; ++i) outline_.push_back({e.x[order[i]], e.y[order[i]], e.elevation});
+    for (size_t i = 0; i < n; ++i) outline_.push_back({sign * e.x[order[i]], e.y[order[i]], elevation});
     outline_.push_back(outline_.front());
-    extrude(outline_, e.thickness, e.a);
+    extrude(outline_, thickness, e.a);
     return;
   }
   Point2 v[4];
-  for (size_t i = 0; i < n; ++i) v[i] = e.p(order[i]);
+  for (size_t i = 0; i < n; ++i) v[i] = {sign * e.x[order[i]], e.y[order[i]]};
   storePolyline(std::span<const Point2>(v, n), e.a, spacing, fill);
 }
 
 void DxfReader::arc(const EntityGroups& e, bool circle) {
-  const Point2 c = e.p(0);
+  Point2 c = e.p(0);
   const double r = e.g40;
   double s = circle ? 0 : radians(e.g50), t = circle ? 0 : radians(e.g51);
   if (std::fabs(t - 2 * kPi) <= 1e-6) t = 0;
-  if (e.elevation != 0 || e.thickness != 0) {
-    arcOutline(c, r, s, t, e.elevation, outline_);
-    extrude(outline_, e.thickness, e.a);
+  double elevation = e.elevation, thickness = e.thickness;
+  if (e.mirrored()) {
+    // An angle a of the entity is pi - a in the world, and the arc runs from its end to its start.
+    c.x = -c.x;
+    if (!circle) {
+      const double start = kPi - t, end = kPi - s;
+      s = start;
+      t = end;
+    }
+    elevation = -elevation;
+    thickness = -thickness;
+  }
+  if (elevation != 0 || thickness != 0) {
+    arcOutline(c, r, s, t, elevation, outline_);
+    extrude(outline_, thickness, e.a);
     return;
   }
   storeArc(c, {c.x + r * std::cos(s), c.y + r * std::sin(s)}, {c.x + r * std::cos(t), c.y + r * std::sin(t)}, e.a);
@@ -662,15 +708,16 @@ void DxfReader::ellipse(const EntityGroups& e) {
   const double ratio = e.has40 ? e.g40 : 1;
   const double rotation = std::atan2(ay, ax);
   const double s = e.has41 ? e.g41 : 0, t = e.has42 ? e.g42 : 2 * kPi;
-  double sweep = t - s;
-  while (sweep <= 0) sweep += 2 * kPi;
+  const double sweep = ccwSweep(s, t);
+  // The minor axis stands counter-clockwise of the major one seen along the extrusion direction.
+  const double minor = e.mirrored() ? -ratio : ratio;
   const int n = arcSegmentCount(kMaxPolylineVertices - 1);
   std::vector<Point2>& points = flat_;
   points.clear();
   const double cr = std::cos(rotation), sr = std::sin(rotation);
   for (int i = 0; i <= n; ++i) {
     const double a = s + sweep * i / n;
-    const double px = major * std::cos(a), py = major * std::sin(a) * ratio;
+    const double px = major * std::cos(a), py = major * std::sin(a) * minor;
     points.push_back({c.x + px * cr - py * sr, c.y + px * sr + py * cr});
   }
   storePolyline(points, e.a, 0, static_cast<uint8_t>(e.a.tline));
@@ -699,15 +746,21 @@ void DxfReader::storeRun(std::span<const Vertex3> v, size_t from, size_t to, boo
 
 void DxfReader::lwpolyline(const EntityGroups& e) {
   polyVertices_.clear();
-  for (const Point2& p : e.vertices) polyVertices_.push_back({p.x, p.y, 0});
-  if ((e.g70 & 1) && !polyVertices_.empty()) polyVertices_.push_back(polyVertices_.front());
-  storeRun(polyVertices_, 0, polyVertices_.empty() ? 0 : polyVertices_.size() - 1, false, e.a);
+  polyBulges_.clear();
+  const double sign = e.mirrored() ? -1 : 1;
+  for (size_t i = 0; i < e.vertices.size(); ++i) {
+    polyVertices_.push_back({sign * e.vertices[i].x, e.vertices[i].y, 0});
+    polyBulges_.push_back(sign * e.bulges[i]);
+  }
+  storeWithArcs(e.g70 & 1, false, e.a);
 }
 
 void DxfReader::startPolyline(const EntityGroups& e) {
   polyActive_ = true;
   polyFlags_ = e.g70;
   polyMesh_ = e.g71 != 0 || e.g72 != 0 || e.g73 != 0 || e.g74 != 0;
+  // 3D polylines (bit 3) and meshes (bits 4 and 6) lie in the world; 2D ones in their own system.
+  polyMirrored_ = !polyMesh_ && !(e.g70 & (8 | 16 | 64)) && e.mirrored();
   polyAttributes_ = e.a;
   polyVertices_.clear();
   polyBulges_.clear();
@@ -717,8 +770,10 @@ void DxfReader::vertex(const EntityGroups& e) {
   if (!polyActive_) return;
   // A face record of a polyface mesh carries vertex numbers, not a point.
   if ((e.g70 & 128) && !(e.g70 & 64)) return;
-  polyVertices_.push_back({e.x[0], e.y[0], e.hasElevation ? e.elevation : e.z[0]});
-  polyBulges_.push_back(polyMesh_ || !e.has42 ? 0 : e.g42);
+  const double sign = polyMirrored_ ? -1 : 1;
+  polyVertices_.push_back({sign * e.x[0], e.y[0], sign * (e.hasElevation ? e.elevation : e.z[0])});
+  // A mirrored arc turns the other way.
+  polyBulges_.push_back(polyMesh_ || !e.has42 ? 0 : sign * e.g42);
 }
 
 // The arc of a bulged segment: bulge = tan(sweep / 4), counter-clockwise for a positive bulge.
@@ -758,18 +813,25 @@ void DxfReader::finishPolyline() {
     }
     return;
   }
-  if (polyFlags_ & 1) {
+  storeWithArcs(polyFlags_ & 1, is3D, polyAttributes_);
+}
+
+// The polyline of polyVertices_ with polyBulges_: straight runs as plines, each bulged segment as an arc.
+void DxfReader::storeWithArcs(bool closed, bool is3D, const Attributes& a) {
+  std::vector<Vertex3>& v = polyVertices_;
+  if (v.empty()) return;
+  if (closed) {
     v.push_back(v.front());
     polyBulges_.push_back(0);
   }
   size_t from = 0;
   for (size_t i = 0; i + 1 < v.size() && !stopped(); ++i) {
     if (polyBulges_[i] == 0) continue;
-    storeRun(v, from, i, is3D, polyAttributes_);
-    bulgeArc(v[i], v[i + 1], polyBulges_[i], is3D, polyAttributes_);
+    storeRun(v, from, i, is3D, a);
+    bulgeArc(v[i], v[i + 1], polyBulges_[i], is3D, a);
     from = i + 1;
   }
-  storeRun(v, from, v.size() - 1, is3D, polyAttributes_);
+  storeRun(v, from, v.size() - 1, is3D, a);
 }
 
 // Text geometry: an aligned text is placed at its alignment point; mirror flags turn the width and
@@ -781,7 +843,9 @@ TextPlacement DxfReader::placeText(const EntityGroups& e, bool mtext, bool attri
   const double factor = e.has41 && !mtext ? e.g41 : 1;
   if (mtext) {
     if (e.g71 >= 1 && e.g71 <= 9) t.flags = kAttachmentFlags[e.g71 - 1];
-    t.angle = e.point[1] && (e.x[1] != 0 || e.y[1] != 0) ? std::atan2(e.y[1], e.x[1]) : radians(e.g50);
+    // The x-axis direction lies in the world; a rotation angle is measured in the entity's own system.
+    if (e.point[1] && (e.x[1] != 0 || e.y[1] != 0)) t.angle = std::atan2(e.y[1], e.x[1]);
+    else t.angle = e.mirrored() ? kPi - radians(e.g50) : radians(e.g50);
     t.width = factor * t.height;
     if (e.extrusionZ == -1) t.height = -t.height;
   } else {
@@ -795,6 +859,12 @@ TextPlacement DxfReader::placeText(const EntityGroups& e, bool mtext, bool attri
     t.width = factor * t.height;
     if (e.g71 & 2) t.width = -t.width;
     if (e.g71 & 4) t.height = -t.height;
+    if (e.mirrored()) {
+      // The baseline turns to pi - a and the characters' upward direction to the other side of it.
+      t.at.x = -t.at.x;
+      t.angle = kPi - t.angle;
+      t.height = -t.height;
+    }
   }
   t.flags = static_cast<uint8_t>(t.flags | ((e.a.font & 0x0F) << 4));
   if (e.g70 & 2) t.attributeFlags = 0;
@@ -896,6 +966,13 @@ void DxfReader::insert(const EntityGroups& e, bool dimension) {
   p.f.yScale = !dimension && e.has42 ? e.g42 : 1;
   p.f.rotation = dimension ? 0 : reduceAngle(radians(e.g50));
   p.f.insertionPoint = dimension ? e.p(2) : e.p(0);
+  if (e.mirrored()) {
+    // Mirrored about the world's y axis after the scale and the rotation: the same as the x scale
+    // negated and the angle a turned to -a.
+    p.f.insertionPoint.x = -p.f.insertionPoint.x;
+    p.f.xScale = -p.f.xScale;
+    if (p.f.rotation != 0) p.f.rotation = reduceAngle(-p.f.rotation);
+  }
   p.tags.clear();
   p.variable.clear();
   const BlockDefinition& def = d_.blocks[static_cast<size_t>(block)];
@@ -1005,7 +1082,8 @@ DxfReadResult DxfReader::run() {
     result_.binary = true;
     failed_ = true;
     result_.errorLine = 1;
-    showErrorBox(s_, s_.message(kMsgDxfError) + "1 (binary DXF)");
+    // Its first line is no group code: the message of any file damaged there, from the message table.
+    showErrorBox(s_, s_.message(kMsgDxfError) + "1");
   }
   result_.passes = 1;
   while (!stopped()) {
@@ -1017,6 +1095,9 @@ DxfReadResult DxfReader::run() {
       utf8_ = g_.code == 1 && g_.length == 6 && std::string_view(g_.value, 6) >= "AC1021";
       continue;
     }
+    // A layer name outside the sections read (the header's current layer, blocks not read) is given a
+    // layer like any other.
+    if (g_.code == 8) layerNumber(g_.text());
     if (g_.code != 2) continue;
     SectionEnd end = SectionEnd::Continue;
     if (g_.text() == "LAYER" && (settings_ & 4) && firstPass_) {
@@ -1048,11 +1129,24 @@ DxfReadResult importDxfImage(Session& s, std::string_view image, std::string_vie
 DxfReadResult importDxf(Session& s, std::string_view fileName) {
   const std::string name = resolvePath(s.shell.home, ".DXF", fileName);
   const std::string path = hostPath(name);
-  // Only a regular file: a device or a pipe could be read without end.
+  // The file status tells the script whether there was a file to read.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (ec) {
+    s.setIoResult(ioResultFromErrno(ec.value()));
+    return {};
+  }
+  // Only a regular file: a device or a pipe could be read without end.
+  if (!std::filesystem::is_regular_file(st)) {
+    s.setIoResult(kIoAccessDenied);
+    return {};
+  }
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {};
+  if (!f) {
+    s.setIoResult(ioResultFromErrno(errno));
+    return {};
+  }
+  s.setIoResult(kIoOk);
   LineSource source(f);
   return DxfReader(s, source, name).run();
 }

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <sstream>
 
 #include "drawing/blocks.h"
+#include "drawing/edit.h"
 #include "drawing/undo.h"
 #include "files/dxf.h"
 #include "files/dxf_groups.h"
@@ -164,6 +166,16 @@ void expectNear(Point2 p, double x, double y) {
   EXPECT_NEAR(p.y, y, 1e-9);
 }
 
+// The point halfway along the counter-clockwise arc of a record.
+Point2 arcMiddle(const ConstArcView& a) {
+  const Point2 c = a.centre(), s = a.start(), e = a.end();
+  const double r = std::hypot(s.x - c.x, s.y - c.y);
+  const double from = std::atan2(s.y - c.y, s.x - c.x);
+  double sweep = std::atan2(e.y - c.y, e.x - c.x) - from;
+  if (sweep <= 0) sweep += 2 * kPi;
+  return {c.x + r * std::cos(from + sweep / 2), c.y + r * std::sin(from + sweep / 2)};
+}
+
 TEST_F(DxfImportTest, LinesAndPointsTakeTheirClassFromZAndTheirLayerFromTheName) {
   const DxfReadResult r = import("lines.dxf");
   EXPECT_EQ(r.errorLine, 0);
@@ -215,6 +227,26 @@ TEST_F(DxfImportTest, NamedLayersContinueAfterTheLastOneGiven) {
   EXPECT_EQ(view(e[1]).layer(), 1);  // found
   EXPECT_EQ(view(e[3]).layer(), 4);  // after the last one given, past the taken 747
   EXPECT_EQ(str(748), "Doors");
+}
+
+// Every layer name outside the LAYER table is mapped, wherever it stands: the header's current layer, an
+// entity of a BLOCKS section that is not read.
+TEST_F(DxfImportTest, LayerNamesOutsideTheSectionsReadAreMappedToo) {
+  s().sv.setI(kDxfSettings, s().sv.i(kDxfSettings) & ~8);
+  const std::string image =
+      "0\nSECTION\n2\nHEADER\n9\n$CLAYER\n8\nWalls\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n8\nBlockLayer\n0\nLINE\n8\nInBlock\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nDoors\n11\n1\n0\nLINE\n8\nWalls\n11\n2\n0\nENDSEC\n0\nEOF\n";
+  importText(image);
+  EXPECT_EQ(str(745), "Walls");
+  EXPECT_EQ(str(746), "BlockLayer");
+  EXPECT_EQ(str(747), "InBlock");
+  EXPECT_EQ(str(748), "Doors");
+  EXPECT_EQ(findBlock(d(), "B"), -1);
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(view(e[0]).layer(), 4);
+  EXPECT_EQ(view(e[1]).layer(), 1);
 }
 
 TEST_F(DxfImportTest, ArcsAndCircles) {
@@ -379,6 +411,40 @@ TEST_F(DxfImportTest, LwpolylineEllipseAndTheLog) {
   ASSERT_EQ(text.substr(0, name.size() + 2), name + "\r\n");
   EXPECT_NE(text.find(": HATCH\r\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 5), "EOF\r\n");
+}
+
+// LWPOLYLINE bulges make arcs as those of POLYLINE do, the closing segment's too; mirrored, they turn.
+TEST_F(DxfImportTest, LwpolylineBulgesMakeArcs) {
+  const std::string image =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n42\n1\n10\n2\n20\n0\n10\n2\n20\n3\n"
+      "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n42\n1\n10\n2\n20\n0\n10\n2\n20\n3\n"
+      "210\n0\n220\n0\n230\n-1\n"
+      "0\nLWPOLYLINE\n90\n3\n70\n1\n10\n0\n20\n0\n10\n2\n20\n0\n10\n2\n20\n2\n42\n-0.5\n"
+      "0\nENDSEC\n0\nEOF\n";
+  importText(image);
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 6u);
+  ASSERT_EQ(view(e[0]).classCode(), kClassArc);
+  const ConstArcView plain(d().bytes(e[0]));
+  expectNear(plain.centre(), 1, 0);
+  expectNear(plain.start(), 0, 0);
+  expectNear(plain.end(), 2, 0);
+  expectNear(arcMiddle(plain), 1, -1);
+  ASSERT_EQ(poly(e[1]).vertexCount(), 2);
+  EXPECT_EQ(poly(e[1]).vertex(1).y, 3);
+
+  const ConstArcView mirrored(d().bytes(e[2]));
+  expectNear(mirrored.centre(), -1, 0);
+  expectNear(arcMiddle(mirrored), -1, -1);
+  EXPECT_EQ(poly(e[3]).vertex(1).x, -2);
+
+  // Closed, with the bulge on the closing segment: the pline of the straight sides, then that arc.
+  ASSERT_EQ(poly(e[4]).vertexCount(), 3);
+  ASSERT_EQ(view(e[5]).classCode(), kClassArc);
+  const ConstArcView closing(d().bytes(e[5]));
+  expectNear(closing.start(), 0, 0);
+  expectNear(closing.end(), 2, 2);
 }
 
 TEST_F(DxfImportTest, LogIsEmptyWhenEverythingWasRead) {
@@ -572,21 +638,27 @@ TEST_F(DxfImportTest, NothingReadStillRecordsTheImport) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// Nothing imported and no message; the file status says why.
 TEST_F(DxfImportTest, MissingFileDoesNothing) {
   const DxfReadResult r = importDxf(s(), "NOSUCH");
   EXPECT_FALSE(r.opened);
+  EXPECT_EQ(s().sv.i(77), kIoFileNotFound);
   // A device is no file to read: it would never end.
   std::filesystem::create_symlink("/dev/zero", home_ / "ZERO.DXF");
   EXPECT_FALSE(importDxf(s(), "zero").opened);
+  EXPECT_EQ(s().sv.i(77), kIoAccessDenied);
   EXPECT_EQ(kind(), 0);
   EXPECT_TRUE(boxes().empty());
+  import("lines.dxf");
+  EXPECT_EQ(s().sv.i(77), kIoOk);
 }
 
-TEST_F(DxfImportTest, BinaryFileIsNamedAsSuch) {
+TEST_F(DxfImportTest, BinaryFileStopsAtItsFirstLine) {
   const DxfReadResult r = importText(std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0ENTITIES", 31));
   EXPECT_TRUE(r.binary);
   EXPECT_TRUE(ids().empty());
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 1 (binary DXF)"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 1"}));
+  EXPECT_EQ(kind(), kOpDxfIn);
 }
 
 TEST_F(DxfImportTest, TheStatementImports) {
@@ -628,6 +700,232 @@ TEST_F(DxfImportTest, DamageKeepsWhatWasReadBefore) {
   const DxfReadResult huge = importText(head + "0\nLWPOLYLINE\n90\n1e300\n0\nENDSEC\n0\nEOF\n");
   EXPECT_EQ(huge.errorLine, 18);
 }
+
+// ---- mirrored entities ---------------------------------------------------------------------------------
+
+// mirrored.expect: per line a name and the world points ezdxf computes for that entity, three numbers each.
+std::map<std::string, std::vector<Vertex3>> expectedPoints() {
+  std::map<std::string, std::vector<Vertex3>> out;
+  std::istringstream in(fixture("mirrored.expect"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    Vertex3 v;
+    while (words >> v.x >> v.y >> v.z) out[name].push_back(v);
+  }
+  return out;
+}
+
+void expectNear(Point2 p, const Vertex3& v) { expectNear(p, v.x, v.y); }
+
+// A text's baseline and upward direction as the record places them: the height's sign turns the latter.
+void expectDirections(double angle, double height, const Vertex3& baseline, const Vertex3& up) {
+  EXPECT_NEAR(std::cos(angle), baseline.x, 1e-9);
+  EXPECT_NEAR(std::sin(angle), baseline.y, 1e-9);
+  const double sign = height < 0 ? -1 : 1;
+  EXPECT_NEAR(-sign * std::sin(angle), up.x, 1e-9);
+  EXPECT_NEAR(sign * std::cos(angle), up.y, 1e-9);
+}
+
+TEST_F(DxfImportTest, MirroredEntitiesLandWhereTheirObjectSystemPutsThem) {
+  const auto want = expectedPoints();
+  ASSERT_EQ(want.size(), 10u);
+  import("mirrored.dxf");
+  const auto e = inOrder();
+  // arc; circle of thickness 2 (outline, copy, 65 joins); lwpolyline; bulged polyline (arc, line); text;
+  // centred text; mtext; insert; solid; ellipse.
+  ASSERT_EQ(e.size(), 1u + 67 + 1 + 2 + 1 + 1 + 1 + 1 + 1 + 1);
+  size_t i = 0;
+
+  {  // ARC 30..120 degrees: in the world from the file's end to its start, through the same middle.
+    SCOPED_TRACE("arc");
+    const auto& w = want.at("arc");
+    const ConstArcView a(d().bytes(e[i++]));
+    expectNear(a.centre(), w[0]);
+    expectNear(a.start(), w[3]);
+    expectNear(a.end(), w[1]);
+    expectNear(arcMiddle(a), w[2]);
+  }
+  {  // CIRCLE raised by its thickness along the extrusion direction: downwards.
+    SCOPED_TRACE("circle");
+    const Vertex3& c = want.at("circle")[0];
+    const ConstPolylineView outline = poly(e[i]), copy = poly(e[i + 1]);
+    ASSERT_EQ(outline.vertexCount(), 65);
+    for (int k = 0; k < 65; k += 16) {
+      EXPECT_NEAR(std::hypot(outline.vertex(k).x - c.x, outline.vertex(k).y - c.y), 1, 1e-9);
+      EXPECT_EQ(outline.vertex(k).z, 0);
+      EXPECT_NEAR(copy.vertex(k).z, c.z, 1e-12);
+    }
+    i += 67;
+  }
+  {
+    SCOPED_TRACE("lwpolyline");
+    const auto& w = want.at("lwpolyline");
+    const ConstPolylineView p = poly(e[i++]);
+    ASSERT_EQ(p.vertexCount(), 3);
+    for (int k = 0; k < 3; ++k) expectNear({p.vertex(k).x, p.vertex(k).y}, w[size_t(k)]);
+  }
+  {  // The bulge turns with the mirror: the arc bends to the same side as in the file's own picture.
+    SCOPED_TRACE("polyline");
+    const auto& w = want.at("polyline");
+    ASSERT_EQ(view(e[i]).classCode(), kClassArc);
+    const ConstArcView a(d().bytes(e[i++]));
+    expectNear(a.centre(), w[3]);
+    expectNear(arcMiddle(a), w[4]);
+    const bool forwards = std::hypot(a.start().x - w[0].x, a.start().y - w[0].y) < 1e-9;
+    expectNear(forwards ? a.end() : a.start(), w[1]);
+    const ConstPolylineView rest = poly(e[i++]);
+    ASSERT_EQ(rest.vertexCount(), 2);
+    expectNear({rest.vertex(0).x, rest.vertex(0).y}, w[1]);
+    expectNear({rest.vertex(1).x, rest.vertex(1).y}, w[2]);
+  }
+  {
+    SCOPED_TRACE("text");
+    const auto& w = want.at("text");
+    const ConstTextView t(d().bytes(e[i++]));
+    expectNear(t.alignmentPoint(), w[0]);
+    expectDirections(t.angle(), t.height(), w[1], w[2]);
+    EXPECT_EQ(std::fabs(t.height()), 1.5);
+    EXPECT_EQ(t.charWidth(), 1.5);
+  }
+  {
+    SCOPED_TRACE("centred");
+    const ConstTextView t(d().bytes(e[i++]));
+    expectNear(t.alignmentPoint(), want.at("centred")[0]);
+    EXPECT_EQ(t.hAlign(), 1);
+    EXPECT_EQ(t.vAlign(), 2);
+  }
+  {  // MTEXT: the insertion point lies in the world, its rotation in the object system.
+    SCOPED_TRACE("mtext");
+    const auto& w = want.at("mtext");
+    const ConstTextView t(d().bytes(e[i++]));
+    expectNear(t.alignmentPoint(), w[0]);
+    expectDirections(t.angle(), t.height(), w[1], w[2]);
+  }
+  {  // INSERT: block points through the insert's own placement end where ezdxf's block matrix puts them.
+    SCOPED_TRACE("insert");
+    const auto& w = want.at("insert");
+    const ConstInsertView ins(d().bytes(e[i++]));
+    const int b = findBlock(d(), "ARROW");
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(ins.blockLink(), uint32_t(b));
+    const InsertPlacement t = insertPlacement(ins, d().blocks[size_t(b)].base);
+    expectNear(t({0, 0}), w[0]);
+    expectNear(t({2, 0}), w[1]);
+    expectNear(t({0, 1}), w[2]);
+    ASSERT_EQ(ins.attributeCount(), 1);
+    EXPECT_EQ(ins.attributeValue(0), "value");
+    expectNear(ins.attributePosition(0), w[3]);
+  }
+  {  // SOLID: ezdxf too gives the corners round the outline (1, 2, 4, 3).
+    SCOPED_TRACE("solid");
+    const auto& w = want.at("solid");
+    const ConstPolylineView p = poly(e[i++]);
+    ASSERT_EQ(p.vertexCount(), 4);
+    for (int k = 0; k < 4; ++k) expectNear({p.vertex(k).x, p.vertex(k).y}, w[size_t(k)]);
+  }
+  {  // ELLIPSE: its minor axis stands on the other side of the major one.
+    SCOPED_TRACE("ellipse");
+    const auto& w = want.at("ellipse");
+    const ConstPolylineView p = poly(e[i++]);
+    ASSERT_EQ(p.vertexCount(), 65);
+    expectNear({p.vertex(0).x, p.vertex(0).y}, w[0]);
+    expectNear({p.vertex(32).x, p.vertex(32).y}, w[1]);
+    expectNear({p.vertex(64).x, p.vertex(64).y}, w[2]);
+  }
+}
+
+// A whole-circle ARC (0..360) and a CIRCLE stay circles when mirrored; a mirrored DIMENSION's block lies
+// in the dimension's object system, so its insert mirrors it.
+TEST_F(DxfImportTest, MirroredCirclesAndDimensions) {
+  const std::string mirror = "210\n0\n220\n0\n230\n-1\n";
+  const std::string image =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n*D0\n10\n0\n20\n0\n0\nLINE\n11\n25\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nARC\n10\n2\n20\n1\n40\n3\n50\n0\n51\n360\n" + mirror +
+      "0\nCIRCLE\n10\n2\n20\n1\n40\n3\n" + mirror +
+      "0\nDIMENSION\n2\n*D0\n12\n4\n22\n1\n" + mirror + "0\nENDSEC\n0\nEOF\n";
+  importText(image);
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 3u);
+  for (int k = 0; k < 2; ++k) {
+    const ConstArcView a(d().bytes(e[size_t(k)]));
+    EXPECT_TRUE(a.isCircle()) << k;
+    expectNear(a.centre(), -2, 1);
+  }
+  expectNear(ConstArcView(d().bytes(e[1])).start(), 1, 1);  // a circle starts at angle 0, as always
+  const ConstInsertView ins(d().bytes(e[2]));
+  const InsertPlacement t = insertPlacement(ins, {0, 0});
+  expectNear(t({0, 0}), -4, 1);
+  expectNear(t({25, 0}), -29, 1);
+  EXPECT_EQ(ins.rotation(), 0);
+}
+
+// Only (0, 0, -1) is converted; any other direction, or one with a part that is not a number, imports as
+// before.
+TEST_F(DxfImportTest, OtherExtrusionDirectionsImportUnconverted) {
+  const char* directions[] = {"210\n1\n220\n0\n230\n0\n", "210\n0\n220\n0.6\n230\n-0.8\n",
+                              "210\nnan\n220\n0\n230\n-1\n",
+                              "230\n1\n"};
+  for (const char* dir : directions) {
+    clearDrawing(d());
+    const std::string image = "0\nSECTION\n2\nENTITIES\n0\nARC\n10\n2\n20\n1\n40\n1\n50\n0\n51\n90\n" +
+                              std::string(dir) + "0\nLWPOLYLINE\n10\n1\n20\n1\n10\n2\n20\n1\n" + dir +
+                              "0\nENDSEC\n0\nEOF\n";
+    EXPECT_EQ(importText(image).errorLine, 0) << dir;
+    const auto e = inOrder();
+    ASSERT_EQ(e.size(), 2u) << dir;
+    const ConstArcView a(d().bytes(e[0]));
+    expectNear(a.centre(), 2, 1);
+    expectNear(a.start(), 3, 1);
+    expectNear(a.end(), 2, 2);
+    EXPECT_EQ(poly(e[1]).vertex(0).x, 1) << dir;
+  }
+}
+
+// Angles and parameters far beyond one turn still give one outline, and quickly.
+TEST_F(DxfImportTest, HugeAnglesEndTheirArcs) {
+  const std::string image =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nELLIPSE\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n1e300\n"
+      "0\nELLIPSE\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\ninf\n42\n-inf\n"
+      "0\nARC\n10\n0\n20\n0\n40\n1\n50\n1e308\n51\n-1e308\n39\n1\n"
+      "0\nARC\n10\n0\n20\n0\n40\n1\n50\n1e300\n51\n5\n38\n2\n0\nENDSEC\n0\nEOF\n";
+  EXPECT_EQ(importText(image).errorLine, 0);
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 2u + 2 + 65 + 1);
+  EXPECT_EQ(poly(e[0]).vertexCount(), 65);
+  EXPECT_EQ(poly(e[1]).vertexCount(), 65);
+}
+
+// ---- versions and code pages ---------------------------------------------------------------------------
+
+class DxfVersionTest : public DxfImportTest, public ::testing::WithParamInterface<const char*> {};
+
+// The same drawing as R12 and R2000 write it (in the code page; the R2000 file with CR LF) and as R2007
+// and R2018 write it (UTF-8): the text and the layer name arrive as the same Windows-1250 bytes.
+TEST_P(DxfVersionTest, CzechTextArrivesInWindows1250) {
+  const DxfReadResult r = import(GetParam());
+  EXPECT_EQ(r.errorLine, 0);
+  EXPECT_TRUE(boxes().empty());
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(poly(e[0]).count(), 1);
+  EXPECT_EQ(ConstTextView(d().bytes(e[1])).text(), "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2");
+  const int layer = view(e[1]).layer();
+  EXPECT_EQ(view(e[0]).layer(), layer);
+  EXPECT_EQ(str(744 + layer), "Vrstva \xE8. 1");
+  EXPECT_EQ(log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DxfVersionTest,
+                         ::testing::Values("czech_r12.dxf", "czech_r2000.dxf", "czech_r2007.dxf", "czech_r2018.dxf"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           std::string n(i.param);
+                           return n.substr(6, n.size() - 10);
+                         });
 
 }  // namespace
 }  // namespace vk::test
