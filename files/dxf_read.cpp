@@ -173,6 +173,8 @@ class DxfReader {
   EntityHeaderFields header(const Attributes& a) const;
   void storePolyline(std::span<const Point2> v, const Attributes& a, float size, uint8_t tline);
   void storePolyline3D(std::span<const Vertex3> v, const Attributes& a, float size, uint8_t tline);
+  template <class Fields, class V>
+  void storePolylineOf(Fields& f, std::span<const V> v, const Attributes& a, float size, uint8_t tline);
   void storeArc(Point2 c, Point2 start, Point2 end, const Attributes& a);
   void arcOutline(Point2 c, double r, double s, double e, double z, std::vector<Vertex3>& out) const;
   void extrude(const std::vector<Vertex3>& outline, double thickness, const Attributes& a);
@@ -248,29 +250,6 @@ bool DxfReader::read() {
   return true;
 }
 
-// A code point as UTF-8, for the one conversion to Windows-1250 there is.
-std::string utf8Of(uint32_t c) {
-  std::string u;
-  if (c < 0x80) {
-    u += static_cast<char>(c);
-  } else if (c < 0x800) {
-    u += static_cast<char>(0xC0 | (c >> 6));
-    u += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    u += static_cast<char>(0xE0 | (c >> 12));
-    u += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    u += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return u;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Older files write characters beyond their code page as \U+XXXX.
 std::string decodeEscapes(std::string_view v) {
   std::string out;
@@ -279,12 +258,14 @@ std::string decodeEscapes(std::string_view v) {
       uint32_t c = 0;
       bool hex = true;
       for (size_t k = 3; k < 7 && hex; ++k) {
-        const int h = hexDigit(v[i + k]);
+        const int h = hexDigitValue(v[i + k]);
         hex = h >= 0;
         c = c * 16 + static_cast<uint32_t>(h < 0 ? 0 : h);
       }
       if (hex) {
-        out += fromUtf8(utf8Of(c));
+        std::string utf8;
+        appendUtf8(utf8, c);
+        out += fromUtf8(utf8);
         i += 6;
         continue;
       }
@@ -554,26 +535,25 @@ void DxfReader::store(bool atrdef) {
   ++result_.entities;
 }
 
-void DxfReader::storePolyline(std::span<const Point2> v, const Attributes& a, float size, uint8_t tline) {
-  pf_.head = header(a);
-  pf_.size = size;
-  pf_.sline = static_cast<uint8_t>(a.sline);
-  pf_.tline = tline;
-  pf_.vertices.assign(v.begin(), v.end());
+// Both polyline classes: their fields differ only in the vertices' type.
+template <class Fields, class V>
+void DxfReader::storePolylineOf(Fields& f, std::span<const V> v, const Attributes& a, float size, uint8_t tline) {
+  f.head = header(a);
+  f.size = size;
+  f.sline = static_cast<uint8_t>(a.sline);
+  f.tline = tline;
+  f.vertices.assign(v.begin(), v.end());
   record_.clear();
-  if (buildEntity(record_, pf_) == 0) record_.clear();
+  if (buildEntity(record_, f) == 0) record_.clear();
   store(false);
 }
 
+void DxfReader::storePolyline(std::span<const Point2> v, const Attributes& a, float size, uint8_t tline) {
+  storePolylineOf(pf_, v, a, size, tline);
+}
+
 void DxfReader::storePolyline3D(std::span<const Vertex3> v, const Attributes& a, float size, uint8_t tline) {
-  pf3_.head = header(a);
-  pf3_.size = size;
-  pf3_.sline = static_cast<uint8_t>(a.sline);
-  pf3_.tline = tline;
-  pf3_.vertices.assign(v.begin(), v.end());
-  record_.clear();
-  if (buildEntity(record_, pf3_) == 0) record_.clear();
-  store(false);
+  storePolylineOf(pf3_, v, a, size, tline);
 }
 
 void DxfReader::storeArc(Point2 c, Point2 start, Point2 end, const Attributes& a) {

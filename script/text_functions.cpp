@@ -80,13 +80,6 @@ std::string fnChr(Session&, Args& a) {
   return out;
 }
 
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // A character that is not a hexadecimal digit ends the digits. Pairs are taken from the end, so the
 // last two digits give the first byte: "1A2B" gives the bytes 2B 1A, the little-endian image that
 // X = bin 2 reads back as 1A2BH; an odd leading digit is a byte of its own.
