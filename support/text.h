@@ -9,7 +9,7 @@ namespace vk {
 std::string toUtf8(std::string_view cp1250);
 // Characters that Windows-1250 cannot hold become '?'.
 std::string fromUtf8(std::string_view utf8);
-// A code point (below U+10000) as UTF-8 bytes.
+// A code point as UTF-8 bytes.
 void appendUtf8(std::string& out, char32_t c);
 // The value of a hexadecimal digit, -1 for any other character.
 int hexDigitValue(char c);
