@@ -865,15 +865,20 @@ std::string plainMtext(std::string s) {
   return s;
 }
 
-void DxfReader::text(EntityGroups& e, bool mtext) {
-  const TextPlacement t = placeText(e, mtext, false);
-  TextFields f;
-  f.head = header(e.a);
+// The placement shared by texts and attribute definitions.
+template <class Fields>
+void placeTextFields(Fields& f, const TextPlacement& t) {
   f.alignmentPoint = t.at;
   f.height = t.height;
   f.charWidth = t.width;
   f.angle = reduceAngle(t.angle);
   f.flags = t.flags;
+}
+
+void DxfReader::text(EntityGroups& e, bool mtext) {
+  TextFields f;
+  f.head = header(e.a);
+  placeTextFields(f, placeText(e, mtext, false));
   if (mtext) {
     f.text = e.t3 + e.t1;
     if (version_ >= 14) f.text = plainMtext(std::move(f.text));
@@ -890,11 +895,7 @@ void DxfReader::attributeDefinition(const EntityGroups& e) {
   const TextPlacement t = placeText(e, false, true);
   AtrdefFields f;
   f.head = header(e.a);
-  f.alignmentPoint = t.at;
-  f.height = t.height;
-  f.charWidth = t.width;
-  f.angle = reduceAngle(t.angle);
-  f.flags = t.flags;
+  placeTextFields(f, t);
   f.tag = e.t2;
   f.defaultValue = e.t1;
   f.prompt = e.t3;
