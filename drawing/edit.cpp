@@ -823,24 +823,37 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
   const SavedAttributes saved = saveAttributes(s);
   dr.autoAdvance = false;
   const EntityId oldHead = dr.head;
+  // Drawing in bulk, the sources draw nothing one by one: each settles (deselected, marked when copied) as
+  // the walk passes it, and the walk of editSelected is left for the records after an out-of-memory stop.
+  const bool settleInWalk = bulk.active();
   std::vector<uint8_t> moved;
-  for (EntityId e = oldHead; e != kNoEntity; e = dr.next(e)) {
+  EntityId e = oldHead;
+  for (; e != kNoEntity; e = dr.next(e)) {
     dr.arena.prefetch(dr.next(e));
-    if (dr.isErased(e) || !(dr.arena.type(e) & kEntitySelected) || isProtectedBitmap(dr.bytes(e))) continue;
-    if (copyPlainPolyline(s, dr.bytes(e), d, saved)) {
-      if (s.sv.on(kSwOutOfMemory)) break;
+    if (dr.isErased(e)) continue;
+    const uint8_t type = dr.arena.type(e);
+    const uint8_t cleared = static_cast<uint8_t>(type & ~kSelectedAndMarked);
+    if (!(type & kEntitySelected) || isProtectedBitmap(dr.bytes(e))) {
+      if (settleInWalk) dr.arena.setType(e, cleared);
       continue;
     }
-    restoreCurrentAttributes(s, saved);
-    dr.runningIndex = ConstEntityView(dr.bytes(e)).index();
-    moved.assign(dr.bytes(e).begin(), dr.bytes(e).end());
-    copyRecord(s, moved, d);
+    if (!copyPlainPolyline(s, dr.bytes(e), d, saved)) {
+      restoreCurrentAttributes(s, saved);
+      dr.runningIndex = ConstEntityView(dr.bytes(e)).index();
+      moved.assign(dr.bytes(e).begin(), dr.bytes(e).end());
+      copyRecord(s, moved, d);
+    }
     if (s.sv.on(kSwOutOfMemory)) break;
+    if (settleInWalk) dr.arena.setType(e, static_cast<uint8_t>(cleared | kEntityMarked));
   }
   finishCreated(s, oldHead, saved);
   recordOperation(s, kOpCopy);
   // The copies, ahead of oldHead, were made with bits 0 and 1 clear.
-  editSelected(s, kOpNone, false, [](std::span<uint8_t>) {}, oldHead);
+  if (!settleInWalk || e != kNoEntity) {
+    editSelected(s, kOpNone, false, [](std::span<uint8_t>) {}, settleInWalk ? e : oldHead);
+  } else {
+    selectionCleared(s);
+  }
 }
 
 void rotateSelection(Session& s, Point2 centre, double angle, std::optional<int> plane) {

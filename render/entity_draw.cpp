@@ -622,7 +622,8 @@ EntityId drawPlainLineRun(Session& s, EntityId start) {
   const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParallelThreads);
   std::vector<RasterCanvas::LineBatch>& batches = r.lineBatches;
   batches.resize(threads);
-  // Each piece is worked out on the threads while this one gathers the next, and drawn before it.
+  // Each piece is worked out on the threads, then drawn. (Gathering the next piece meanwhile was no faster:
+  // the walk slows down three times over while the threads load the memory.)
   while (!piece->empty()) {
     const std::vector<EntityId>& ids = *piece;
     const size_t per = (ids.size() + threads - 1) / threads;
@@ -639,9 +640,9 @@ EntityId drawPlainLineRun(Session& s, EntityId start) {
         work(t);  // no thread to be had: this one does the part
       }
     }
+    for (std::thread& w : workers) w.join();
     const EntityId next = piece->size() == kParallelPiece ? gather(at, *following) : at;
     if (piece->size() < kParallelPiece) following->clear();
-    for (std::thread& w : workers) w.join();
     r.screen.drawBatches(batches);
     if (following->empty()) {
       leaveStateOfLastLine(s, ids);

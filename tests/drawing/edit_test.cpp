@@ -374,6 +374,39 @@ TEST_F(Edit, DirectPolylineCopyBuildsWhatTheCreationRoutineBuilds) {
   }
 }
 
+// A copy of most of a large drawing redraws it once instead of drawing each record; its sources then
+// settle during the copy's own walk. The records must come out as a copy drawn record by record leaves
+// them, also when memory runs out halfway.
+TEST_F(Edit, ABulkCopyLeavesTheRecordsAsACopyDrawnOneByOne) {
+  const auto scenario = [&](bool drawing, size_t limit) {
+    clearDrawing(d());
+    s().sv.setSw(37, drawing);  // without drawing there is nothing to draw in bulk
+    for (int i = 0; i < 3000; ++i) {
+      const Point2 p[2] = {{double(i % 50), double(i / 50)}, {double(i % 50) + 1, double(i / 50) + 1}};
+      const EntityId id = addPolyline(s(), p, false, false);
+      uint8_t t = d().arena.type(id);
+      if (i % 7 != 0) t |= kEntitySelected;
+      if (i % 5 == 0) t |= kEntityMarked;  // a stale mark the copy clears
+      d().arena.setType(id, t);
+    }
+    d().selectionCount = 3000;
+    d().arena.setLimit(limit);
+    copySelection(s(), {100, 0});
+    d().arena.setLimit(EntityArena::kUnlimited);
+    std::vector<Record> out;
+    for (EntityId e : ids()) out.push_back(bytes(e));
+    return out;
+  };
+  for (size_t limit : {EntityArena::kUnlimited, size_t{4000 * 52}}) {
+    SCOPED_TRACE(limit);
+    const std::vector<Record> oneByOne = scenario(false, limit);
+    const std::vector<Record> bulk = scenario(true, limit);
+    EXPECT_EQ(bulk.size(), oneByOne.size());
+    EXPECT_TRUE(bulk == oneByOne);
+    EXPECT_EQ(d().selectionCount, 0);
+  }
+}
+
 TEST_F(Edit, CopyStopsWhenMemoryRunsOutAndKeepsWhatItMade) {
   run({"line 0 0 1 0", "line 0 1 1 1", "line 0 2 1 2"});
   selectAll();
