@@ -826,6 +826,11 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
   // Drawing in bulk, the sources draw nothing one by one: each settles (deselected, marked when copied) as
   // the walk passes it, and the walk of editSelected is left for the records after an out-of-memory stop.
   const bool settleInWalk = bulk.active();
+  if (settleInWalk && dr.arena.recordCount() > 0) {
+    // Room for copies the size of the drawing's average record.
+    const double average = static_cast<double>(dr.arena.recordBytes()) / static_cast<double>(dr.arena.recordCount());
+    dr.arena.prepare(static_cast<size_t>(dr.selectionCount * (average + 8)));
+  }
   std::vector<uint8_t> moved;
   EntityId e = oldHead;
   for (; e != kNoEntity; e = dr.next(e)) {

@@ -4,7 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "script/sysvars.h"
 
@@ -15,6 +19,9 @@ EntityArena::EntityArena() : freeBlocks_(blockSize(kMaxRecord) / 2 + 1) {}
 void EntityArena::ChunkFree::operator()(uint8_t* p) const { std::free(p); }
 
 namespace {
+
+constexpr size_t kPage = 4096;
+constexpr size_t kPrepareThreads = 8;
 
 uint8_t* newChunk(size_t size) {
   void* p = std::aligned_alloc(size, size);
@@ -36,7 +43,13 @@ EntityId EntityArena::take(size_t size) {
   }
   if (chunkUsed_ + n > kChunk) {
     if (chunks_.size() >= kMaxChunks) return kNoEntity;
-    std::unique_ptr<uint8_t[], ChunkFree> chunk(newChunk(kChunk));
+    std::unique_ptr<uint8_t[], ChunkFree> chunk;
+    if (!prepared_.empty()) {
+      chunk = std::move(prepared_.back());
+      prepared_.pop_back();
+    } else {
+      chunk.reset(newChunk(kChunk));
+    }
     if (!chunk) return kNoEntity;
     try {
       chunks_.push_back(std::move(chunk));
@@ -108,14 +121,53 @@ void EntityArena::release(EntityId id) {
   give(id, w & kSizeMask);
 }
 
+void EntityArena::prepare(size_t bytes) {
+  const size_t room = kChunk - std::min(chunkUsed_, kChunk);
+  if (bytes <= room) return;
+  const size_t wanted = (bytes - room + kChunk - 1) / kChunk;
+  const size_t limit = kMaxChunks - std::min(kMaxChunks, chunks_.size());
+  const size_t count = std::min(wanted, limit);
+  if (count <= prepared_.size()) return;
+  std::vector<uint8_t*> fresh;
+  try {
+    while (prepared_.size() + fresh.size() < count) {
+      uint8_t* c = newChunk(kChunk);
+      if (c == nullptr) break;
+      fresh.push_back(c);
+    }
+    prepared_.reserve(prepared_.size() + fresh.size());
+  } catch (const std::bad_alloc&) {
+    for (uint8_t* c : fresh) std::free(c);
+    return;
+  }
+  // One write a page brings it in; the threads share the chunks.
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPrepareThreads);
+  auto touch = [&fresh, threads](size_t t) {
+    for (size_t k = t; k < fresh.size(); k += threads)
+      for (size_t off = 0; off < kChunk; off += kPage) fresh[k][off] = 0;
+  };
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads && t < fresh.size(); ++t) {
+    try {
+      workers.emplace_back(touch, t);
+    } catch (const std::system_error&) {
+      touch(t);
+    }
+  }
+  touch(0);
+  for (std::thread& w : workers) w.join();
+  for (uint8_t* c : fresh) prepared_.emplace_back(c);
+}
+
 size_t EntityArena::footprint() const {
-  size_t n = chunks_.size() * kChunk + chunks_.capacity() * sizeof(chunks_[0]);
+  size_t n = (chunks_.size() + prepared_.size()) * kChunk + chunks_.capacity() * sizeof(chunks_[0]);
   for (const auto& f : freeBlocks_) n += f.capacity() * sizeof(EntityId);
   return n;
 }
 
 void EntityArena::clear() {
   chunks_.clear();
+  prepared_.clear();
   chunkUsed_ = kChunk;
   for (auto& f : freeBlocks_) std::vector<EntityId>().swap(f);
   live_ = 0;

@@ -44,6 +44,10 @@ class EntityArena {
   // record unchanged) when memory is exhausted.
   bool resize(EntityId id, size_t size);
   void release(EntityId id);
+  // Readies chunks for about `bytes` more record bytes, their pages touched by several threads at once
+  // (an operation about to create many records pays for fresh memory once, in parallel, instead of a
+  // fault at a time). A hint: nothing is reserved when memory is short.
+  void prepare(size_t bytes);
 
   std::span<uint8_t> bytes(EntityId id) {
     uint8_t* b = contents(id);
@@ -68,6 +72,7 @@ class EntityArena {
   void setType(EntityId id, uint8_t t) { contents(id)[kHeader + 8] = t; }
 
   size_t recordCount() const { return live_; }
+  size_t recordBytes() const { return recordBytes_; }
   // Bytes held for records and their headers, including free space kept for reuse.
   size_t footprint() const;
   // Allocations beyond this many record bytes fail (tests of the out-of-memory paths).
@@ -119,6 +124,7 @@ class EntityArena {
   void give(EntityId id, size_t size);
 
   std::vector<std::unique_ptr<uint8_t[], ChunkFree>> chunks_;
+  std::vector<std::unique_ptr<uint8_t[], ChunkFree>> prepared_;  // touched, taken before new ones
   size_t chunkUsed_ = kChunk;
   std::vector<std::vector<EntityId>> freeBlocks_;  // by block size in 2-byte units
   size_t live_ = 0, recordBytes_ = 0, limit_ = kUnlimited;

@@ -128,6 +128,29 @@ TEST(EntityArena, TheLimitCountsRecordBytes) {
   EXPECT_EQ(a.recordCount(), 2u);
 }
 
+// Chunks readied ahead are the ones new records go into: the store grows no further while they last,
+// and the records in them keep their bytes.
+TEST(EntityArena, PreparedChunksTakeTheNextRecords) {
+  EntityArena a;
+  a.allocate(100);
+  const size_t before = a.footprint();
+  a.prepare(size_t{5} << 20);
+  const size_t prepared = a.footprint();
+  EXPECT_GE(prepared - before, size_t{2} * (size_t{2} << 20));
+  std::vector<EntityId> ids;
+  for (uint32_t k = 0; k < 40000; ++k) {  // 40,000 records of 100 bytes: under 5 MiB with their headers
+    const EntityId id = a.allocate(100);
+    ASSERT_NE(id, kNoEntity);
+    fill(a, id, k);
+    ids.push_back(id);
+  }
+  EXPECT_LE(a.footprint(), prepared + (size_t{1} << 20));  // the block lists may grow, no chunk
+  for (uint32_t k = 0; k < ids.size(); ++k) ASSERT_TRUE(holds(a, ids[k], 100, k));
+  a.prepare(1);  // room enough: nothing more
+  a.clear();
+  EXPECT_LT(a.footprint(), before);
+}
+
 TEST(EntityArena, ALineTakesItsBytesAndSixMore) {
   EntityArena a;
   constexpr size_t kLines = 100000;
