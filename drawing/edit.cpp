@@ -829,7 +829,8 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
   if (settleInWalk && dr.arena.recordCount() > 0) {
     // Room for copies the size of the drawing's average record.
     const double average = static_cast<double>(dr.arena.recordBytes()) / static_cast<double>(dr.arena.recordCount());
-    dr.arena.prepare(static_cast<size_t>(dr.selectionCount * (average + 8)));
+    const double copies = std::min(dr.selectionCount, static_cast<double>(dr.arena.recordCount()));
+    dr.arena.prepare(static_cast<size_t>(copies * (average + 8)));
   }
   std::vector<uint8_t> moved;
   EntityId e = oldHead;
