@@ -135,6 +135,8 @@ std::string_view LineSource::head(size_t n) {
   return std::string_view(buffer_.data() + begin_, std::min(n, end_ - begin_));
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool GroupReader::fail(GroupFault f, long line) {
   if (fault_ == GroupFault::None) {
     fault_ = f;
@@ -151,6 +153,8 @@ bool GroupReader::next(Group& g) {
   if (fault_ != GroupFault::None) return false;
   std::string_view line;
   if (!source_.next(line)) return fail(GroupFault::EndOfFile, line_ + 1);
+  // Some programs open a UTF-8 file with a byte-order mark.
+  if (line_ == 0 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) line.remove_prefix(kByteOrderMark.size());
   ++line_;
   if (!parseCode(line, g.code)) return fail(GroupFault::BadCode, line_);
   if (!source_.next(line)) return fail(GroupFault::EndOfFile, line_ + 1);

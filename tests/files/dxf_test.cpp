@@ -203,18 +203,27 @@ TEST_F(DxfImportTest, LinesAndPointsTakeTheirClassFromZAndTheirLayerFromTheName)
   EXPECT_EQ(kind(), kOpDxfIn);
 }
 
+// CR LF line ends, and a UTF-8 byte-order mark before the first line, give the records of the plain file.
 TEST_F(DxfImportTest, CrLfFileGivesTheSameRecords) {
   import("lines.dxf");
   std::vector<std::vector<uint8_t>> lf;
   for (EntityId e : inOrder()) lf.push_back(bytes(e));
-  clearDrawing(d());
-  import("lines_crlf.dxf");
-  std::vector<std::vector<uint8_t>> crlf;
-  for (EntityId e : inOrder()) crlf.push_back(bytes(e));
   ASSERT_EQ(lf.size(), 4u);
-  for (size_t i = 0; i < lf.size(); ++i) {
-    // The index fields differ; the rest must not.
-    EXPECT_TRUE(std::equal(lf[i].begin() + 8, lf[i].end(), crlf[i].begin() + 8, crlf[i].end())) << i;
+  for (int variant = 0; variant < 2; ++variant) {
+    SCOPED_TRACE(variant == 0 ? "CR LF" : "byte-order mark");
+    clearDrawing(d());
+    if (variant == 0) {
+      import("lines_crlf.dxf");
+    } else {
+      EXPECT_EQ(importText("\xEF\xBB\xBF" + fixture("lines.dxf")).errorLine, 0);
+    }
+    std::vector<std::vector<uint8_t>> other;
+    for (EntityId e : inOrder()) other.push_back(bytes(e));
+    ASSERT_EQ(other.size(), lf.size());
+    for (size_t i = 0; i < lf.size(); ++i) {
+      // The index fields differ; the rest must not.
+      EXPECT_TRUE(std::equal(lf[i].begin() + 8, lf[i].end(), other[i].begin() + 8, other[i].end())) << i;
+    }
   }
 }
 
