@@ -258,6 +258,12 @@ float nextIndex(Drawing& d, const SysVars& sv) {
   return static_cast<float>(-static_cast<int>(settings & 0xFF));
 }
 
+bool drawingEmpty(const Drawing& d) {
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
+    if (!d.isErased(e)) return false;
+  return true;
+}
+
 void clearDrawing(Drawing& d) {
   std::string name = d.fileName;
   d.arena.clear();

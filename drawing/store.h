@@ -229,6 +229,9 @@ void freeList(Drawing& d, EntityId& head);
 // The running index as NextIndex hands it out (advances when automatic advance is on).
 float nextIndex(Drawing& d, const SysVars& sv);
 
+// True when the main list holds no live (not erased) entity.
+bool drawingEmpty(const Drawing& d);
+
 // Empties the drawing: every record, every block, the pointers; the file name is kept.
 void clearDrawing(Drawing& d);
 

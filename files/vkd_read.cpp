@@ -61,12 +61,6 @@ uint16_t convertAttributeFlags(uint16_t old) {
   return static_cast<uint16_t>(r);
 }
 
-bool drawingIsEmpty(const Drawing& d) {
-  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
-    if (!d.isErased(e)) return false;
-  return true;
-}
-
 // The bytes of a drawing file: a whole image in memory, or the file itself read in pieces.
 class Source {
  public:
@@ -625,9 +619,9 @@ VkdReadResult Reader::run() {
     return result_;
   }
   if (!refMode_) {
-    for (EntityId e = d_.head; e != kNoEntity && emptyBefore_; e = d_.next(e)) emptyBefore_ = d_.isErased(e);
+    emptyBefore_ = drawingEmpty(d_);
+    s_.sv.setSw(kSwOutOfMemory, false);
   }
-  if (!refMode_) s_.sv.setSw(kSwOutOfMemory, false);
   if (readHeader() && readSettingsBlocks()) {
     applySettings();
     if (!refMode_) beginOperation(s_);
@@ -669,7 +663,7 @@ VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_vi
   }
   const bool settings = s.sv.on(kSwNewDrawing) && blockName.empty();
   const bool lock = planOpenLock(s, path, settings);
-  const bool emptyBefore = drawingIsEmpty(s.drawing);
+  const bool emptyBefore = drawingEmpty(s.drawing);
   VkdReadResult r;
   if (opened) {
     Source in(file);

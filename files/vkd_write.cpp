@@ -83,24 +83,24 @@ void putRecord(std::string& out, const Drawing& d, EntityId e, std::span<const u
   }
 }
 
+// The live records of a list: a definition's, or the drawing's (item 13). Reads the store and nothing
+// else, so that the drawing's may go out beside the preview.
+void writeRecords(const Drawing& d, EntityId head, bool withIndex, Output& o) {
+  for (EntityId e = head; e != kNoEntity; e = d.next(e)) {
+    const std::span<const uint8_t> b = d.bytes(e);
+    if (ConstEntityView(b).isErased()) continue;
+    putRecord(o.out, d, e, b, withIndex);
+    o.next();
+  }
+}
+
 void putDefinition(Output& o, const Drawing& d, const BlockDefinition& def) {
   const size_t n = std::min<size_t>(def.name.size(), 255);
   putI16(o.out, -static_cast<int>(17 + n));
   put(o.out, def.base.x);
   put(o.out, def.base.y);
   putPstring(o.out, def.name);
-  for (EntityId e = def.head; e != kNoEntity; e = d.next(e)) {
-    const std::span<const uint8_t> b = d.bytes(e);
-    if (ConstEntityView(b).isErased()) continue;
-    putRecord(o.out, d, e, b, false);
-    o.next();
-  }
-}
-
-bool drawingEmpty(const Drawing& d) {
-  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
-    if (!d.isErased(e)) return false;
-  return true;
+  writeRecords(d, def.head, false, o);
 }
 
 // Item 4: the extents box when the settings are saved and the drawing has entities. `computed`: the
@@ -297,16 +297,6 @@ bool writeHead(Session& s, std::string_view blockName, Output& o, bool extentsCo
   return true;
 }
 
-// Item 13: the drawing's records. Reads the store and nothing else, so it may run beside the preview.
-void writeRecords(const Drawing& d, bool withIndex, Output& o) {
-  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
-    const std::span<const uint8_t> b = d.bytes(e);
-    if (ConstEntityView(b).isErased()) continue;
-    putRecord(o.out, d, e, b, withIndex);
-    o.next();
-  }
-}
-
 // Drawing a drawing reference keeps its file's definitions in the store while it is drawn.
 bool holdsDrawingReferences(const Drawing& d) {
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
@@ -319,7 +309,7 @@ bool holdsDrawingReferences(const Drawing& d) {
 std::string drawingImage(Session& s, std::string_view blockName) {
   Output o;
   if (!writeHead(s, blockName, o, false)) return {};
-  if (blockName.empty()) writeRecords(s.drawing, recordsCarryIndex(s), o);
+  if (blockName.empty()) writeRecords(s.drawing, s.drawing.head, recordsCarryIndex(s), o);
   return std::move(o.out);
 }
 
@@ -342,7 +332,7 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
     r = writeWithBackups(path, [&](ByteFile& f) {
       Output o(f);
       o.out = std::move(head.out);
-      if (blockName.empty()) writeRecords(s.drawing, withIndex, o);
+      if (blockName.empty()) writeRecords(s.drawing, s.drawing.head, withIndex, o);
       return o.finish();
     });
   };
