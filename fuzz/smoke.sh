@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Short runs of every fuzz target on a copy of its seed corpus (the corpus in the repository stays as it
+# Short runs of every fuzz target on a copy of its corpus (the corpus in the repository stays as it
 # is). Exits non-zero when a target crashes, leaks, times out or fails an invariant.
 #   fuzz/smoke.sh BIN_DIR [SECONDS]
 # Crash inputs are kept in BIN_DIR/../fuzz-crashes/<target>/.
