@@ -470,9 +470,16 @@ OpenedBitmap reopenBitmap(const BmrefView& v) {
   return image;
 }
 
-// Fixes the checked record and links it into the drawing or the definition.
+// Fixes the checked record and links it into the drawing or the definition. A record marked erased is
+// dropped: the writer never stores one, so it can only come from a damaged or foreign file, and kept it
+// would be drawn as a block member, count for the extents and explode, and come back with the next undo
+// of an erase, yet vanish with the next save.
 void Reader::keepRecord(bool inBlock) {
   const EntityView v(record());
+  if (v.isErased()) {
+    dropPlaced();
+    return;
+  }
   const int cls = v.classCode();
   if (cls == kClassPolyline || cls == kClassPolyline3D) {
     if (PolylineView(v).count() > 0 && PolylineView(v).lineType() == 7) PolylineView(v).setLineType(1);
@@ -504,7 +511,7 @@ void Reader::keepRecord(bool inBlock) {
   if (id != kNoEntity) s_.sv.setSw(kSwOutOfMemory, false);
   else id = allocateEntity(d_, s_.sv, kept.bytes());
   if (id == kNoEntity) return;
-  if (!inBlock && !kept.isErased()) {
+  if (!inBlock) {
     const double x = kept.index();
     if (x < loadedLow_) loadedLow_ = x;
     if (x > loadedHigh_) loadedHigh_ = x;
