@@ -76,7 +76,8 @@ struct VkdReadResult {
 
 // Reads a file image into the drawing: the settings when readSettings, then the definitions and (without a
 // block name) the drawing's records, which join in front of the operation boundary in file order. A
-// damaged image keeps what was read before the damage. Shows messages 122, 125 and 126; does not redraw.
+// damaged image keeps what was read before the damage. A record marked erased is dropped wherever it
+// stands. Shows messages 122, 125 and 126; does not redraw.
 VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_view blockName, bool readSettings,
                                std::string_view resolvedName);
 
