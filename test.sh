@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Vektrina and runs every test: the unit and script tests, the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the drawing-file tests under valgrind (no uninitialised byte reaches a
-# file), short smoke runs of the fuzz targets, and the interpreter, drawing, editing, drawing-file and
-# DXF import benchmarks.
+# file), short smoke runs of the fuzz targets, and the interpreter, drawing, editing, drawing-file,
+# DXF import and block purge benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl valgrind librecad-data libdxflib-dev python3-ezdxf
@@ -41,5 +41,8 @@ build/bin/vk-bench-files --quick
 
 echo "== DXF import benchmark"
 build/bin/vk-bench-dxf --quick
+
+echo "== block purge benchmark"
+build/bin/vk-bench-blocks --quick
 
 echo "== all tests passed"

@@ -1,9 +1,12 @@
 #include "drawing/blocks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "app/session.h"
 #include "app/shell.h"
@@ -127,6 +130,73 @@ int laterUse(const Drawing& d, size_t block, const std::vector<size_t>& position
   return -1;
 }
 
+// Moves, from the head of the live list on: while the definition at `at` inserts one standing after it,
+// that one comes to just before it and is looked at next. Definitions before `at` already stand after
+// everything they insert, and moving a later one to `at` keeps that; only a damaged list nesting blocks
+// in a circle would move forever, hence the budget.
+void orderByMoves(const Drawing& d, std::vector<size_t>& live) {
+  std::vector<size_t> position(d.blocks.size(), 0);
+  for (size_t i = 0; i < live.size(); ++i) position[live[i]] = i;
+  size_t budget = live.size() * live.size() + live.size();
+  for (size_t at = 0; at < live.size();) {
+    const int r = laterUse(d, live[at], position, at);
+    if (r < 0 || budget == 0) {
+      ++at;
+      continue;
+    }
+    --budget;
+    const size_t from = position[static_cast<size_t>(r)];
+    live.erase(live.begin() + static_cast<std::ptrdiff_t>(from));
+    live.insert(live.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(r));
+    for (size_t i = at; i <= from; ++i) position[live[i]] = i;
+  }
+}
+
+// Where the moves arrive when no definition leads back to one that inserts it: each definition after the
+// ones it inserts (in member order, each the first time it is met), the roots in list order. That is a
+// walk of the nesting that places a definition when its last insert is placed. False, with live as it
+// was, when the walk meets a definition it is still inside of: a circle, which the moves handle their
+// own way.
+bool orderByWalk(const Drawing& d, std::vector<size_t>& live) {
+  enum : char { kNotMet, kInside, kPlaced };
+  std::vector<char> state(d.blocks.size(), kNotMet);
+  std::vector<size_t> placed;
+  placed.reserve(live.size());
+  struct Frame {
+    size_t block;
+    EntityId next;  // the member to look at next
+  };
+  std::vector<Frame> stack;
+  for (size_t root : live) {
+    if (state[root] != kNotMet) continue;
+    state[root] = kInside;
+    stack.push_back({root, d.blocks[root].head});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      int r = -1;
+      while (f.next != kNoEntity && r < 0) {
+        const EntityId e = f.next;
+        f.next = d.next(e);
+        if (classOf(d, e) != kClassInsert) continue;
+        const int b = insertBlockIndex(d, e);
+        if (b >= 0 && static_cast<size_t>(b) != f.block && state[static_cast<size_t>(b)] != kPlaced) r = b;
+      }
+      if (r < 0) {
+        state[f.block] = kPlaced;
+        placed.push_back(f.block);
+        stack.pop_back();
+      } else if (state[static_cast<size_t>(r)] == kInside) {
+        return false;
+      } else {
+        state[static_cast<size_t>(r)] = kInside;
+        stack.push_back({static_cast<size_t>(r), d.blocks[static_cast<size_t>(r)].head});
+      }
+    }
+  }
+  live = std::move(placed);
+  return true;
+}
+
 // The definitions an insert of the main list links to. Records still marked erased count too, so that
 // no link is left to a freed definition.
 std::vector<char> mainListUses(const Drawing& d) {
@@ -139,11 +209,170 @@ std::vector<char> mainListUses(const Drawing& d) {
   return used;
 }
 
-bool usedByLater(const Drawing& d, size_t q) {
-  for (size_t r = q + 1; r < d.blocks.size(); ++r)
-    if (!d.blocks[r].erased && blockUses(d, d.blocks[q].name, static_cast<int>(r))) return true;
-  return false;
-}
+// Works out which definitions purge removes and in which order, without freeing any: the result of
+// passes over the list until one removes nothing, each pass freeing in list order every candidate that
+// no main-list insert uses and no later live definition uses (reaching, through live definitions, one
+// of its name). A pass is not walked in full: a candidate is looked at again only when a removal may
+// have changed its answer.
+//
+// A removal changes the answer only for definitions before it: one after it that it helped keep would
+// have had a keeper after both, which would have kept it too. So a definition woken by a removal is
+// next looked at in the following pass, as the full walk would, and each pass is a sorted list.
+// A candidate that a later definition inserts directly stays until its last such user goes (counted
+// in usersAfter_); in a list ordered nested-first that is every user, so a chain of N goes in N passes
+// of one removal each at constant cost. A candidate kept only through a longer path, or sharing its
+// name with another definition, is woken by every removal after it.
+class PurgeSchedule {
+ public:
+  PurgeSchedule(const Drawing& d, std::optional<std::string_view> name)
+      : n_(d.blocks.size()), live_(n_), candidate_(n_), used_(mainListUses(d)), shared_(n_, 0),
+        usersAfter_(n_, 0), seen_(n_, 0) {
+    std::unordered_map<std::string_view, size_t> named;
+    for (size_t i = 0; i < n_; ++i) {
+      const BlockDefinition& b = d.blocks[i];
+      live_[i] = !b.erased;
+      candidate_[i] = live_[i] && (!name || b.name == *name);
+      if (!live_[i]) continue;
+      const auto [at, fresh] = named.try_emplace(b.name, i);
+      if (!fresh) shared_[i] = shared_[at->second] = 1;
+    }
+    if (named.size() < static_cast<size_t>(std::count(live_.begin(), live_.end(), 1))) groupNames(d);
+    linkUses(d);
+  }
+
+  std::vector<int> run() {
+    std::vector<int> removed;
+    std::vector<size_t> pass;
+    for (size_t q = 0; q < n_; ++q)
+      if (candidate_[q]) pass.push_back(q);
+    while (!pass.empty()) {
+      for (size_t q : pass) {
+        if (!live_[q] || kept(q)) continue;
+        remove(q);
+        removed.push_back(static_cast<int>(q));
+      }
+      std::sort(woken_.begin(), woken_.end());
+      woken_.erase(std::unique(woken_.begin(), woken_.end()), woken_.end());
+      pass.swap(woken_);
+      woken_.clear();
+    }
+    return removed;
+  }
+
+ private:
+  // Definitions of one name: the members of each group in list order.
+  void groupNames(const Drawing& d) {
+    std::unordered_map<std::string_view, uint32_t> group;
+    groupOf_.assign(n_, 0);
+    for (size_t i = 0; i < n_; ++i) {
+      if (!shared_[i]) continue;
+      const auto [at, fresh] = group.try_emplace(d.blocks[i].name, static_cast<uint32_t>(groups_.size()));
+      if (fresh) groups_.emplace_back();
+      groupOf_[i] = at->second;
+      groups_[at->second].push_back(i);
+    }
+  }
+
+  // The users of each live definition (one entry per insert record, erased ones too), and the count of
+  // users standing after it.
+  void linkUses(const Drawing& d) {
+    std::vector<std::pair<uint32_t, uint32_t>> edges;  // user, used
+    for (size_t p = 0; p < n_; ++p) {
+      if (!live_[p]) continue;
+      for (EntityId e = d.blocks[p].head; e != kNoEntity; e = d.next(e)) {
+        if (classOf(d, e) != kClassInsert) continue;
+        const int t = insertBlockIndex(d, e);
+        if (t < 0) continue;
+        edges.emplace_back(static_cast<uint32_t>(p), static_cast<uint32_t>(t));
+        if (p > static_cast<size_t>(t)) ++usersAfter_[static_cast<size_t>(t)];
+      }
+    }
+    usesStart_.assign(n_ + 1, 0);
+    usersStart_.assign(n_ + 1, 0);
+    for (const auto& [p, t] : edges) {
+      ++usesStart_[p + 1];
+      ++usersStart_[t + 1];
+    }
+    for (size_t i = 0; i < n_; ++i) {
+      usesStart_[i + 1] += usesStart_[i];
+      usersStart_[i + 1] += usersStart_[i];
+    }
+    uses_.resize(edges.size());
+    users_.resize(edges.size());
+    std::vector<uint32_t> usesAt(usesStart_.begin(), usesStart_.end() - 1);
+    std::vector<uint32_t> usersAt(usersStart_.begin(), usersStart_.end() - 1);
+    for (const auto& [p, t] : edges) {
+      uses_[usesAt[p]++] = t;
+      users_[usersAt[t]++] = p;
+    }
+  }
+
+  // Whether q, looked at now, stays: a main-list insert uses it, or a live definition after it reaches
+  // one of its name through live definitions.
+  bool kept(size_t q) {
+    if (used_[q]) return true;
+    if (!shared_[q] && usersAfter_[q] > 0) return true;
+    if (keptThroughPath(q)) {
+      keptThroughPath_.push_back(q);
+      return true;
+    }
+    return false;
+  }
+
+  // Back from the live definitions of q's name over their live users, looking for one after q.
+  bool keptThroughPath(size_t q) {
+    ++stamp_;
+    pending_.clear();
+    auto meet = [&](size_t b) {
+      if (!live_[b] || seen_[b] == stamp_) return false;
+      seen_[b] = stamp_;
+      pending_.push_back(b);
+      return b > q;
+    };
+    if (shared_[q]) {
+      for (size_t b : groups_[groupOf_[q]])
+        if (meet(b)) return true;
+    } else {
+      meet(q);
+    }
+    while (!pending_.empty()) {
+      const size_t b = pending_.back();
+      pending_.pop_back();
+      for (uint32_t i = usersStart_[b]; i < usersStart_[b + 1]; ++i)
+        if (meet(users_[i])) return true;
+    }
+    return false;
+  }
+
+  void remove(size_t q) {
+    live_[q] = 0;
+    for (uint32_t i = usesStart_[q]; i < usesStart_[q + 1]; ++i) {
+      const size_t t = uses_[i];
+      if (t < q && --usersAfter_[t] == 0 && !shared_[t]) wake(t);
+    }
+    std::erase_if(keptThroughPath_, [&](size_t t) {
+      if (t > q) return false;
+      wake(t);
+      return true;
+    });
+  }
+
+  void wake(size_t t) {
+    if (candidate_[t] && !used_[t]) woken_.push_back(t);
+  }
+
+  size_t n_;
+  std::vector<char> live_, candidate_;
+  const std::vector<char> used_;
+  std::vector<char> shared_;
+  std::vector<uint32_t> groupOf_;
+  std::vector<std::vector<size_t>> groups_;
+  std::vector<uint32_t> usersAfter_;
+  std::vector<uint32_t> usesStart_, uses_, usersStart_, users_;
+  std::vector<uint32_t> seen_;
+  uint32_t stamp_ = 0;
+  std::vector<size_t> pending_, keptThroughPath_, woken_;
+};
 
 // ---- inserts -------------------------------------------------------------------------------------------
 
@@ -235,23 +464,7 @@ void orderBlocks(Session& s) {
   const Drawing& d = s.drawing;
   std::vector<size_t> live, erased;
   for (size_t i = 0; i < d.blocks.size(); ++i) (d.blocks[i].erased ? erased : live).push_back(i);
-  std::vector<size_t> position(d.blocks.size(), 0);
-  for (size_t i = 0; i < live.size(); ++i) position[live[i]] = i;
-  // Definitions before `at` already stand after everything they insert, and moving a later one to `at`
-  // keeps that; only a damaged list nesting blocks in a circle would move forever, hence the budget.
-  size_t budget = live.size() * live.size() + live.size();
-  for (size_t at = 0; at < live.size();) {
-    const int r = laterUse(d, live[at], position, at);
-    if (r < 0 || budget == 0) {
-      ++at;
-      continue;
-    }
-    --budget;
-    const size_t from = position[static_cast<size_t>(r)];
-    live.erase(live.begin() + static_cast<std::ptrdiff_t>(from));
-    live.insert(live.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(r));
-    for (size_t i = at; i <= from; ++i) position[live[i]] = i;
-  }
+  if (!orderByWalk(d, live)) orderByMoves(d, live);
   live.insert(live.end(), erased.begin(), erased.end());
   renumberBlocks(s, live);
 }
@@ -332,22 +545,14 @@ int purgeBlocks(Session& s, std::optional<std::string_view> name) {
   Drawing& d = s.drawing;
   commitPendingUndo(s);
   orderBlocks(s);
-  // The main list does not change while purging.
-  const std::vector<char> used = mainListUses(d);
-  int removed = 0;
-  for (bool again = true; again;) {
-    again = false;
-    for (size_t q = 0; q < d.blocks.size(); ++q) {
-      const BlockDefinition& def = d.blocks[q];
-      if (def.erased || (name && def.name != *name)) continue;
-      if (used[q] || usedByLater(d, q)) continue;
-      freeBlock(d, static_cast<int>(q));
-      ++removed;
-      again = true;
-    }
-  }
-  if (removed > 0) markChanged(s);
-  return removed;
+  const std::vector<int> removed = purgeOrder(d, name);
+  for (int q : removed) freeBlock(d, q);
+  if (!removed.empty()) markChanged(s);
+  return static_cast<int>(removed.size());
+}
+
+std::vector<int> purgeOrder(const Drawing& d, std::optional<std::string_view> name) {
+  return PurgeSchedule(d, name).run();
 }
 
 bool renameBlock(Session& s, std::string_view oldName, std::string_view newName) {

@@ -47,6 +47,9 @@ EntityId addInsert(Session& s, int block, double xScale, double yScale, double a
 // Removes the definitions that no insert of the main list and no later definition uses, repeating until
 // a pass removes none; with a name only the definitions of that name are candidates. Returns how many.
 int purgeBlocks(Session& s, std::optional<std::string_view> name);
+// The definitions purgeBlocks frees from the list as it stands (already ordered), in the order it frees
+// them; the drawing is not changed.
+std::vector<int> purgeOrder(const Drawing& d, std::optional<std::string_view> name);
 // Renames a block; false when old does not exist, new is empty or already exists.
 bool renameBlock(Session& s, std::string_view oldName, std::string_view newName);
 

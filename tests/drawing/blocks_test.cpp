@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -336,6 +339,179 @@ TEST_F(BlocksTest, PurgeWithANameOnlyConsidersThatBlock) {
   EXPECT_EQ(names(), (std::vector<std::string>{"Other", "Inner"}));
   run({"purge"});
   EXPECT_TRUE(names().empty());
+}
+
+// ---- ordering and purge against the rules done literally ----
+
+// A random block list of up to 8 slots, rebuilt identically from its seed. Each definition carries its
+// build number in its base point, which ordering keeps, so lists can be compared slot by slot. Some slots
+// are definitions erased before, some names are shared or empty; members are inserts linked anywhere
+// (themselves, erased slots, out of range), some of them erased, and lines; the drawing holds a few
+// inserts, some erased. Links at random give self-inserts, diamonds and circles.
+struct RandomBlocks {
+  unsigned seed;
+  std::optional<std::string> purgeName;
+
+  void build(Drawing& d, SysVars& sv) const {
+    std::mt19937 rng(seed);
+    auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int n = 1 + below(8);
+    d.blocks.assign(size_t(n), BlockDefinition{});
+    auto add = [&](EntityId& head, std::vector<uint8_t> r) {
+      const EntityId id = allocateEntity(d, sv, r);
+      if (below(5) == 0) d.arena.setType(id, static_cast<uint8_t>(d.arena.type(id) | kEntityErased));
+      d.arena.setNext(id, head);
+      head = id;
+    };
+    auto insertRecord = [&](uint32_t link) {
+      std::vector<uint8_t> r = makeEntity(InsertFields{});
+      InsertView(std::span<uint8_t>(r)).setBlockLink(link);
+      return r;
+    };
+    auto randomLink = [&]() { return static_cast<uint32_t>(below(10) == 0 ? n + below(3) : below(n)); };
+    for (int i = 0; i < n; ++i) {
+      BlockDefinition& b = d.blocks[size_t(i)];
+      b.base = {double(i), 0};
+      if (below(8) == 0) {
+        b.erased = true;
+        continue;
+      }
+      const int pick = below(12);
+      b.name = pick == 0 ? "" : pick == 1 ? "N0" : "N" + std::to_string(i);
+      for (int m = below(4); m > 0; --m) {
+        if (below(6) == 0) {
+          PolylineFields line;
+          line.vertices = {{0, 0}, {1, 1}};
+          add(b.head, makeEntity(line));
+        } else {
+          add(b.head, insertRecord(randomLink()));
+        }
+      }
+    }
+    for (int m = below(3); m > 0; --m) add(d.head, insertRecord(randomLink()));
+  }
+};
+
+// The build numbers of the slots in list order, erased ones as -1 - build number.
+std::vector<int> slotBuilds(const Drawing& d) {
+  std::vector<int> out;
+  for (const BlockDefinition& b : d.blocks) out.push_back(b.erased ? -1 - int(b.base.x) : int(b.base.x));
+  return out;
+}
+
+// The ordering rule literally: from the head, while the definition at `at` inserts one standing after
+// it, that one moves to just before it and is looked at next; a list nesting blocks in a circle stops
+// moving after n * n + n moves. Erased definitions go to the end.
+void literalOrder(Session& s) {
+  Drawing& d = s.drawing;
+  std::vector<size_t> live, erased;
+  for (size_t i = 0; i < d.blocks.size(); ++i) (d.blocks[i].erased ? erased : live).push_back(i);
+  size_t budget = live.size() * live.size() + live.size();
+  for (size_t at = 0; at < live.size();) {
+    std::optional<size_t> later;
+    for (EntityId e = d.blocks[live[at]].head; e != kNoEntity && !later; e = d.next(e)) {
+      if (!ConstEntityView(d.bytes(e)).is(EntityClass::Insert)) continue;
+      const int r = insertBlockIndex(d, e);
+      const auto where = std::find(live.begin(), live.end(), size_t(r));
+      if (r >= 0 && where - live.begin() > std::ptrdiff_t(at)) later = size_t(where - live.begin());
+    }
+    if (!later || budget == 0) {
+      ++at;
+      continue;
+    }
+    --budget;
+    const size_t moved = live[*later];
+    live.erase(live.begin() + std::ptrdiff_t(*later));
+    live.insert(live.begin() + std::ptrdiff_t(at), moved);
+  }
+  live.insert(live.end(), erased.begin(), erased.end());
+  ASSERT_TRUE(renumberBlocks(s, live));
+}
+
+// Whether definition r, or one it reaches through inserts of live definitions, has this name.
+bool literalUses(const Drawing& d, size_t r, const std::string& name, std::vector<char>& seen) {
+  if (seen[r]) return false;
+  seen[r] = 1;
+  if (d.blocks[r].name == name) return true;
+  for (EntityId e = d.blocks[r].head; e != kNoEntity; e = d.next(e)) {
+    if (!ConstEntityView(d.bytes(e)).is(EntityClass::Insert)) continue;
+    const int t = insertBlockIndex(d, e);
+    if (t >= 0 && literalUses(d, size_t(t), name, seen)) return true;
+  }
+  return false;
+}
+
+// Purge literally: passes in list order until one frees nothing, each freeing every candidate that no
+// insert of the main list (erased or not) links to and no later live definition uses. Returns the build
+// numbers in the order freed.
+std::vector<int> literalPurge(Drawing& d, const std::optional<std::string>& name) {
+  std::vector<char> used(d.blocks.size(), 0);
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    const uint32_t link = ConstInsertView(d.bytes(e)).blockLink();
+    if (link < used.size()) used[link] = 1;
+  }
+  std::vector<int> freed;
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t q = 0; q < d.blocks.size(); ++q) {
+      if (d.blocks[q].erased || (name && d.blocks[q].name != *name) || used[q]) continue;
+      bool usedLater = false;
+      for (size_t r = q + 1; r < d.blocks.size() && !usedLater; ++r) {
+        std::vector<char> seen(d.blocks.size(), 0);
+        usedLater = !d.blocks[r].erased && literalUses(d, r, d.blocks[q].name, seen);
+      }
+      if (usedLater) continue;
+      freed.push_back(int(d.blocks[q].base.x));
+      freeBlock(d, int(q));
+      again = true;
+    }
+  }
+  return freed;
+}
+
+// What purge leaves: the slots, where each insert of the drawing links, and how many records remain.
+struct PurgeOutcome {
+  std::vector<int> slots, drawingLinks;
+  size_t records = 0;
+  bool operator==(const PurgeOutcome&) const = default;
+};
+
+PurgeOutcome outcome(const Drawing& d) {
+  PurgeOutcome o{slotBuilds(d), {}, d.arena.recordCount()};
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
+    const int b = insertBlockIndex(d, e);
+    o.drawingLinks.push_back(b < 0 ? -1 : int(d.blocks[size_t(b)].base.x));
+  }
+  return o;
+}
+
+TEST_F(BlocksTest, OrderingAndPurgeMatchTheRulesDoneLiterallyOnRandomLists) {
+  std::mt19937 names(7);
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    RandomBlocks g{seed, std::nullopt};
+    if (names() % 3 == 0) g.purgeName = names() % 4 == 0 ? "absent" : "N" + std::to_string(names() % 4);
+    SCOPED_TRACE("seed " + std::to_string(seed) + " purge " + g.purgeName.value_or("<all>"));
+
+    clearDrawing(d());
+    g.build(d(), s().sv);
+    literalOrder(s());
+    const std::vector<int> literalSlots = slotBuilds(d());
+    const std::vector<int> literalFreed = literalPurge(d(), g.purgeName);
+    const PurgeOutcome literalOutcome = outcome(d());
+
+    clearDrawing(d());
+    g.build(d(), s().sv);
+    orderBlocks(s());
+    ASSERT_EQ(slotBuilds(d()), literalSlots);
+    std::vector<int> freed;
+    for (int b : purgeOrder(d(), g.purgeName)) freed.push_back(int(d().blocks[size_t(b)].base.x));
+    ASSERT_EQ(freed, literalFreed);
+
+    clearDrawing(d());
+    g.build(d(), s().sv);
+    ASSERT_EQ(purgeBlocks(s(), g.purgeName), int(literalFreed.size()));
+    ASSERT_EQ(outcome(d()), literalOutcome);
+  }
 }
 
 // ---- bren ----
