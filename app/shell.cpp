@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "files/autosave.h"
+#include "files/backups.h"
 #include "files/lock.h"
 #include "files/vkd.h"
 #include "render/view.h"
@@ -127,6 +128,9 @@ void readConfiguration(Session& s) {
 void mainWindowCreated(Session& s) {
   s.toolkit.setCaption(s.shell.caption);
   readConfiguration(s);
+  // An autosave of the unnamed drawing that a crash cut short leaves its temporary file in the home
+  // directory; a drawing saved under another name drops its own at its next save.
+  removeLeftoverFile(saveTemporaryName(hostPath(resolvePath(s.shell.home, ".VKD", s.drawing.fileName))));
   s.sv.setSw(0, true);
   s.shell.started = true;
 }

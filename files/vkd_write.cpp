@@ -1,7 +1,5 @@
 // The .VKD writer and the settings blocks, which the reader shares.
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -10,6 +8,7 @@
 #include "drawing/blocks.h"
 #include "drawing/store_ops.h"
 #include "files/autosave.h"
+#include "files/backups.h"
 #include "files/lock.h"
 #include "files/preview.h"
 #include "files/vkd.h"
@@ -136,45 +135,6 @@ void putSettings(std::string& out, const Session& s) {
 std::string_view baseName(std::string_view path) {
   const size_t k = path.find_last_of("\\/");
   return k == std::string_view::npos ? path : path.substr(k + 1);
-}
-
-// Deletes N~~~, then renames N~~ to N~~~, N~ to N~~ and N (its attributes cleared) to N~, each when it
-// exists. The first failure ends the rotation with its result.
-int32_t rotateBackups(const std::string& path) {
-  const std::string b1 = path + "~", b2 = b1 + "~", b3 = b2 + "~";
-  if (fileExists(b3)) {
-    const int32_t r = deleteFile(b3);
-    if (r != kIoOk) return r;
-  }
-  const std::pair<const std::string*, const std::string*> moves[] = {{&b2, &b3}, {&b1, &b2}, {&path, &b1}};
-  for (const auto& [from, to] : moves) {
-    if (!fileExists(*from)) continue;
-    if (from == &path) clearFileAttributes(path);
-    const int32_t r = renameFile(*from, *to);
-    if (r != kIoOk) return r;
-  }
-  return kIoOk;
-}
-
-// Writes to path: first completely into a temporary file beside it (`write` gets the open file and gives
-// the result of its writes), then the backups rotate and the temporary file takes the name. A failure
-// before that leaves path and its backups untouched; the temporary file is removed.
-template <class Write>
-int32_t writeWithBackups(const std::string& path, Write write) {
-  const std::string temp = path + ".~vk";
-  ByteFile f;
-  int32_t r = f.create(temp);
-  if (r == kIoOk) r = write(f);
-  const int32_t closed = f.close();
-  if (r == kIoOk) r = closed;
-  if (r == kIoOk) r = rotateBackups(path);
-  // POSIX rename replaces the target in one step, should anything have taken the name meanwhile.
-  if (r == kIoOk && std::rename(temp.c_str(), path.c_str()) != 0) {
-    r = ioResultFromErrno(errno);
-    if (!fileExists(path)) renameFile(path + "~", path);  // the previous version goes back
-  }
-  if (r != kIoOk) deleteFile(temp);
-  return r;
 }
 
 }  // namespace
@@ -329,12 +289,15 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   const bool existed = getFileAttributes(path, attrs) == kIoOk;
   int32_t r = kIoOk;
   const auto writeFile = [&] {
-    r = writeWithBackups(path, [&](ByteFile& f) {
-      Output o(f);
-      o.out = std::move(head.out);
-      if (blockName.empty()) writeRecords(s.drawing, s.drawing.head, withIndex, o);
-      return o.finish();
-    });
+    r = writeWithBackups(
+        path,
+        [&](ByteFile& f) {
+          Output o(f);
+          o.out = std::move(head.out);
+          if (blockName.empty()) writeRecords(s.drawing, s.drawing.head, withIndex, o);
+          return o.finish();
+        },
+        s.drawingFiles.saveFault);
   };
   // The records go out on a thread of their own while the preview is drawn (the header is written, so the
   // preview's temporary view does not reach the file), unless drawing could change the store meanwhile.

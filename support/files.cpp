@@ -2,6 +2,7 @@
 #include "support/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -73,6 +74,38 @@ int32_t copyContents(int in, int out) {
     if (int32_t res = writeAll(out, buf, static_cast<size_t>(r)); res != kIoOk) return res;
   }
 }
+
+// Copies a regular file; openFlag O_TRUNC overwrites `to`, O_EXCL refuses an existing one. `sync`: the
+// copy is on the disk before it is closed.
+int32_t copyRegularFile(const std::string& from, const std::string& to, int openFlag, bool sync) {
+  // Only regular files are copied: a device or a FIFO has no end to copy up to.
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return lastResult();
+  struct stat src, dst;
+  if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
+    ::close(in);
+    return kIoAccessDenied;
+  }
+  // Truncating the target would destroy the source when both are the same file.
+  if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+    ::close(in);
+    return kIoAccessDenied;
+  }
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | openFlag | O_CLOEXEC, src.st_mode & 0777);
+  if (out < 0) {
+    const int32_t r = lastResult();
+    ::close(in);
+    return r;
+  }
+  int32_t r = copyContents(in, out);
+  ::close(in);
+  if (r == kIoOk && sync && ::fsync(out) != 0 && errno != EINVAL) r = lastResult();
+  if (::close(out) != 0 && r == kIoOk) r = lastResult();
+  return r;
+}
+
+// What link() says on a file system that has no hard links, or none to spare for this file.
+bool lacksHardLinks(int err) { return err == EPERM || err == ENOTSUP || err == EMLINK || err == ENOSYS; }
 
 // Moves a file to another file system: copy, then delete the original.
 int32_t moveByCopy(const std::string& from, const std::string& to) {
@@ -168,30 +201,45 @@ int32_t renameFile(const std::string& from, const std::string& to) {
   return moveByCopy(from, to);
 }
 
-int32_t copyFile(const std::string& from, const std::string& to) {
-  // Only regular files are copied: a device or a FIFO has no end to copy up to.
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return lastResult();
-  struct stat src, dst;
-  if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
-    ::close(in);
-    return kIoAccessDenied;
-  }
-  // Truncating the target would destroy the source when both are the same file.
-  if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
-    ::close(in);
-    return kIoAccessDenied;
-  }
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, src.st_mode & 0777);
-  if (out < 0) {
-    const int32_t r = lastResult();
-    ::close(in);
-    return r;
-  }
-  int32_t r = copyContents(in, out);
-  ::close(in);
-  if (::close(out) != 0 && r == kIoOk) r = lastResult();
+int32_t copyFile(const std::string& from, const std::string& to) { return copyRegularFile(from, to, O_TRUNC, false); }
+
+int32_t linkOrCopyFile(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return kIoOk;
+  if (!lacksHardLinks(errno)) return lastResult();
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return kIoAccessDenied;
+  const int32_t r = copyRegularFile(from, to, O_EXCL, true);
+  if (r != kIoOk) ::unlink(to.c_str());  // a part of a copy is no backup
   return r;
+}
+
+int32_t syncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lastResult();
+  int32_t r = kIoOk;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) r = lastResult();
+  ::close(fd);
+  return r;
+}
+
+int32_t removeLeftoverFile(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? kIoOk : lastResult();
+  if (S_ISDIR(st.st_mode)) return kIoAccessDenied;
+  int fd = -1;
+  if (S_ISREG(st.st_mode)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // The writer's lock is tried, not waited for: a file being written is not left over.
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      return kIoAccessDenied;
+    }
+  }
+  const int32_t r = deleteFile(path);
+  if (fd >= 0) ::close(fd);
+  return r == kIoFileNotFound ? kIoOk : r;
 }
 
 int32_t makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? kIoOk : lastResult(); }

@@ -48,6 +48,15 @@ bool directoryExists(const std::string& path);
 int32_t deleteFile(const std::string& path);
 int32_t renameFile(const std::string& from, const std::string& to);
 int32_t copyFile(const std::string& from, const std::string& to);  // overwrites
+// A second name for a file (a hard link), or a copy written to the disk where the file system has no
+// hard links. Never replaces an existing `to`.
+int32_t linkOrCopyFile(const std::string& from, const std::string& to);
+// Writes the entries of the folder holding path (names made, renamed or removed there) to the disk, so
+// that a rename survives a power loss. A file system that cannot sync a folder counts as done.
+int32_t syncFolderOf(const std::string& path);
+// Removes what a writer that has gone left at path: a file or a link, but not a folder, and not a file
+// that a living writer still holds (ByteFile::createHeld). kIoOk when nothing is left at path.
+int32_t removeLeftoverFile(const std::string& path);
 int32_t makeDirectory(const std::string& path);
 int32_t removeDirectory(const std::string& path);
 // Sets the last-write time to now.
@@ -98,8 +107,12 @@ class ByteFile {
   int32_t openReadWrite(const std::string& path);  // existing file
   int32_t openRead(const std::string& path);
   int32_t create(const std::string& path);
+  // A new file, which must not exist yet; held against removeLeftoverFile in other processes until it
+  // is closed.
+  int32_t createHeld(const std::string& path);
   int32_t close();
   bool isOpen() const { return fd_ >= 0; }
+  int32_t sync();  // the file's data and size to the disk
 
   int32_t read(size_t n, std::string& out);  // short at the end of the file
   int32_t write(std::string_view bytes);

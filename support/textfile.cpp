@@ -1,5 +1,6 @@
 // Text files and byte files: the classic run-time library's file types over POSIX files.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,21 @@ int32_t ByteFile::create(const std::string& path) {
   close();
   pos_ = 0;
   return openFd(path, O_RDWR | O_CREAT | O_TRUNC, fd_);
+}
+
+int32_t ByteFile::createHeld(const std::string& path) {
+  close();
+  pos_ = 0;
+  const int32_t r = openFd(path, O_RDWR | O_CREAT | O_EXCL, fd_);
+  // A file system without locks leaves the file unguarded; the writer goes on all the same.
+  if (r == kIoOk) ::flock(fd_, LOCK_EX | LOCK_NB);
+  return r;
+}
+
+int32_t ByteFile::sync() {
+  if (fd_ < 0) return kIoNotOpen;
+  // EINVAL: a file system that has nothing to sync.
+  return ::fsync(fd_) == 0 || errno == EINVAL ? kIoOk : lastResult();
 }
 
 int32_t ByteFile::close() {

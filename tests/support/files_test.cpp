@@ -212,6 +212,55 @@ TEST_F(FilesTest, CopyOverwritesButNotItself) {
   EXPECT_FALSE(fileExists(dir / "c"));
 }
 
+TEST_F(FilesTest, LinkGivesASecondNameAndNeverReplaces) {
+  const std::string a = dir.write("a", "current");
+  const std::string c = dir.write("c", "other");
+  ASSERT_EQ(linkOrCopyFile(a, dir / "b"), kIoOk);
+  struct stat sa, sb;
+  ASSERT_EQ(stat(a.c_str(), &sa), 0);
+  ASSERT_EQ(stat((dir / "b").c_str(), &sb), 0);
+  EXPECT_EQ(sa.st_ino, sb.st_ino);  // a name, not a copy: nothing was written
+  EXPECT_EQ(slurp(a), "current");
+  EXPECT_EQ(linkOrCopyFile(a, c), kIoAccessDenied);
+  EXPECT_EQ(slurp(c), "other");
+  EXPECT_EQ(linkOrCopyFile(dir / "none", dir / "d"), kIoFileNotFound);
+  EXPECT_FALSE(fileExists(dir / "d"));
+}
+
+TEST_F(FilesTest, FolderSyncNamesAMissingFolder) {
+  EXPECT_EQ(syncFolderOf(dir / "file"), kIoOk);
+  EXPECT_EQ(syncFolderOf(dir / "no/file"), kIoFileNotFound);
+}
+
+// What a writer that has gone left behind is removed; what a writer still holds, or a folder, is not.
+TEST_F(FilesTest, LeftoverFilesGoUnlessAWriterHoldsThem) {
+  const std::string outside = dir.write("outside", "kept");
+  dir.write("partial", "half a dr");
+  ::chmod((dir / "partial").c_str(), 0444);
+  ASSERT_EQ(::symlink(outside.c_str(), (dir / "link").c_str()), 0);
+  dir.mkdir("folder");
+  ByteFile writer;
+  ASSERT_EQ(writer.createHeld(dir / "held"), kIoOk);
+  ByteFile late;
+  EXPECT_EQ(late.createHeld(dir / "partial"), kIoAccessDenied);  // never over an existing file
+  struct Case {
+    const char* name;
+    int32_t result;
+    bool remains;
+  };
+  for (const Case& c : {Case{"absent", kIoOk, false}, Case{"partial", kIoOk, false}, Case{"link", kIoOk, false},
+                        Case{"folder", kIoAccessDenied, true}, Case{"held", kIoAccessDenied, true}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(removeLeftoverFile(dir / c.name), c.result);
+    struct stat st;
+    EXPECT_EQ(::lstat((dir / c.name).c_str(), &st) == 0, c.remains);
+  }
+  EXPECT_EQ(slurp(outside), "kept");
+  writer.close();
+  EXPECT_EQ(removeLeftoverFile(dir / "held"), kIoOk);  // its writer has closed it
+  EXPECT_FALSE(fileExists(dir / "held"));
+}
+
 TEST_F(FilesTest, TouchSetsModificationTimeToNow) {
   const std::string f = dir.write("f", "keep");
   const struct timespec old[2] = {{1000000, 0}, {1000000, 0}};
