@@ -60,8 +60,9 @@ constexpr int kMsgDuplicateBlock = 126;
 std::string drawingImage(Session& s, std::string_view blockName);
 
 // Writes the file image to the file (resolved against the home directory, extension ".VKD" forced), piece by
-// piece as it is made. The bytes go completely into a temporary file beside the target first; only then do the backups rotate
-// (N~~~ deleted, N~~ to N~~~, N~ to N~~, N to N~) and the temporary file take the name, so a failed save
+// piece as it is made. The bytes go completely into a synced temporary file beside the target first; only
+// then do the backups rotate (N~~~ deleted, N~~ to N~~~, N~ to N~~, N~ made a second name of N) and the
+// temporary file take the name in one rename, so the name always holds a whole drawing and a failed save
 // leaves the existing file and its backups as they were. System variable 77 gets the I/O result. A
 // whole-drawing save makes the file the current drawing and clears the modified flag.
 void saveDrawing(Session& s, std::string_view blockName, std::string_view fileName);
