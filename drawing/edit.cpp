@@ -392,15 +392,15 @@ void copyPolyline(Session& s, std::span<const uint8_t> moved) {
 void copyAtrdef(Session& s, std::span<const uint8_t> moved) {
   const ConstAtrdefView v(moved);
   const AtrdefStrings str = v.strings();
-  std::array<std::string, 3> saved;
-  for (int k = 0; k < 3; ++k) saved[static_cast<size_t>(k)] = std::string(s.program.text(k + 1));
+  std::array<ProgramStore::Saved, 3> saved;
+  for (int k = 0; k < 3; ++k) saved[static_cast<size_t>(k)] = s.program.save(k + 1);
   s.program.set(1, str.tag);
   s.program.set(2, str.defaultValue);
   s.program.set(3, str.prompt);
   const Point2 p = v.alignmentPoint();
   const EntityId id =
       addAttributeDefinition(s, v.flags(), str.flags, p.x, p.y, v.height(), v.charWidth(), v.angle());
-  for (int k = 0; k < 3; ++k) s.program.set(k + 1, saved[static_cast<size_t>(k)]);
+  for (int k = 0; k < 3; ++k) s.program.restore(k + 1, saved[static_cast<size_t>(k)]);
   if (id == kNoEntity) return;
   const AtrdefStrings made = ConstAtrdefView(s.drawing.bytes(id)).strings();
   if (made.tag == str.tag && made.defaultValue == str.defaultValue && made.prompt == str.prompt) return;

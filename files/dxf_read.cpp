@@ -327,7 +327,7 @@ int DxfReader::layerNumber(std::string_view name) {
     if (s_.program.text(kLayerNames + l) == name) layer = l;
   for (int l = lastLayerGiven_ + 1; l <= 255 && layer < 0; ++l) {
     if (!s_.program.text(kLayerNames + l).empty()) continue;
-    s_.program.set(kLayerNames + l, name);
+    s_.program.setData(kLayerNames + l, name);
     lastLayerGiven_ = l;
     layer = l;
   }
@@ -910,7 +910,7 @@ void DxfReader::attribute(const EntityGroups& e) {
   if (!insert_.active) return;
   for (int k = 0; k < insert_.definitions; ++k) {
     if (insert_.tags[static_cast<size_t>(k)] != e.t2) continue;
-    if (insert_.variable[static_cast<size_t>(k)]) s_.program.set(k + 1, e.t1);
+    if (insert_.variable[static_cast<size_t>(k)]) s_.program.setData(k + 1, e.t1);
     insert_.f.attributes[static_cast<size_t>(k)].position = placeText(e, false, true).at;
     return;
   }
@@ -965,7 +965,7 @@ void DxfReader::insert(const EntityGroups& e, bool dimension) {
     p.f.attributes.push_back({attributePlacement(a.alignmentPoint(), def.base, p.f), std::string()});
   }
   p.definitions = static_cast<int>(p.tags.size());
-  for (int k = 1; k <= p.definitions; ++k) s_.program.set(k, "");
+  for (int k = 1; k <= p.definitions; ++k) s_.program.setData(k, "");
   if (e.g66 == 0) finishInsert();
 }
 

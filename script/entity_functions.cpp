@@ -60,11 +60,12 @@ std::optional<ConstAtrdefView> blockAttribute(const Session& s, const BlockDefin
 }
 
 // Tag, prompt and default into 1$, 2$ and 3$ (empty texts when there is no definition); the flag word.
+// The texts come from the drawing, which a file may have brought: they are data lines.
 double reportAttribute(Session& s, const std::optional<ConstAtrdefView>& d,
                        std::optional<std::string_view> value = std::nullopt) {
-  s.program.set(1, d ? cut(d->tag(), kAttributeTextLimit) : std::string());
-  s.program.set(2, d ? cut(d->prompt(), kAttributeTextLimit) : std::string());
-  s.program.set(3, d ? cut(value ? *value : d->defaultValue(), kAttributeTextLimit) : std::string());
+  s.program.setData(1, d ? cut(d->tag(), kAttributeTextLimit) : std::string());
+  s.program.setData(2, d ? cut(d->prompt(), kAttributeTextLimit) : std::string());
+  s.program.setData(3, d ? cut(value ? *value : d->defaultValue(), kAttributeTextLimit) : std::string());
   return d ? d->attributeFlags() : 0;
 }
 

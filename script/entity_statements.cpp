@@ -319,15 +319,15 @@ bool replaceRecord(Session& s, EntityId id, const std::vector<uint8_t>& record) 
   return ok;
 }
 
-// String variables first..first+n-1 as stored (protected program lines included), to put back after a
-// creation that reads them.
-std::vector<ProgramStore::Entry> saveStrings(const Session& s, int first, int n) {
-  std::vector<ProgramStore::Entry> out;
-  for (int k = 0; k < n; ++k) out.push_back(s.program.raw(first + k));
+// String variables first..first+n-1 as stored (protected program lines and data lines included), to put
+// back after a creation that reads them.
+std::vector<ProgramStore::Saved> saveStrings(const Session& s, int first, int n) {
+  std::vector<ProgramStore::Saved> out;
+  for (int k = 0; k < n; ++k) out.push_back(s.program.save(first + k));
   return out;
 }
-void restoreStrings(Session& s, int first, const std::vector<ProgramStore::Entry>& saved) {
-  for (size_t k = 0; k < saved.size(); ++k) s.program.setRaw(first + static_cast<int>(k), saved[k]);
+void restoreStrings(Session& s, int first, const std::vector<ProgramStore::Saved>& saved) {
+  for (size_t k = 0; k < saved.size(); ++k) s.program.restore(first + static_cast<int>(k), saved[k]);
 }
 
 // A copy of the current definition takes its strings and flags; string variables hold at most 127
@@ -341,7 +341,7 @@ EntityId createAtrdef(Session& s, const CreateSource& src) {
     return addAttributeDefinition(s, byteVar(sv, kTextFlagsVar), flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
                                   buffer(sv, 3), buffer(sv, 4));
   }
-  const std::vector<ProgramStore::Entry> saved = saveStrings(s, 1, 3);
+  const std::vector<ProgramStore::Saved> saved = saveStrings(s, 1, 3);
   s.program.set(1, strings->tag);
   s.program.set(2, strings->defaultValue);
   s.program.set(3, strings->prompt);
@@ -368,7 +368,7 @@ EntityId createInsert(Session& s, const CreateSource& src) {
     const ConstInsertView in(*cur);
     for (int i = 0; i < in.valueTable().count; ++i) values.emplace_back(in.attributeValue(i));
   }
-  const std::vector<ProgramStore::Entry> saved = saveStrings(s, 1, kMaxInsertAttributes);
+  const std::vector<ProgramStore::Saved> saved = saveStrings(s, 1, kMaxInsertAttributes);
   for (size_t k = 0; k < values.size(); ++k) s.program.set(1 + static_cast<int>(k), values[k]);
   const Point2 at = bufferPoint(sv, 4);
   const EntityId id = addInsert(s, block, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);

@@ -44,6 +44,8 @@ Control lookupWord(std::span<const ControlWord> words, std::string_view w) {
 constexpr int kPollEveryLines = 64;
 constexpr int64_t kPollIntervalMs = 3;
 
+std::string dataLineMessage(int line) { return "Line " + std::to_string(line) + " holds imported data"; }
+
 int64_t steadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -194,6 +196,7 @@ const ParsedLine& Interpreter::reparse(const ProgramStore& program, int n) {
   auto pl = std::make_unique<ParsedLine>();
   pl->version = version;
   pl->isProtected = program.isProtected(n);
+  pl->isData = program.isData(n);
   std::string_view text = program.line(n);
   pl->hasAnd = text.find(" and ") != std::string_view::npos;
   if (!text.empty() && text.front() == '!') {
@@ -316,7 +319,7 @@ struct RunLoop {
 
   End runLines() {
     for (;;) {
-      if (!fetch()) return End::Stop;
+      if (!fetch()) return fetchEnd();
       bool increment = true;
       si = 0;
       for (;;) {
@@ -325,7 +328,7 @@ struct RunLoop {
         increment = true;
         if (r.shutdown == 1) {
           if (!switchToHalt()) return End::Normal;
-          if (!fetch()) return End::Stop;
+          if (!fetch()) return fetchEnd();
           si = 0;
           continue;
         }
@@ -388,7 +391,7 @@ struct RunLoop {
           case Flow::NextLine:
             break;
           case Flow::Jump:
-            if (!fetch()) return End::Stop;
+            if (!fetch()) return fetchEnd();
             si = 0;
             continue;
           case Flow::EndRun:
@@ -582,15 +585,22 @@ struct RunLoop {
     return Flow::Reevaluate;
   }
 
-  // Line fetch; false when the stop request ends the run.
+  // Line fetch; false when the run ends here: by the stop request, or at a line that holds data.
   bool fetch() {
     line = &in.parsed(s.program, r.linePtr);
     viewModified = false;
+    r.statementNo = 0;
+    // Whatever the path here (the next line, a jump, a return, a loaded program), an import's value
+    // is never run: a file read into the string variables could otherwise program the run.
+    if (line->isData) {
+      in.report(s, dataLineMessage(r.linePtr));
+      cancelInteractiveCommand(s);
+      return false;
+    }
     if (r.firstLineOfRun) {
       r.firstLineOfRun = false;
       if (!line->bang) s.toolkit.setInterfaceEnabled(false);
     }
-    r.statementNo = 0;
     if (s.sv.on(42)) {
       pollEvents();
       // Events may have ended the application (a timeout, a signal): no further statement runs.
@@ -599,6 +609,8 @@ struct RunLoop {
     r.condition = 0;
     return true;
   }
+
+  End fetchEnd() const { return r.errorFlag ? End::Error : End::Stop; }
 
   void pollEvents() {
     if (++pollCounter < kPollEveryLines) return;
@@ -790,6 +802,7 @@ struct RunLoop {
       t.erase(0, 1);
     }
     for (int n = from; n >= 1 && n <= 999; n += step) {
+      if (s.program.isData(n)) continue;  // an imported value is no statement, so no label either
       std::string_view l = s.program.line(n);
       if (l.substr(0, t.size()) == t && (l.size() == t.size() || l[t.size()] == kStatementSeparator)) {
         out = n;
@@ -819,14 +832,14 @@ struct RunLoop {
     if (load) {
       int first = std::max(1, args.integer(2));
       frame.firstLine = first;
-      frame.block = std::make_unique<std::vector<ProgramStore::Entry>>();
+      frame.block = std::make_unique<std::vector<ProgramStore::Saved>>();
       frame.block->reserve(static_cast<size_t>(1001 - first));
-      ProgramStore::Entry nameEntry;
+      ProgramStore::Saved nameEntry;
       std::string_view name = std::string_view(s.programName).substr(0, ProgramStore::kMaxLength);
-      name.copy(nameEntry.data, name.size());
-      nameEntry.lengthByte = static_cast<uint8_t>(name.size());
+      name.copy(nameEntry.entry.data, name.size());
+      nameEntry.entry.lengthByte = static_cast<uint8_t>(name.size());
       frame.block->push_back(nameEntry);
-      for (int n = first; n <= 999; ++n) frame.block->push_back(s.program.raw(n));
+      for (int n = first; n <= 999; ++n) frame.block->push_back(s.program.save(n));
     }
     r.stack.push_back(std::move(frame));
     if (load) {
@@ -846,9 +859,9 @@ struct RunLoop {
     }
     CallFrame& top = r.stack.back();
     if (top.block) {
-      const std::vector<ProgramStore::Entry>& b = *top.block;
-      s.programName = std::string(b[0].data, b[0].lengthByte & 0x7F);
-      for (size_t i = 1; i < b.size(); ++i) s.program.setRaw(top.firstLine + static_cast<int>(i) - 1, b[i]);
+      const std::vector<ProgramStore::Saved>& b = *top.block;
+      s.programName = std::string(b[0].entry.data, b[0].entry.lengthByte & 0x7F);
+      for (size_t i = 1; i < b.size(); ++i) s.program.restore(top.firstLine + static_cast<int>(i) - 1, b[i]);
     }
     if (top.returnLine < 0) std::copy(top.locals.begin(), top.locals.end(), s.vars.letters.begin() + 26);
     int back = std::abs(top.returnLine);

@@ -70,13 +70,14 @@ struct ParsedLine {
   bool hasAnd = false;  // the text holds " and ", which a true condition looks for
   bool allFast = false;  // every statement has a fast form
   bool isProtected = false;
+  bool isData = false;  // an import's value: reaching the line ends the run
   uint32_t version = 0;
 };
 
 struct CallFrame {
   int returnLine = 0;  // negative when pushed by call
   int firstLine = 0;   // first program line of the saved block
-  std::unique_ptr<std::vector<ProgramStore::Entry>> block;
+  std::unique_ptr<std::vector<ProgramStore::Saved>> block;  // with the data marks, put back at ret
   std::array<double, 26> locals{};
 };
 

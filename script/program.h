@@ -1,6 +1,7 @@
 // The program area: 1000 short strings that are both the program lines 1..999 and the string variables
 // 0$..999$. An entry is a length byte (bits 0-6 the length, bit 7 a protected line from the scrambled
-// program form) and up to 127 Windows-1250 characters.
+// program form) and up to 127 Windows-1250 characters. Beside the entries, a mark per entry tells the
+// values an import put there (data lines) from the lines a program may run.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -35,14 +36,36 @@ class ProgramStore {
     return {e.data, e.lengthByte};
   }
   bool isProtected(int n) const { return (entries_[n].lengthByte & 0x80) != 0; }
+  // Entry n holds a value that an import wrote there from a file: data, which the run never executes.
+  bool isData(int n) const { return data_[n]; }
 
-  // Every store writes a plain length byte, so an overwritten protected line stops being protected.
+  // Every store writes a plain length byte, so an overwritten protected line stops being protected, and
+  // clears the data mark: what the script itself stores, or a program loaded over it, is code again.
   void set(int n, std::string_view s) { store(n, s, false); }
   void setProtected(int n, std::string_view s) { store(n, s, true); }
+  // For statements that fill string variables from a file without the script naming them: the value
+  // reads back unchanged as n$, but line n is never run as statements.
+  void setData(int n, std::string_view s) {
+    store(n, s, false);
+    data_[n] = true;
+  }
 
   const Entry& raw(int n) const { return entries_[n]; }
   void setRaw(int n, const Entry& e) {
     entries_[n] = e;
+    data_[n] = false;
+    ++versions_[n];
+  }
+
+  // An entry with its data mark, to put back exactly as it was after a temporary overwrite.
+  struct Saved {
+    Entry entry;
+    bool data = false;
+  };
+  Saved save(int n) const { return {entries_[n], data_[n]}; }
+  void restore(int n, const Saved& v) {
+    entries_[n] = v.entry;
+    data_[n] = v.data;
     ++versions_[n];
   }
 
@@ -55,10 +78,12 @@ class ProgramStore {
     size_t len = s.size() < kMaxLength ? s.size() : kMaxLength;
     s.copy(e.data, len);
     e.lengthByte = static_cast<uint8_t>(len | (isProtected ? 0x80 : 0));
+    data_[n] = false;
     ++versions_[n];
   }
 
   std::array<Entry, kEntries> entries_{};
+  std::array<bool, kEntries> data_{};
   std::array<uint32_t, kEntries> versions_{};
 };
 

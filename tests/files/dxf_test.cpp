@@ -595,6 +595,20 @@ TEST_F(DxfImportTest, InsertCarriesItsAttributes) {
   EXPECT_EQ(str(2), "");
 }
 
+// What the file puts into the string variables is data, never program lines: the attribute values (and
+// the variables emptied for them) and the names given to new layers; a name the program stored stays its own.
+TEST_F(DxfImportTest, ValuesFromTheFileAreDataLines) {
+  import("attributes.dxf");
+  EXPECT_TRUE(s().program.isData(1));
+  EXPECT_TRUE(s().program.isData(2));  // emptied, no ATTRIB for it
+  EXPECT_EQ(str(1), "Pump 7");
+  s().program.set(745, "Walls");
+  import("lines.dxf");
+  EXPECT_FALSE(s().program.isData(745));
+  EXPECT_TRUE(s().program.isData(746));
+  EXPECT_EQ(str(746), "Defpoints");
+}
+
 TEST_F(DxfImportTest, LayerTableSetsColourOffAndLineType) {
   s().program.set(486, "/DASHDOT/DASHED/");
   import("layers.dxf");

@@ -187,6 +187,38 @@ TEST_F(EntityFunctions, EatrdefReadsTheCurrentDefinition) {
   EXPECT_EQ(attribute("eatrdef"), "0 ||");
 }
 
+// The texts come from the drawing, which a file may have brought: 1$ to 3$ become data lines, and a copy
+// that lends them to the creation of an attribute definition leaves them so.
+TEST_F(EntityFunctions, AttributeTextsAreDataLines) {
+  const int b = addBlock("Door", {atrdef("W", "Width?", "90", 1)});
+  const EntityId ins = add(insert(static_cast<uint32_t>(b), {"80"}));
+  const EntityId def = add(atrdef("T", "P", "D", 2));
+  const struct {
+    const char* call;
+    EntityId current;
+  } calls[] = {{"batrdef 1 \"Door\"", kNoEntity}, {"batrdef 9 \"Door\"", kNoEntity}, {"ebatr 1", ins},
+               {"eatrdef", def}};
+  for (const auto& c : calls) {
+    for (int k = 1; k <= 3; ++k) s().program.set(k, "code");
+    d().current = c.current;
+    attribute(c.call);
+    for (int k = 1; k <= 3; ++k) EXPECT_TRUE(s().program.isData(k)) << c.call << " " << k;
+  }
+  EXPECT_EQ(str(3), "D");
+
+  s().program.set(1, "jmp 20");
+  const char* program[] = {"X = batrdef 1 \"Door\"", "sel 1", "copy 10 0", "stop"};
+  for (int i = 0; i < 4; ++i) s().program.set(20 + i, program[i]);
+  s().run.shutdown = -1;
+  s().interp.run(s());
+  EXPECT_TRUE(toolkit_.boxes.empty());
+  size_t records = 0;
+  for (EntityId e = d().head; e != kNoEntity; e = d().next(e)) ++records;
+  EXPECT_EQ(records, 4u);  // the copied definition among them
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(s().program.isData(k)) << k;
+  EXPECT_EQ(str(1), "W");
+}
+
 TEST_F(EntityFunctions, EbatrTakesTheInsertsOwnValue) {
   const int b = addBlock("Door", {atrdef("W", "Width?", "90", 1), atrdef("H", "Height?", "200", 1)});
   d().current = add(insert(static_cast<uint32_t>(b), {"80", "210"}));

@@ -246,6 +246,101 @@ TEST_F(Interp, ShiftCtrlAltAfterABoxSwitchesStepModeOn) {
   EXPECT_EQ(var('A'), 0);
 }
 
+// ---- data lines: values an import put into the program area ----
+
+class DataLines : public Interp {
+ protected:
+  // Runs lines 1.. as the program, with entry 10 holding the imported value "A = 99".
+  std::vector<std::string> runOverData(const std::vector<std::string>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) s().program.set(static_cast<int>(i) + 1, normaliseLine(lines[i]));
+    s().program.setData(10, "A = 99");
+    toolkit_.boxes.clear();
+    s().run.shutdown = -1;
+    s().interp.run(s());
+    return toolkit_.lines();
+  }
+};
+
+struct DataPathCase {
+  const char* name;
+  std::vector<std::string> lines;
+};
+class DataLinePaths : public DataLines, public ::testing::WithParamInterface<DataPathCase> {};
+
+// However the run gets there, the line is not run and the run ends with the error at that line.
+TEST_P(DataLinePaths, EndTheRunAtTheLine) {
+  home_.write("P.VKP", "B = 2\r\n");
+  EXPECT_EQ(runOverData(GetParam().lines),
+            std::vector<std::string>{"[err] Line 10 holds imported data\r\non VKP line 10:0"});
+  EXPECT_EQ(var('A'), 0);
+  EXPECT_EQ(s().sv.get(37), 1);
+  EXPECT_FALSE(s().run.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interp, DataLinePaths,
+    ::testing::Values(DataPathCase{"NextLine", {"B = 1", "", "", "", "", "", "", "", "/ on into line 10"}},
+                      DataPathCase{"Jmp", {"jmp 10"}}, DataPathCase{"JmpByVariable", {"L = 10;jmp L"}},
+                      DataPathCase{"Jmpr", {"B = 1;jmpr 9"}}, DataPathCase{"On", {"on 2 1 3 2 9"}},
+                      DataPathCase{"Jsr", {"jsr 10"}}, DataPathCase{"Call", {"call 10"}},
+                      DataPathCase{"Ret", {"jmp 9", "@s;ret", "", "", "", "", "", "", "jsr @s"}},
+                      DataPathCase{"Run", {"run 10 1 \"P.VKP\""}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DataLines, ErrorSwitchesApply) {
+  home_.write("UCSWAIT.VKP", "W = 1\r\n");
+  s().shell.errorSwitches = 1;
+  EXPECT_TRUE(runOverData({"jmp 10"}).empty());
+  EXPECT_EQ(var('W'), 1);
+  s().shell.errorSwitches = 2;
+  EXPECT_TRUE(runOverData({"jmp 10"}).empty());
+  EXPECT_TRUE(toolkit_.quit);
+  EXPECT_EQ(toolkit_.exitCode, kExitHaltedOnError);
+  EXPECT_EQ(var('A'), 0);
+}
+
+TEST_F(DataLines, ReadAsBeforeAndRunAfterAnOrdinaryStore) {
+  runOverData({"20$ = 10$;21$ = \"x\";21$ += 10$", "if 10$ == \"A = 99\";B = 1", "C = len 10$", "10$ = 10$",
+               "11$ = \"stop\"", "jmp 10"});
+  EXPECT_EQ(str(20), "A = 99");
+  EXPECT_EQ(str(21), "xA = 99");
+  EXPECT_EQ(var('B'), 1);
+  EXPECT_EQ(var('C'), 6);
+  EXPECT_TRUE(toolkit_.boxes.empty());
+  EXPECT_EQ(var('A'), 99);
+}
+
+TEST_F(DataLines, AParsedLineMarkedLaterIsNotRunAgain) {
+  s().program.set(10, "A = A + 1");
+  s().program.set(11, "stop");
+  run({"jmp 10"});
+  ASSERT_EQ(var('A'), 1);
+  s().program.setData(10, "A = A + 1");  // the same text
+  EXPECT_EQ(output({"jmp 10"}), std::vector<std::string>{"[err] Line 10 holds imported data\r\non VKP line 10:0"});
+  EXPECT_EQ(var('A'), 1);
+}
+
+TEST_F(DataLines, HoldNoLabels) {
+  s().program.setData(10, normaliseLine("@x;A = 99"));
+  s().program.set(12, normaliseLine("@x;B = 2"));
+  s().program.set(13, "stop");
+  EXPECT_TRUE(output({"jmp @x"}).empty());
+  EXPECT_EQ(var('B'), 2);
+  s().program.setData(12, normaliseLine("@x;B = 3"));
+  EXPECT_EQ(output({"jmp @x"}), std::vector<std::string>{"[err] Jump to undeclared label @x\r\non VKP line 1:1"});
+  EXPECT_EQ(var('A'), 0);
+}
+
+// A subroutine loaded over data lines gives them back as data at ret.
+TEST_F(DataLines, RetPutsTheMarksBack) {
+  home_.write("SUB.VKP", "@s;ret\r\n");
+  s().program.setData(500, "A = 99");
+  EXPECT_EQ(output({"call @s 500 \"SUB.VKP\"", "jmp 500"}),
+            std::vector<std::string>{"[err] Line 500 holds imported data\r\non VKP line 500:0"});
+  EXPECT_TRUE(s().program.isData(500));
+  EXPECT_EQ(var('A'), 0);
+}
+
 TEST_F(Interp, RunStateIsResetAtStartAndEnd) {
   s().sv.setI(391, 515);
   run({"A = sv 391", "B = sv 47", "sv 44 0"});

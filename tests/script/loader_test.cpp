@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "tests/session_fixture.h"
 #include "tools/scramble_writer.h"
 
@@ -160,6 +162,66 @@ TEST_F(Loader, ScrambledLinesOverwrittenBecomePlain) {
   ASSERT_TRUE(load(true, 1, "S.VKP"));
   s().program.set(1, "A = 2");
   EXPECT_FALSE(s().program.isProtected(1));
+}
+
+TEST_F(Loader, DataLinesReadBackUnchanged) {
+  home_.write("S.VKP", tools::writeScrambled({"A = 1"}, 5));
+  ASSERT_TRUE(load(true, 1, "S.VKP"));
+  ProgramStore& p = s().program;
+  const uint32_t before = p.version(1);
+  p.setData(1, "wopen 2 \"X.TXT\"");
+  EXPECT_TRUE(p.isData(1));
+  EXPECT_FALSE(p.isProtected(1));  // an import's value is readable, whatever the line held before
+  EXPECT_EQ(str(1), "wopen 2 \"X.TXT\"");
+  EXPECT_EQ(p.line(1), "wopen 2 \"X.TXT\"");
+  EXPECT_NE(p.version(1), before);
+  EXPECT_EQ(p.raw(1).lengthByte, 15);  // the entry's own bytes carry no mark
+  EXPECT_FALSE(p.isData(2));
+}
+
+// Every ordinary store into a data line makes it a line the program may run again.
+TEST_F(Loader, OrdinaryStoresClearTheDataMark) {
+  home_.write("P.VKP", "one\r\ntwo\r\n");
+  home_.write("S.VKP", tools::writeScrambled({"one"}, 9));
+  struct Store {
+    const char* how;
+    int entry;
+    std::function<void()> store;
+  };
+  ProgramStore& p = s().program;
+  const Store stores[] = {
+      {"set", 20, [&] { p.set(20, "x"); }},
+      {"setProtected", 20, [&] { p.setProtected(20, "x"); }},
+      {"setRaw", 20, [&] { p.setRaw(20, ProgramStore::Entry{}); }},
+      {"a plain program loaded over it", 21, [&] { load(true, 20, "P.VKP"); }},
+      {"a menu line loaded over it", 1, [&] { load(false, 2, "P.VKP"); }},
+      {"a scrambled program loaded over it", 20, [&] { load(true, 20, "S.VKP"); }},
+      {"a text assignment", 20, [&] { run({"20$ = \"x\""}); }},
+      {"a compound text assignment", 20, [&] { run({"20$ += \"x\""}); }},
+      {"an exchange of lines", 20, [&] { run({"swp vkp 20 22"}); }},
+  };
+  for (const Store& st : stores) {
+    p.setData(st.entry, "value");
+    st.store();
+    EXPECT_FALSE(p.isData(st.entry)) << st.how;
+  }
+}
+
+TEST_F(Loader, SavedEntriesKeepTheirDataMark) {
+  ProgramStore& p = s().program;
+  p.setData(7, "v");
+  p.set(8, "w");
+  const ProgramStore::Saved data = p.save(7), code = p.save(8);
+  p.set(7, "tmp");
+  p.setData(8, "tmp");
+  const uint32_t before = p.version(7);
+  p.restore(7, data);
+  p.restore(8, code);
+  EXPECT_TRUE(p.isData(7));
+  EXPECT_EQ(str(7), "v");
+  EXPECT_FALSE(p.isData(8));
+  EXPECT_EQ(str(8), "w");
+  EXPECT_NE(p.version(7), before);
 }
 
 }  // namespace
