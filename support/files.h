@@ -47,7 +47,9 @@ bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);
 int32_t deleteFile(const std::string& path);
 int32_t renameFile(const std::string& from, const std::string& to);
-int32_t copyFile(const std::string& from, const std::string& to);  // overwrites
+// Overwrites. A source larger than maxBytes is refused (access denied) before anything is written; one
+// that grows past it while it is copied fails after no more than maxBytes + 1 bytes.
+int32_t copyFile(const std::string& from, const std::string& to, uint64_t maxBytes = UINT64_MAX);
 int32_t makeDirectory(const std::string& path);
 int32_t removeDirectory(const std::string& path);
 // Sets the last-write time to now.
@@ -131,8 +133,14 @@ class SequentialReader {
   int fd_ = -1;
 };
 
-// Reads a whole regular file of at most maxBytes; false when it cannot be opened or read, when it is
-// no regular file (a device, a FIFO, a folder) or when it is larger.
+// How reading a whole file of bounded size ended.
+enum class WholeFile { Read, TooLarge, Unreadable };
+// Reads a whole regular file of at most maxBytes, and never more than maxBytes + 1 bytes of it: a file
+// that grows while it is read is refused too. TooLarge is also told for a file that cannot be opened
+// when its size is known to be over the bound; Unreadable covers the rest (missing, unreadable, no
+// regular file: a device, a FIFO, a folder). out is empty unless the file was read.
+WholeFile readBoundedFile(const std::string& path, std::string& out, size_t maxBytes);
+// readBoundedFile(...) == WholeFile::Read.
 bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes = size_t{64} << 20);
 
 // A search over a wildcard pattern (* and ?, letter case ignored) in one directory.

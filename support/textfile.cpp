@@ -245,34 +245,38 @@ void SequentialReader::close() {
   fd_ = -1;
 }
 
-bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
+WholeFile readBoundedFile(const std::string& path, std::string& out, size_t maxBytes) {
   out.clear();
   // Not blocking on open, so that a FIFO named by mistake cannot stall the program.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
-    ::close(fd);
-    return false;
+  if (fd < 0) {
+    const bool over = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                      static_cast<uint64_t>(st.st_size) > maxBytes;
+    return over ? WholeFile::TooLarge : WholeFile::Unreadable;
   }
+  WholeFile result = WholeFile::Read;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) result = WholeFile::Unreadable;
+  else if (static_cast<uint64_t>(st.st_size) > maxBytes) result = WholeFile::TooLarge;
+  if (result == WholeFile::Read) out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
+  while (result == WholeFile::Read) {
+    // One byte more than the bound allows tells a file that grew since fstat.
+    const size_t left = maxBytes - out.size();
+    const ssize_t r = ::read(fd, buf, left < sizeof buf ? left + 1 : sizeof buf);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      ok = r == 0;
-      break;
-    }
-    out.append(buf, static_cast<size_t>(r));
-    if (out.size() > maxBytes) {
-      ok = false;
-      break;
-    }
+    if (r == 0) break;
+    if (r < 0) result = WholeFile::Unreadable;
+    else if (static_cast<size_t>(r) > left) result = WholeFile::TooLarge;
+    else out.append(buf, static_cast<size_t>(r));
   }
   ::close(fd);
-  if (!ok) out.clear();
-  return ok;
+  if (result != WholeFile::Read) std::string().swap(out);
+  return result;
+}
+
+bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
+  return readBoundedFile(path, out, maxBytes) == WholeFile::Read;
 }
 
 }  // namespace vk

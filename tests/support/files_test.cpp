@@ -466,6 +466,47 @@ TEST_F(FilesTest, WholeFile) {
   EXPECT_EQ(out, content);
 }
 
+// The bound holds whatever the file's size says: /proc/self/status tells a size of 0 but has far more
+// to read, as a file has that grows after its size was looked at.
+TEST_F(FilesTest, BoundedFile) {
+  const std::string ten = dir.write("ten", "0123456789");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    size_t bound;
+    WholeFile result;
+  } cases[] = {
+      {"at the bound", ten, 10, WholeFile::Read},
+      {"one byte over", ten, 9, WholeFile::TooLarge},
+      {"empty file, bound 0", dir.write("empty", ""), 0, WholeFile::Read},
+      {"growing past the bound", "/proc/self/status", 16, WholeFile::TooLarge},
+      {"growing within the bound", "/proc/self/status", 1 << 20, WholeFile::Read},
+      {"missing", dir / "none", 10, WholeFile::Unreadable},
+      {"a FIFO", dir / "fifo", 10, WholeFile::Unreadable},
+  };
+  for (const auto& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(readBoundedFile(c.path, out, c.bound), c.result) << c.name;
+    if (c.result != WholeFile::Read) {
+      EXPECT_EQ(out, "") << c.name;
+    }
+  }
+  std::string out;
+  ASSERT_EQ(readBoundedFile(ten, out, 10), WholeFile::Read);
+  EXPECT_EQ(out, "0123456789");
+}
+
+TEST_F(FilesTest, BoundedCopy) {
+  const std::string ten = dir.write("ten", "0123456789");
+  EXPECT_EQ(copyFile(ten, dir / "over", 9), kIoAccessDenied);
+  EXPECT_FALSE(fileExists(dir / "over"));  // refused before the target is made
+  EXPECT_EQ(copyFile(ten, dir / "at", 10), kIoOk);
+  EXPECT_EQ(slurp(dir / "at"), "0123456789");
+  EXPECT_NE(copyFile("/proc/self/status", dir / "grown", 16), kIoOk);
+  EXPECT_LE(slurp(dir / "grown").size(), 17u);
+}
+
 // ---- wildcards and directory search ----
 
 TEST(FilesWildcard, Matching) {
