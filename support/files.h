@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,38 @@ class SequentialReader {
 
  private:
   int fd_ = -1;
+};
+
+// A text file read line by line in large blocks. A line ends at LF; a CR right before the LF belongs to the
+// line end, a CR elsewhere is text; a last line without a line end still counts. Only the part of a line
+// that is asked for is kept; the rest is passed over when the next line is asked for, by searching the
+// blocks for the line end and stepping over the holes of a sparse file (a hole reads as NUL bytes, so
+// no line end lies in it). A device, a FIFO or a folder is refused, so that nothing can stall.
+class LineScanner {
+ public:
+  LineScanner() = default;
+  LineScanner(const LineScanner&) = delete;
+  LineScanner& operator=(const LineScanner&) = delete;
+  ~LineScanner() { close(); }
+  bool open(const std::string& path);
+  // The next line, at most maxChars (1 or more) characters of it; false when no line is left. A read
+  // error ends the file.
+  bool readLine(std::string& line, size_t maxChars);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  bool fill();
+  bool skipToLineEnd();
+  void findData();
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> buf_;
+  size_t at_ = 0, end_ = 0;
+  int64_t next_ = 0;     // file offset of the byte after the buffer's end
+  int64_t dataEnd_ = 0;  // where the stretch of data that next_ lies in ends, as far as known
+  bool restOfLinePending_ = false;
+  bool ended_ = false;
 };
 
 // How reading a whole file of bounded size ended.

@@ -507,6 +507,74 @@ TEST_F(FilesTest, BoundedCopy) {
   EXPECT_LE(slurp(dir / "grown").size(), 17u);
 }
 
+// ---- line scanner ----
+
+struct ScanCase {
+  const char* name;
+  std::string content;
+  size_t maxChars;
+  std::vector<std::string> lines;
+};
+
+class FilesLineScanner : public FilesTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(FilesLineScanner, Lines) {
+  const ScanCase& c = GetParam();
+  LineScanner f;
+  ASSERT_TRUE(f.open(dir.write("t", c.content)));
+  std::vector<std::string> lines;
+  for (std::string line; f.readLine(line, c.maxChars);) lines.push_back(line);
+  EXPECT_EQ(lines, c.lines);
+}
+
+// Blocks are 256 KiB: the long lines reach over block ends, with their line end in a later block.
+const std::string kLong(600000, 'x');
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilesLineScanner,
+    ::testing::Values(
+        ScanCase{"Empty", "", 5, {}},
+        ScanCase{"LineEnds", "a\r\nb\nc", 5, {"a", "b", "c"}},
+        ScanCase{"EmptyLines", "\n\r\n\n", 5, {"", "", ""}},
+        ScanCase{"CarriageReturnAsText", "a\rb\r\r\n\r", 5, {"a\rb\r", "\r"}},
+        ScanCase{"CutAndTheRestPassedOver", "abcdefgh\nnow\n", 3, {"abc", "now"}},
+        ScanCase{"ExactlyTheLimit", "abc\r\nabcd\n", 3, {"abc", "abc"}},
+        ScanCase{"CarriageReturnJustPastTheCut", "abc\r\nz", 3, {"abc", "z"}},
+        ScanCase{"CarriageReturnAtTheCut", "ab\r\nz", 3, {"ab", "z"}},
+        ScanCase{"OneCharacterTellsEmptyLines", "\r\n\rx\n\r\n", 1, {"", "\r", ""}},
+        ScanCase{"LongLineOverBlocks", kLong + "\r\nnext", 255, {std::string(255, 'x'), "next"}},
+        ScanCase{"LongLastLine", "first\n" + kLong, 255, {"first", std::string(255, 'x')}},
+        ScanCase{"LineEndAtABlockEnd", std::string((256 << 10) - 1, 'y') + "\nz", 4, {"yyyy", "z"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A hole reads as NUL bytes; the line end after a hole is still found, and a hole up to the end ends the
+// file.
+TEST_F(FilesTest, LineScannerOverHoles) {
+  const std::string path = dir / "sparse";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const off_t far = off_t{64} << 20;
+  const bool made = ::write(fd, "ab", 2) == 2 && ::pwrite(fd, "\nlast\n", 6, far) == 6 && ::ftruncate(fd, 2 * far) == 0;
+  ::close(fd);
+  if (!made) GTEST_SKIP() << "no sparse files here";
+  LineScanner f;
+  ASSERT_TRUE(f.open(path));
+  std::vector<std::string> lines;
+  for (std::string line; f.readLine(line, 4);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string("ab\0\0", 4), "last", std::string(4, '\0')}));
+}
+
+TEST_F(FilesTest, LineScannerTakesOnlyRegularFiles) {
+  LineScanner f;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(f.open(dir / "fifo"));
+  EXPECT_FALSE(f.open("/dev/zero"));
+  EXPECT_FALSE(f.open(dir.mkdir("d")));
+  EXPECT_FALSE(f.open(dir / "none"));
+  std::string line = "stale";
+  EXPECT_FALSE(f.readLine(line, 5));
+  EXPECT_EQ(line, "");
+}
+
 // ---- wildcards and directory search ----
 
 TEST(FilesWildcard, Matching) {
