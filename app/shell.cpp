@@ -38,24 +38,22 @@ platform::MessageBox box(platform::BoxKind kind, std::string caption, std::strin
 }
 
 // Line n of VK.VKT as used: a missing line is "vkt" + n and marks the file short.
-std::string configurationLine(TextFile& f, int n, bool& shortFile) {
-  if (!f.isOpen() || f.eof()) {
+std::string configurationLine(LineScanner& f, int n, bool& shortFile) {
+  std::string line;
+  if (!f.readLine(line, kConfigurationLineLength)) {
     shortFile = true;
     return "vkt" + std::to_string(n);
   }
-  std::string line;
-  f.readLine(line, kConfigurationLineLength);
   if (line.size() > 1 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
   return expandLineBreaks(line);
 }
 
-// After the last expected line only empty lines may follow.
-bool nonEmptyLineFollows(TextFile& f) {
-  while (f.isOpen() && !f.eof()) {
-    std::string line;
-    f.readLine(line, kConfigurationLineLength);
+// After the last expected line only empty lines may follow. One character tells an empty line, so a
+// long line here is not read any further.
+bool nonEmptyLineFollows(LineScanner& f) {
+  std::string line;
+  while (f.readLine(line, 1))
     if (!line.empty()) return true;
-  }
   return false;
 }
 
@@ -111,8 +109,8 @@ platform::WindowGeometry overlayGeometry(Session& s) {
 }
 
 void readConfiguration(Session& s) {
-  TextFile f;
-  f.openRead(hostPath(resolvePath(s.shell.home, "", "VK.VKT")));
+  LineScanner f;
+  f.open(hostPath(resolvePath(s.shell.home, "", "VK.VKT")));
   bool shortFile = false;
   for (int n = 1; n <= kConfigurationLines; ++n) {
     std::string text = configurationLine(f, n, shortFile);

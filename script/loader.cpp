@@ -69,17 +69,25 @@ void forEachLine(std::string_view text, Fn&& fn) {
   }
 }
 
-// Reads the file, through a temporary copy when it cannot be opened directly.
+// A program holds at most 999 lines of 255 characters; a file far beyond that is no program.
+constexpr size_t kMaxProgramFile = size_t{64} << 20;
+
+// Reads the file, through a temporary copy when it cannot be opened directly. A file over the size
+// bound is refused before anything is copied, as a copy that cannot be made.
 bool readProgramFile(Session& s, const std::string& path, std::string& bytes) {
-  if (readWholeFile(path, bytes)) return true;
+  switch (readBoundedFile(path, bytes, kMaxProgramFile)) {
+    case WholeFile::Read: return true;
+    case WholeFile::TooLarge: s.setIoResult(1); return false;
+    case WholeFile::Unreadable: break;
+  }
   std::string copy = makeTempFile(".tmp");
-  if (copy.empty() || copyFile(path, copy) != kIoOk) {
+  if (copy.empty() || copyFile(path, copy, kMaxProgramFile) != kIoOk) {
     if (!copy.empty()) deleteFile(copy);
     s.setIoResult(1);
     return false;
   }
   clearFileAttributes(copy);
-  bool ok = readWholeFile(copy, bytes);
+  bool ok = readBoundedFile(copy, bytes, kMaxProgramFile) == WholeFile::Read;
   deleteFile(copy);
   return ok;
 }

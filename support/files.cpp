@@ -62,27 +62,35 @@ int32_t writeAll(int fd, const char* data, size_t n) {
   return kIoOk;
 }
 
-int32_t copyContents(int in, int out) {
+// Copies to the end of in, but fails once more than maxBytes have been read.
+int32_t copyContents(int in, int out, uint64_t maxBytes) {
   char buf[65536];
+  uint64_t copied = 0;
   for (;;) {
-    const ssize_t r = ::read(in, buf, sizeof buf);
+    if (copied > maxBytes) return kIoAccessDenied;
+    // One byte more than the bound allows tells a source that grew past it.
+    const uint64_t left = maxBytes - copied;
+    const ssize_t r = ::read(in, buf, left < sizeof buf ? static_cast<size_t>(left) + 1 : sizeof buf);
     if (r < 0) {
       if (errno == EINTR) continue;
       return lastResult();
     }
     if (r == 0) return kIoOk;
+    copied += static_cast<uint64_t>(r);
+    if (copied > maxBytes) return kIoAccessDenied;
     if (int32_t res = writeAll(out, buf, static_cast<size_t>(r)); res != kIoOk) return res;
   }
 }
 
 // Copies a regular file; openFlag O_TRUNC overwrites `to`, O_EXCL refuses an existing one. `sync`: the
-// copy is on the disk before it is closed.
-int32_t copyRegularFile(const std::string& from, const std::string& to, int openFlag, bool sync) {
+// copy is on the disk before it is closed. A source larger than maxBytes is refused.
+int32_t copyRegularFile(const std::string& from, const std::string& to, int openFlag, bool sync,
+                        uint64_t maxBytes = UINT64_MAX) {
   // Only regular files are copied: a device or a FIFO has no end to copy up to.
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return lastResult();
   struct stat src, dst;
-  if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
+  if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode) || static_cast<uint64_t>(src.st_size) > maxBytes) {
     ::close(in);
     return kIoAccessDenied;
   }
@@ -97,7 +105,7 @@ int32_t copyRegularFile(const std::string& from, const std::string& to, int open
     ::close(in);
     return r;
   }
-  int32_t r = copyContents(in, out);
+  int32_t r = copyContents(in, out, maxBytes);
   ::close(in);
   if (r == kIoOk && sync && ::fsync(out) != 0 && errno != EINVAL) r = lastResult();
   if (::close(out) != 0 && r == kIoOk) r = lastResult();
@@ -201,7 +209,9 @@ int32_t renameFile(const std::string& from, const std::string& to) {
   return moveByCopy(from, to);
 }
 
-int32_t copyFile(const std::string& from, const std::string& to) { return copyRegularFile(from, to, O_TRUNC, false); }
+int32_t copyFile(const std::string& from, const std::string& to, uint64_t maxBytes) {
+  return copyRegularFile(from, to, O_TRUNC, false, maxBytes);
+}
 
 int32_t linkOrCopyFile(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) == 0) return kIoOk;

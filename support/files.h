@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,9 @@ bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);
 int32_t deleteFile(const std::string& path);
 int32_t renameFile(const std::string& from, const std::string& to);
-int32_t copyFile(const std::string& from, const std::string& to);  // overwrites
+// Overwrites. A source larger than maxBytes is refused (access denied) before anything is written; one
+// that grows past it while it is copied fails after no more than maxBytes + 1 bytes.
+int32_t copyFile(const std::string& from, const std::string& to, uint64_t maxBytes = UINT64_MAX);
 // A second name for a file (a hard link), or a copy written to the disk where the file system has no
 // hard links. Never replaces an existing `to`.
 int32_t linkOrCopyFile(const std::string& from, const std::string& to);
@@ -144,8 +147,46 @@ class SequentialReader {
   int fd_ = -1;
 };
 
-// Reads a whole regular file of at most maxBytes; false when it cannot be opened or read, when it is
-// no regular file (a device, a FIFO, a folder) or when it is larger.
+// A text file read line by line in large blocks. A line ends at LF; a CR right before the LF belongs to the
+// line end, a CR elsewhere is text; a last line without a line end still counts. Only the part of a line
+// that is asked for is kept; the rest is passed over when the next line is asked for, by searching the
+// blocks for the line end and stepping over the holes of a sparse file (a hole reads as NUL bytes, so
+// no line end lies in it). A device, a FIFO or a folder is refused, so that nothing can stall.
+class LineScanner {
+ public:
+  LineScanner() = default;
+  LineScanner(const LineScanner&) = delete;
+  LineScanner& operator=(const LineScanner&) = delete;
+  ~LineScanner() { close(); }
+  bool open(const std::string& path);
+  // The next line, at most maxChars (1 or more) characters of it; false when no line is left. A read
+  // error ends the file.
+  bool readLine(std::string& line, size_t maxChars);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  bool fill();
+  bool skipToLineEnd();
+  void findData();
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> buf_;
+  size_t at_ = 0, end_ = 0;
+  int64_t next_ = 0;     // file offset of the byte after the buffer's end
+  int64_t dataEnd_ = 0;  // where the stretch of data that next_ lies in ends, as far as known
+  bool restOfLinePending_ = false;
+  bool ended_ = false;
+};
+
+// How reading a whole file of bounded size ended.
+enum class WholeFile { Read, TooLarge, Unreadable };
+// Reads a whole regular file of at most maxBytes, and never more than maxBytes + 1 bytes of it: a file
+// that grows while it is read is refused too. TooLarge is also told for a file that cannot be opened
+// when its size is known to be over the bound; Unreadable covers the rest (missing, unreadable, no
+// regular file: a device, a FIFO, a folder). out is empty unless the file was read.
+WholeFile readBoundedFile(const std::string& path, std::string& out, size_t maxBytes);
+// readBoundedFile(...) == WholeFile::Read.
 bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes = size_t{64} << 20);
 
 // A search over a wildcard pattern (* and ?, letter case ignored) in one directory.

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "support/files.h"
 
@@ -261,34 +263,144 @@ void SequentialReader::close() {
   fd_ = -1;
 }
 
-bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
+WholeFile readBoundedFile(const std::string& path, std::string& out, size_t maxBytes) {
   out.clear();
   // Not blocking on open, so that a FIFO named by mistake cannot stall the program.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  if (fd < 0) {
+    const bool over = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                      static_cast<uint64_t>(st.st_size) > maxBytes;
+    return over ? WholeFile::TooLarge : WholeFile::Unreadable;
+  }
+  WholeFile result = WholeFile::Read;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) result = WholeFile::Unreadable;
+  else if (static_cast<uint64_t>(st.st_size) > maxBytes) result = WholeFile::TooLarge;
+  if (result == WholeFile::Read) out.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  while (result == WholeFile::Read) {
+    // One byte more than the bound allows tells a file that grew since fstat.
+    const size_t left = maxBytes - out.size();
+    const ssize_t r = ::read(fd, buf, left < sizeof buf ? left + 1 : sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) break;
+    if (r < 0) result = WholeFile::Unreadable;
+    else if (static_cast<size_t>(r) > left) result = WholeFile::TooLarge;
+    else out.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  if (result != WholeFile::Read) std::string().swap(out);
+  return result;
+}
+
+bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
+  return readBoundedFile(path, out, maxBytes) == WholeFile::Read;
+}
+
+// ---- LineScanner ----
+
+namespace {
+// Large enough that passing over a long line costs few system calls, small enough to stay in the cache.
+constexpr size_t kLineBlock = size_t{256} << 10;
+}  // namespace
+
+bool LineScanner::open(const std::string& path) {
+  close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  fd_ = fd;
+  if (!buf_) buf_ = std::make_unique_for_overwrite<char[]>(kLineBlock);
+  return true;
+}
+
+void LineScanner::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  at_ = end_ = 0;
+  next_ = dataEnd_ = 0;
+  restOfLinePending_ = ended_ = false;
+}
+
+// The next block into the buffer, which must have been used up; false at the end or on a read error.
+bool LineScanner::fill() {
+  at_ = end_ = 0;
+  while (!ended_) {
+    const ssize_t r = ::pread(fd_, buf_.get(), kLineBlock, next_);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      ok = r == 0;
-      break;
-    }
-    out.append(buf, static_cast<size_t>(r));
-    if (out.size() > maxBytes) {
-      ok = false;
-      break;
-    }
+    if (r <= 0) break;
+    end_ = static_cast<size_t>(r);
+    next_ += r;
+    return true;
   }
-  ::close(fd);
-  if (!ok) out.clear();
-  return ok;
+  ended_ = true;
+  return false;
+}
+
+// Moves the read offset to the next stretch of data and notes where it ends. Only data can hold a line
+// end; where the file system cannot tell holes, the whole file is data.
+void LineScanner::findData() {
+  const off_t data = ::lseek(fd_, static_cast<off_t>(next_), SEEK_DATA);
+  if (data < 0) {
+    if (errno == ENXIO) ended_ = true;  // nothing but a hole up to the end
+    dataEnd_ = INT64_MAX;
+    return;
+  }
+  next_ = data;
+  const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+  dataEnd_ = hole > data ? hole : INT64_MAX;
+}
+
+// Passes over the rest of the current line and its line end; false when the file ends first.
+bool LineScanner::skipToLineEnd() {
+  for (;;) {
+    if (const void* lf = std::memchr(buf_.get() + at_, '\n', end_ - at_)) {
+      at_ = static_cast<size_t>(static_cast<const char*>(lf) - buf_.get()) + 1;
+      return true;
+    }
+    at_ = end_;
+    if (ended_) return false;
+    if (next_ >= dataEnd_) findData();
+    if (!fill()) return false;
+  }
+}
+
+bool LineScanner::readLine(std::string& line, size_t maxChars) {
+  line.clear();
+  if (fd_ < 0) return false;
+  if (restOfLinePending_) {
+    restOfLinePending_ = false;
+    if (!skipToLineEnd()) return false;
+  }
+  if (at_ == end_ && !fill()) return false;
+  // One character more than is kept shows whether the line goes on (and whether a CR before the
+  // line end is text); what lies further is passed over by the next call.
+  const size_t want = maxChars + 1;
+  for (;;) {
+    const size_t n = std::min(end_ - at_, want - line.size());
+    const char* from = buf_.get() + at_;
+    if (const void* lf = std::memchr(from, '\n', n)) {
+      const size_t taken = static_cast<size_t>(static_cast<const char*>(lf) - from);
+      line.append(from, taken);
+      at_ += taken + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      break;
+    }
+    line.append(from, n);
+    at_ += n;
+    if (line.size() == want) {
+      restOfLinePending_ = true;
+      break;
+    }
+    if (!fill()) break;
+  }
+  if (line.size() > maxChars) line.resize(maxChars);
+  return true;
 }
 
 }  // namespace vk

@@ -1,5 +1,7 @@
 // The shell: VK.VKT, the switches, the script timer, the close query and the shutdown clean-up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -117,6 +119,32 @@ INSTANTIATE_TEST_SUITE_P(
         LineTextCase{"CutBeforeQuotes", "\"" + std::string(300, 'x') + "\"", "\"" + std::string(254, 'x')},
         LineTextCase{"QuotedLineOfExactly255", "\"" + std::string(253, 'y') + "\"", std::string(253, 'y')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Line 1 runs on for a gigabyte, most of it a hole: what is kept of it is cut as any long line, and the
+// lines after it are found.
+TEST_F(ShellConfiguration, AGigabyteLineIsCutAndTheNextLinesFound) {
+  const std::string path = home_ / "VK.VKT";
+  const std::string rest = "\r\n" + numberedLines(267).substr(4);
+  const off_t far = off_t{1} << 30;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const bool made = ::write(fd, "Error", 5) == 5 &&
+                    ::pwrite(fd, rest.data(), rest.size(), far) == static_cast<ssize_t>(rest.size());
+  ::close(fd);
+  if (!made) GTEST_SKIP() << "no sparse files here";
+  readConfiguration(s());
+  EXPECT_EQ(line(1), "Error" + std::string(250, '\0'));
+  EXPECT_EQ(line(2), "L2");
+  EXPECT_EQ(line(267), "L267");
+  EXPECT_EQ(sv5(), 0);
+}
+
+TEST_F(ShellConfiguration, ADeviceReadsAsAMissingFile) {
+  ASSERT_EQ(::symlink("/dev/zero", (home_ / "VK.VKT").c_str()), 0);
+  readConfiguration(s());
+  EXPECT_EQ(line(1), "vkt1");
+  EXPECT_EQ(sv5(), 1);
+}
 
 TEST_F(ShellConfiguration, MainWindowCreationReadsItAndMarksTheStart) {
   home_.write("VK.VKT", "Error\r\n");

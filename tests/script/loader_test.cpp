@@ -1,9 +1,16 @@
 // The program store, line normalisation and both program file forms.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <functional>
+#include <optional>
 
+#include "support/files.h"
 #include "tests/session_fixture.h"
 #include "tools/scramble_writer.h"
 
@@ -222,6 +229,93 @@ TEST_F(Loader, SavedEntriesKeepTheirDataMark) {
   EXPECT_FALSE(p.isData(8));
   EXPECT_EQ(str(8), "w");
   EXPECT_NE(p.version(7), before);
+}
+
+// ---- the size bound ----
+
+constexpr off_t kProgramFileBound = off_t{64} << 20;
+
+// A file that opens with head and is made up to size by a hole; false where the file system refuses.
+bool sparseFile(const std::string& path, std::string_view head, off_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) && ::ftruncate(fd, size) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Temporary copies go to a directory of the test's own, so that it can tell whether one was made.
+class LoaderSizeBound : public Loader {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.ok());
+    if (const char* t = getenv("TMPDIR")) savedTmp_ = t;
+    setenv("TMPDIR", temp_.path().c_str(), 1);
+    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch_, 0);
+    ASSERT_GE(inotify_add_watch(watch_, temp_.path().c_str(), IN_MODIFY), 0);
+  }
+  void TearDown() override {
+    if (watch_ >= 0) ::close(watch_);
+    if (savedTmp_)
+      setenv("TMPDIR", savedTmp_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  bool big(const std::string& name, off_t size = kProgramFileBound + 1) {
+    return sparseFile(home_ / name, "A = 7\n", size);
+  }
+  // A copy is deleted again at once, so it is the writing that is watched for. (An empty temporary
+  // file is made whenever a program file is missing, UCSWAIT.VKP after each run, say.)
+  bool noCopyMade() const {
+    char events[4096];
+    return ::read(watch_, events, sizeof events) < 0 && errno == EAGAIN;
+  }
+
+  TempDir temp_;
+  int watch_ = -1;
+  std::optional<std::string> savedTmp_;
+};
+
+TEST_F(LoaderSizeBound, AFileOverTheBoundIsRefusedWithoutACopy) {
+  if (!big("BIG.VKP")) GTEST_SKIP() << "no sparse files here";
+  s().program.set(1, "old");
+  s().setIoResult(0);
+  EXPECT_FALSE(load(true, 1, "BIG.VKP"));
+  EXPECT_FALSE(load(false, 1, "BIG.VKP"));
+  EXPECT_EQ(str(1), "old");
+  EXPECT_EQ(s().sv.i(77), 1);  // as for a copy that cannot be made
+  EXPECT_TRUE(noCopyMade());
+}
+
+TEST_F(LoaderSizeBound, AFileOfExactlyTheBoundLoads) {
+  if (!big("EDGE.VKP", kProgramFileBound)) GTEST_SKIP() << "no sparse files here";
+  ASSERT_TRUE(load(true, 1, "EDGE.VKP"));
+  EXPECT_EQ(str(1), "A = 7");
+}
+
+// Each statement that loads another file reports it by name; the program area keeps its lines.
+TEST_F(LoaderSizeBound, StatementsThatLoadReportTheFile) {
+  if (!big("BIG.VKP")) GTEST_SKIP() << "no sparse files here";
+  for (const char* line : {"call @x 500 \"BIG.VKP\"", "run @x 500 \"BIG.VKP\""}) {
+    s().program.set(500, "kept");
+    EXPECT_EQ(output({line}), std::vector<std::string>{"[err] Can't load BIG.VKP\r\non VKP line 1:1"}) << line;
+    EXPECT_EQ(str(500), "kept") << line;
+  }
+  EXPECT_TRUE(noCopyMade());
+}
+
+// A start-up or event program that is too large is one that cannot be loaded: nothing runs and the
+// program goes idle without a message.
+TEST_F(LoaderSizeBound, EventProgramsOverTheBoundDoNotRun) {
+  if (!big("VK.VKP") || !big("MKEY1.VKP")) GTEST_SKIP() << "no sparse files here";
+  EXPECT_FALSE(runScriptFile(s(), "MKEY1"));
+  onPaint(s());
+  onScriptTimer(s());
+  EXPECT_EQ(var('A'), 0);
+  EXPECT_TRUE(toolkit_.boxes.empty());
+  EXPECT_FALSE(s().run.running);
+  EXPECT_TRUE(noCopyMade());
 }
 
 }  // namespace

@@ -515,6 +515,115 @@ TEST_F(FilesTest, WholeFile) {
   EXPECT_EQ(out, content);
 }
 
+// The bound holds whatever the file's size says: /proc/self/status tells a size of 0 but has far more
+// to read, as a file has that grows after its size was looked at.
+TEST_F(FilesTest, BoundedFile) {
+  const std::string ten = dir.write("ten", "0123456789");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    size_t bound;
+    WholeFile result;
+  } cases[] = {
+      {"at the bound", ten, 10, WholeFile::Read},
+      {"one byte over", ten, 9, WholeFile::TooLarge},
+      {"empty file, bound 0", dir.write("empty", ""), 0, WholeFile::Read},
+      {"growing past the bound", "/proc/self/status", 16, WholeFile::TooLarge},
+      {"growing within the bound", "/proc/self/status", 1 << 20, WholeFile::Read},
+      {"missing", dir / "none", 10, WholeFile::Unreadable},
+      {"a FIFO", dir / "fifo", 10, WholeFile::Unreadable},
+  };
+  for (const auto& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(readBoundedFile(c.path, out, c.bound), c.result) << c.name;
+    if (c.result != WholeFile::Read) {
+      EXPECT_EQ(out, "") << c.name;
+    }
+  }
+  std::string out;
+  ASSERT_EQ(readBoundedFile(ten, out, 10), WholeFile::Read);
+  EXPECT_EQ(out, "0123456789");
+}
+
+TEST_F(FilesTest, BoundedCopy) {
+  const std::string ten = dir.write("ten", "0123456789");
+  EXPECT_EQ(copyFile(ten, dir / "over", 9), kIoAccessDenied);
+  EXPECT_FALSE(fileExists(dir / "over"));  // refused before the target is made
+  EXPECT_EQ(copyFile(ten, dir / "at", 10), kIoOk);
+  EXPECT_EQ(slurp(dir / "at"), "0123456789");
+  EXPECT_NE(copyFile("/proc/self/status", dir / "grown", 16), kIoOk);
+  EXPECT_LE(slurp(dir / "grown").size(), 17u);
+}
+
+// ---- line scanner ----
+
+struct ScanCase {
+  const char* name;
+  std::string content;
+  size_t maxChars;
+  std::vector<std::string> lines;
+};
+
+class FilesLineScanner : public FilesTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(FilesLineScanner, Lines) {
+  const ScanCase& c = GetParam();
+  LineScanner f;
+  ASSERT_TRUE(f.open(dir.write("t", c.content)));
+  std::vector<std::string> lines;
+  for (std::string line; f.readLine(line, c.maxChars);) lines.push_back(line);
+  EXPECT_EQ(lines, c.lines);
+}
+
+// Blocks are 256 KiB: the long lines reach over block ends, with their line end in a later block.
+const std::string kLong(600000, 'x');
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilesLineScanner,
+    ::testing::Values(
+        ScanCase{"Empty", "", 5, {}},
+        ScanCase{"LineEnds", "a\r\nb\nc", 5, {"a", "b", "c"}},
+        ScanCase{"EmptyLines", "\n\r\n\n", 5, {"", "", ""}},
+        ScanCase{"CarriageReturnAsText", "a\rb\r\r\n\r", 5, {"a\rb\r", "\r"}},
+        ScanCase{"CutAndTheRestPassedOver", "abcdefgh\nnow\n", 3, {"abc", "now"}},
+        ScanCase{"ExactlyTheLimit", "abc\r\nabcd\n", 3, {"abc", "abc"}},
+        ScanCase{"CarriageReturnJustPastTheCut", "abc\r\nz", 3, {"abc", "z"}},
+        ScanCase{"CarriageReturnAtTheCut", "ab\r\nz", 3, {"ab", "z"}},
+        ScanCase{"OneCharacterTellsEmptyLines", "\r\n\rx\n\r\n", 1, {"", "\r", ""}},
+        ScanCase{"LongLineOverBlocks", kLong + "\r\nnext", 255, {std::string(255, 'x'), "next"}},
+        ScanCase{"LongLastLine", "first\n" + kLong, 255, {"first", std::string(255, 'x')}},
+        ScanCase{"LineEndAtABlockEnd", std::string((256 << 10) - 1, 'y') + "\nz", 4, {"yyyy", "z"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A hole reads as NUL bytes; the line end after a hole is still found, and a hole up to the end ends the
+// file.
+TEST_F(FilesTest, LineScannerOverHoles) {
+  const std::string path = dir / "sparse";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const off_t far = off_t{64} << 20;
+  const bool made = ::write(fd, "ab", 2) == 2 && ::pwrite(fd, "\nlast\n", 6, far) == 6 && ::ftruncate(fd, 2 * far) == 0;
+  ::close(fd);
+  if (!made) GTEST_SKIP() << "no sparse files here";
+  LineScanner f;
+  ASSERT_TRUE(f.open(path));
+  std::vector<std::string> lines;
+  for (std::string line; f.readLine(line, 4);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string("ab\0\0", 4), "last", std::string(4, '\0')}));
+}
+
+TEST_F(FilesTest, LineScannerTakesOnlyRegularFiles) {
+  LineScanner f;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(f.open(dir / "fifo"));
+  EXPECT_FALSE(f.open("/dev/zero"));
+  EXPECT_FALSE(f.open(dir.mkdir("d")));
+  EXPECT_FALSE(f.open(dir / "none"));
+  std::string line = "stale";
+  EXPECT_FALSE(f.readLine(line, 5));
+  EXPECT_EQ(line, "");
+}
+
 // ---- wildcards and directory search ----
 
 TEST(FilesWildcard, Matching) {
