@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kConfigurationLines = 267;
 constexpr int kConfigurationLineLength = 255;
+// A configuration is some tens of kilobytes; a file that runs on for gigabytes is read only this far, so
+// that it cannot hold up the start.
+constexpr uint64_t kConfigurationBytes = uint64_t{64} << 20;
 constexpr int kScriptTimerStartMs = 1;
 // Heights of the bottom panel's command line and of the status bar, plus the frame between them.
 constexpr int kCommandLineHeight = 24;
@@ -46,15 +49,6 @@ std::string configurationLine(LineScanner& f, int n, bool& shortFile) {
   }
   if (line.size() > 1 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
   return expandLineBreaks(line);
-}
-
-// After the last expected line only empty lines may follow. One character tells an empty line, so a
-// long line here is not read any further.
-bool nonEmptyLineFollows(LineScanner& f) {
-  std::string line;
-  while (f.readLine(line, 1))
-    if (!line.empty()) return true;
-  return false;
 }
 
 // A confirmation of the close query: centred on the screen, titled with the main window's caption,
@@ -110,7 +104,7 @@ platform::WindowGeometry overlayGeometry(Session& s) {
 
 void readConfiguration(Session& s) {
   LineScanner f;
-  f.open(hostPath(resolvePath(s.shell.home, "", "VK.VKT")));
+  f.open(hostPath(resolvePath(s.shell.home, "", "VK.VKT")), kConfigurationBytes);
   bool shortFile = false;
   for (int n = 1; n <= kConfigurationLines; ++n) {
     std::string text = configurationLine(f, n, shortFile);
@@ -120,7 +114,8 @@ void readConfiguration(Session& s) {
       s.shell.hints[static_cast<size_t>(n - 1 - ShellState::kMessages)] = std::move(text);
     }
   }
-  s.sv.setSw(5, shortFile || nonEmptyLineFollows(f));
+  // After the last expected line only empty lines may follow.
+  s.sv.setSw(5, shortFile || f.textFollows());
 }
 
 void mainWindowCreated(Session& s) {

@@ -158,10 +158,14 @@ class LineScanner {
   LineScanner(const LineScanner&) = delete;
   LineScanner& operator=(const LineScanner&) = delete;
   ~LineScanner() { close(); }
-  bool open(const std::string& path);
+  // Bytes from maxBytes on are not read: the file ends there.
+  bool open(const std::string& path, uint64_t maxBytes = UINT64_MAX);
   // The next line, at most maxChars (1 or more) characters of it; false when no line is left. A read
   // error ends the file.
   bool readLine(std::string& line, size_t maxChars);
+  // Whether a line that is not empty follows (the rest of a line cut by readLine does not count), as
+  // reading line after line would tell, but at the speed of a search, however many empty lines there are.
+  bool textFollows();
   void close();
   bool isOpen() const { return fd_ >= 0; }
 
@@ -175,6 +179,7 @@ class LineScanner {
   size_t at_ = 0, end_ = 0;
   int64_t next_ = 0;     // file offset of the byte after the buffer's end
   int64_t dataEnd_ = 0;  // where the stretch of data that next_ lies in ends, as far as known
+  int64_t limit_ = INT64_MAX;
   bool restOfLinePending_ = false;
   bool ended_ = false;
 };

@@ -304,8 +304,9 @@ namespace {
 constexpr size_t kLineBlock = size_t{256} << 10;
 }  // namespace
 
-bool LineScanner::open(const std::string& path) {
+bool LineScanner::open(const std::string& path, uint64_t maxBytes) {
   close();
+  limit_ = maxBytes < uint64_t{INT64_MAX} ? static_cast<int64_t>(maxBytes) : INT64_MAX;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
@@ -330,8 +331,9 @@ void LineScanner::close() {
 // The next block into the buffer, which must have been used up; false at the end or on a read error.
 bool LineScanner::fill() {
   at_ = end_ = 0;
-  while (!ended_) {
-    const ssize_t r = ::pread(fd_, buf_.get(), kLineBlock, next_);
+  while (!ended_ && next_ < limit_) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kLineBlock), limit_ - next_));
+    const ssize_t r = ::pread(fd_, buf_.get(), want, next_);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     end_ = static_cast<size_t>(r);
@@ -401,6 +403,44 @@ bool LineScanner::readLine(std::string& line, size_t maxChars) {
   }
   if (line.size() > maxChars) line.resize(maxChars);
   return true;
+}
+
+bool LineScanner::textFollows() {
+  if (fd_ < 0) return false;
+  if (restOfLinePending_) {
+    restOfLinePending_ = false;
+    if (!skipToLineEnd()) return false;
+  }
+  // Eight bytes of empty lines, LF or CR LF ended, go by at once.
+  uint64_t lfs, crlfs;
+  std::memcpy(&lfs, "\n\n\n\n\n\n\n\n", 8);
+  std::memcpy(&crlfs, "\r\n\r\n\r\n\r\n", 8);
+  bool cr = false;  // the byte before was a CR: text unless a LF follows
+  for (;;) {
+    const char* p = buf_.get() + at_;
+    const char* const e = buf_.get() + end_;
+    while (p < e) {
+      if (cr) {
+        if (*p != '\n') return true;
+        cr = false;
+        ++p;
+        continue;
+      }
+      if (e - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w == lfs || w == crlfs) {
+          p += 8;
+          continue;
+        }
+      }
+      if (*p == '\r') cr = true;
+      else if (*p != '\n') return true;
+      ++p;
+    }
+    at_ = end_;
+    if (!fill()) return cr;  // a CR that ends the file is text
+  }
 }
 
 }  // namespace vk

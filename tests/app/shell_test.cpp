@@ -120,23 +120,25 @@ INSTANTIATE_TEST_SUITE_P(
         LineTextCase{"QuotedLineOfExactly255", "\"" + std::string(253, 'y') + "\"", std::string(253, 'y')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Line 1 runs on for a gigabyte, most of it a hole: what is kept of it is cut as any long line, and the
-// lines after it are found.
-TEST_F(ShellConfiguration, AGigabyteLineIsCutAndTheNextLinesFound) {
+// Line 1 runs on, most of it a hole: what is kept of it is cut as any long line. The lines after it are
+// found while they start within the first 64 MiB; further on the file counts as ending, and short.
+TEST_F(ShellConfiguration, ALongLineIsCutAndTheNextLinesFoundWithinTheBound) {
   const std::string path = home_ / "VK.VKT";
   const std::string rest = "\r\n" + numberedLines(267).substr(4);
-  const off_t far = off_t{1} << 30;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  const bool made = ::write(fd, "Error", 5) == 5 &&
-                    ::pwrite(fd, rest.data(), rest.size(), far) == static_cast<ssize_t>(rest.size());
-  ::close(fd);
-  if (!made) GTEST_SKIP() << "no sparse files here";
-  readConfiguration(s());
-  EXPECT_EQ(line(1), "Error" + std::string(250, '\0'));
-  EXPECT_EQ(line(2), "L2");
-  EXPECT_EQ(line(267), "L267");
-  EXPECT_EQ(sv5(), 0);
+  for (const off_t far : {off_t{32} << 20, off_t{1} << 30}) {
+    const bool within = far < (off_t{64} << 20);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const bool made = ::write(fd, "Error", 5) == 5 &&
+                      ::pwrite(fd, rest.data(), rest.size(), far) == static_cast<ssize_t>(rest.size());
+    ::close(fd);
+    if (!made) GTEST_SKIP() << "no sparse files here";
+    readConfiguration(s());
+    EXPECT_EQ(line(1), "Error" + std::string(250, '\0')) << far;
+    EXPECT_EQ(line(2), within ? "L2" : "vkt2") << far;
+    EXPECT_EQ(line(267), within ? "L267" : "vkt267") << far;
+    EXPECT_EQ(sv5(), within ? 0 : 1) << far;
+  }
 }
 
 TEST_F(ShellConfiguration, ADeviceReadsAsAMissingFile) {

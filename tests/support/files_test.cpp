@@ -595,6 +595,58 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LineEndAtABlockEnd", std::string((256 << 10) - 1, 'y') + "\nz", 4, {"yyyy", "z"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// textFollows after the lines read first (cut to maxChars) says what reading on line by line would.
+TEST_F(FilesTest, LineScannerTellsWhetherTextFollows) {
+  const struct {
+    const char* name;
+    std::string content;
+    int linesFirst;
+    size_t maxChars;
+    bool follows;
+  } cases[] = {
+      {"nothing", "", 0, 5, false},
+      {"empty lines", "\n\r\n\n", 0, 5, false},
+      {"many empty lines over blocks", std::string(600001, '\n'), 0, 5, false},
+      {"many CR LF lines, then text", std::string(300000, '\r') + "x", 0, 5, true},
+      {"CR LF runs out of step", "\n" + [] {
+         std::string t;
+         for (int i = 0; i < 200000; ++i) t += "\r\n";
+         return t;
+       }(), 0, 5, false},
+      {"a text after the empty lines", std::string(600000, '\n') + "z\n", 0, 5, true},
+      {"a CR alone is text", "\n\r\r\n", 0, 5, true},
+      {"a CR at the very end is text", "\n\n\r", 0, 5, true},
+      {"the lines read do not count", "abc\ndef\n\n", 2, 5, false},
+      {"nor the rest of a cut line", "abcdefgh\n\n", 1, 3, false},
+      {"a cut line without an end", "abcdefgh", 1, 3, false},
+      {"a line after a cut one", "abcdefgh\n\nx", 1, 3, true},
+  };
+  for (const auto& c : cases) {
+    LineScanner f;
+    ASSERT_TRUE(f.open(dir.write("t", c.content))) << c.name;
+    std::string line;
+    for (int i = 0; i < c.linesFirst; ++i) ASSERT_TRUE(f.readLine(line, c.maxChars)) << c.name;
+    EXPECT_EQ(f.textFollows(), c.follows) << c.name;
+  }
+}
+
+// The bytes from the bound on are not there: a line cut by it is the last.
+TEST_F(FilesTest, LineScannerStopsAtItsBound) {
+  LineScanner f;
+  ASSERT_TRUE(f.open(dir.write("t", "ab\ncd\nef\n"), 5));
+  std::vector<std::string> lines;
+  for (std::string line; f.readLine(line, 9);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab", "cd"}));
+  ASSERT_TRUE(f.open(dir / "t", 6));
+  std::string line;
+  ASSERT_TRUE(f.readLine(line, 9));
+  ASSERT_TRUE(f.readLine(line, 9));
+  EXPECT_FALSE(f.textFollows());
+  ASSERT_TRUE(f.open(dir.write("t2", std::string(1000, 'x') + "\nnext\n"), 500));
+  ASSERT_TRUE(f.readLine(line, 9));
+  EXPECT_FALSE(f.readLine(line, 9));
+}
+
 // A hole reads as NUL bytes; the line end after a hole is still found, and a hole up to the end ends the
 // file.
 TEST_F(FilesTest, LineScannerOverHoles) {
