@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -119,6 +120,14 @@ struct PendingInsert {
 
 enum class SectionEnd { Continue, Rewind, Stop };
 
+// Block names looked up by string_view without building a string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
 class DxfReader {
  public:
   DxfReader(Session& s, LineSource& source, std::string_view name)
@@ -133,6 +142,7 @@ class DxfReader {
   bool stopped() const { return failed_ || s_.sv.on(kSwOutOfMemory); }
 
   // ---- name tables
+  int blockNamed(std::string_view name) const;
   int layerNumber(std::string_view name);
   void lineType(std::string_view name, int& tline, int& sline) const;
   int font(std::string_view name) const;
@@ -202,6 +212,10 @@ class DxfReader {
   int cachedLayer_ = -1;
 
   bool warnUnknown_ = true, warnDuplicate_ = true;
+
+  // The live definitions by name, the first of each name as findBlock sees them. The import alone
+  // changes the block list while it runs, and only by adding at the end.
+  NameMap<int> blockIndex_;
 
   std::string log_;
   std::unordered_set<long> loggedLines_;
@@ -314,6 +328,11 @@ void DxfReader::lineType(std::string_view name, int& tline, int& sline) const {
 }
 
 int DxfReader::font(std::string_view name) const { return findNamed(kFontNames, 16, name); }
+
+int DxfReader::blockNamed(std::string_view name) const {
+  const auto it = blockIndex_.find(name);
+  return it == blockIndex_.end() ? -1 : it->second;
+}
 
 int DxfReader::layerNumber(std::string_view name) {
   if (name.empty()) return 0;
@@ -924,7 +943,7 @@ Point2 attributePlacement(Point2 def, Point2 base, const InsertFields& f) {
 }
 
 void DxfReader::insert(const EntityGroups& e, bool dimension) {
-  const int block = findBlock(d_, e.t2);
+  const int block = blockNamed(e.t2);
   if (block < 0) {
     if (inBlock_) {
       // Read again by a later pass, once the block it needs is defined.
@@ -998,7 +1017,7 @@ void DxfReader::beginBlock(const EntityGroups& e) {
   blockName_ = e.t2;
   blockBase_ = e.p(0);
   blockHead_ = lastAtrdef_ = kNoEntity;
-  if (findBlock(d_, blockName_) >= 0) {
+  if (blockNamed(blockName_) >= 0) {
     if (firstPass_ && warnDuplicate_ && askQuestion(s_, s_.message(kMsgDuplicateBlock) + blockName_))
       warnDuplicate_ = false;
     discarding_ = true;
@@ -1024,6 +1043,7 @@ void DxfReader::endBlock() {
   }
   d_.blocks.push_back(BlockDefinition{blockName_, blockBase_, blockHead_, false});
   newBlocks_.push_back(d_.blocks.size() - 1);
+  blockIndex_.emplace(blockName_, static_cast<int>(d_.blocks.size() - 1));
   blockHead_ = lastAtrdef_ = kNoEntity;
   ++definedThisPass_;
   ++result_.blocks;
@@ -1059,6 +1079,8 @@ DxfReadResult DxfReader::run() {
   version_ = static_cast<int>((settings_ >> 8) & 0xFF);
   beginOperation(s_);
   s_.sv.setSw(kSwOutOfMemory, false);
+  for (size_t b = 0; b < d_.blocks.size(); ++b)
+    if (!d_.blocks[b].erased) blockIndex_.emplace(d_.blocks[b].name, static_cast<int>(b));
   if (r_.isBinary()) {
     result_.binary = true;
     failed_ = true;
