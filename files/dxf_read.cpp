@@ -46,6 +46,12 @@ constexpr uint8_t kAttachmentFlags[9] = {12, 13, 14, 8, 9, 10, 0, 1, 2};
 
 double radians(double degrees) { return degrees * kPi / 180; }
 
+// A colour group's |value| as one byte, taken unsigned: the lowest integer has no positive counterpart.
+int colourOf(int value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  return static_cast<int>((value < 0 ? 0u - v : v) & 0xFF);
+}
+
 // The attributes every entity starts from again.
 struct Attributes {
   int layer = 0, colour = 0, sline = 0, tline = 0, font = 0;
@@ -445,7 +451,7 @@ bool DxfReader::readLayerTable() {
     } else if (g_.code == 62 && layer >= 0 && g_.integer != 0) {
       const int n = kFirstLayerWord + layer;
       const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
-      const uint32_t colour = static_cast<uint32_t>(std::abs(g_.integer)) & 0xFF;
+      const uint32_t colour = static_cast<uint32_t>(colourOf(g_.integer));
       s_.sv.setI(n, static_cast<int32_t>((g_.integer < 0 ? kLayerOff : 0) | (w & 0x3FFFFF00u) | colour));
     } else if (g_.code == 6 && layer >= 0) {
       const int t = findNamed(kLineTypeNames + 1, 6, g_.text());
@@ -472,7 +478,7 @@ void DxfReader::applyGroup(EntityGroups& e) {
       return;
     }
     case 8: e.a.layer = layerNumber(g_.text()); return;
-    case 62: e.a.colour = std::abs(g_.integer) & 0xFF; return;
+    case 62: e.a.colour = colourOf(g_.integer); return;
     case 38: e.elevation = v, e.hasElevation = true; return;
     case 39: e.thickness = v; return;
     case 40: e.g40 = v, e.has40 = true; return;

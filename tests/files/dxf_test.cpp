@@ -104,10 +104,50 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"CodeBeyondInt", "99999999999\nx\n", dxf::GroupFault::BadCode, 1},
                       FaultCase{"EmptyCodeLine", "0\nA\n\nB\n", dxf::GroupFault::BadCode, 3},
                       FaultCase{"ValueMissing", "0\nSECTION\n2", dxf::GroupFault::EndOfFile, 4},
-                      FaultCase{"NumberNotANumber", "10\nabc\n", dxf::GroupFault::BadNumber, 2},
-                      FaultCase{"HugeCount", "0\nA\n90\n1e40\n", dxf::GroupFault::BadNumber, 4},
-                      FaultCase{"CountBeyondInt", "0\nA\n70\n4294967296\n", dxf::GroupFault::BadNumber, 4}),
+                      FaultCase{"CodeBelowInt", "-2147483649\nx\n", dxf::GroupFault::BadCode, 1}),
     [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+struct ValueCase {
+  const char* name;
+  const char* image;  // one group
+  int code;
+  double number;
+  int integer;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class DxfGroupValues : public ::testing::TestWithParam<ValueCase> {};
+
+// A value line is never damage: what is no number reads as 0, and the rounded integer keeps 32 bits
+// (beyond them it is 0, from 2^31 on it runs into the negative ones).
+TEST_P(DxfGroupValues, ReadWithoutFault) {
+  const ValueCase& c = GetParam();
+  dxf::LineSource source{std::string_view(c.image)};
+  dxf::GroupReader r(source);
+  dxf::Group g;
+  ASSERT_TRUE(r.next(g));
+  EXPECT_EQ(g.code, c.code);
+  EXPECT_EQ(g.number, c.number);
+  EXPECT_EQ(g.integer, c.integer);
+  EXPECT_FALSE(r.next(g));
+  EXPECT_EQ(r.fault(), dxf::GroupFault::EndOfFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DxfGroupValues,
+    ::testing::Values(ValueCase{"NotANumber", "10\nabc\n", 10, 0, 0},
+                      ValueCase{"EmptyNumber", "40\n\n", 40, 0, 0},
+                      ValueCase{"TrailingWord", "62\n5 red\n", 62, 0, 0},
+                      ValueCase{"LowestInteger", "70\n-2147483648\n", 70, -2147483648.0, INT32_MIN},
+                      ValueCase{"HighestInteger", "70\n2147483647\n", 70, 2147483647.0, INT32_MAX},
+                      ValueCase{"PastTheHighest", "70\n2147483648\n", 70, 2147483648.0, INT32_MIN},
+                      ValueCase{"CountBeyond32Bits", "70\n4294967296\n", 70, 4294967296.0, 0},
+                      ValueCase{"HugeCount", "90\n1e40\n", 90, 1e40, 0},
+                      ValueCase{"BelowTheLowest", "62\n-2147483649\n", 62, -2147483649.0, 0},
+                      ValueCase{"HalfRoundsAway", "71\n-2.5\n", 71, -2.5, -3},
+                      ValueCase{"LowestCode", "-2147483648\n1\n", INT32_MIN, 0, 0}),
+    [](const ::testing::TestParamInfo<ValueCase>& i) { return std::string(i.param.name); });
 
 // The file form refills its buffer: lines across the buffer's end and a line longer than the buffer.
 TEST(DxfGroupReader, FileSourceAcrossTheBuffer) {
@@ -883,10 +923,28 @@ TEST_F(DxfImportTest, DamageKeepsWhatWasReadBefore) {
   EXPECT_EQ(ids().size(), 1u);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 17"}));
 
-  clearDrawing(d());
-  toolkit_.boxes.clear();
-  const DxfReadResult huge = importText(head + "0\nLWPOLYLINE\n90\n1e300\n0\nENDSEC\n0\nEOF\n");
-  EXPECT_EQ(huge.errorLine, 18);
+}
+
+// A value that is no number, or no 32-bit integer, is read as such a value and the import goes on.
+TEST_F(DxfImportTest, BadValuesAreReadAndTheImportGoesOn) {
+  const std::string image =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n10\nabc\n20\n2\n11\n3\n21\n4\n62\n-2147483648\n"
+      "0\nLWPOLYLINE\n90\n1e300\n10\n1\n20\n1\n10\n2\n20\nx\n62\n4294967295\n"
+      "0\nLINE\n11\n1\n62\n-3\n0\nENDSEC\n0\nEOF\n";
+  const DxfReadResult r = importText(image);
+  EXPECT_EQ(r.errorLine, 0);
+  EXPECT_TRUE(boxes().empty());
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 3u);
+  const auto at = [&](EntityId id, int i) { return Point2{poly(id).vertex(i).x, poly(id).vertex(i).y}; };
+  expectNear(at(e[0], 0), 0, 2);
+  expectNear(at(e[0], 1), 3, 4);
+  EXPECT_EQ(view(e[0]).colour(), 0);  // the lowest integer's magnitude 2^31 keeps no byte
+  ASSERT_EQ(poly(e[1]).count(), 1);  // two vertices
+  expectNear(at(e[1], 1), 2, 0);
+  EXPECT_EQ(view(e[1]).colour(), 1);  // 4294967295 is -1 in 32 bits
+  EXPECT_EQ(view(e[2]).colour(), 3);
 }
 
 // ---- mirrored entities ---------------------------------------------------------------------------------
