@@ -2,7 +2,7 @@
 # Builds Vektrina and runs every test: the unit and script tests, the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the drawing-file tests under valgrind (no uninitialised byte reaches a
 # file), short smoke runs of the fuzz targets, and the interpreter, drawing, editing, drawing-file,
-# DXF import and block purge benchmarks.
+# DXF import, block purge and DXF block chain benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl valgrind librecad-data libdxflib-dev python3-ezdxf
@@ -44,5 +44,8 @@ build/bin/vk-bench-dxf --quick
 
 echo "== block purge benchmark"
 build/bin/vk-bench-blocks --quick
+
+echo "== DXF block chain benchmark"
+build/bin/vk-bench-dxf-blocks --quick
 
 echo "== all tests passed"

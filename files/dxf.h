@@ -1,5 +1,7 @@
-// DXF import: one pass over the group pairs of an ASCII DXF file (a second one when a block inserts a
-// block defined after it) that adds the file's layers, blocks and entities to the drawing. Names of
+// DXF import: one pass over the group pairs of an ASCII DXF file that adds the file's layers, blocks and
+// entities to the drawing. A definition that inserts a block not yet defined is skipped and read again
+// by a further pass; in a plain BLOCKS section those are read from memory at its end instead, in the
+// order the passes would give, so the file is read once however long the chain. Names of
 // layers, line types and text styles map to numbers through the script's string variables:
 //   468..483  text style names of fonts 0..15          "/NAME/" anywhere in the text
 //   484..489  line type names of line types 1..6       "/NAME/" anywhere in the text
@@ -24,7 +26,7 @@ struct DxfReadResult {
   size_t entities = 0;   // records added to the drawing
   size_t blocks = 0;     // definitions added
   size_t logLines = 0;   // entities written to the log
-  int passes = 0;
+  int passes = 0;        // counted as if the file were read again for each, also when it is not
 };
 
 // The dxfin statement: the name is resolved against the home directory with ".DXF" forced; a file that

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/numbers.h"
+
 namespace vk::dxf {
 
 namespace {
@@ -12,14 +14,9 @@ namespace {
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 
 bool hasNumber(int code) { return (code >= 10 && code <= 99) || code == 230; }
-// Codes whose values are integers by format (colours, flags, counts).
-bool isIntegerCode(int code) { return code >= 60 && code <= 99; }
 
-int roundToInt(double v) {
-  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-  if (!(v < 2147483647.0)) return INT32_MAX;
-  return static_cast<int>(std::lround(v));
-}
+// Rounded, then taken to 32 bits as every number of the system is: beyond them it is 0.
+int roundToInt(double v) { return truncToInt(std::round(v)); }
 
 }  // namespace
 
@@ -164,8 +161,8 @@ bool GroupReader::next(Group& g) {
   std::memcpy(g.value, v.data(), g.length);
   g.value[g.length] = '\0';
   if (hasNumber(g.code)) {
-    if (!parseNumber(g.text(), g.number)) return fail(GroupFault::BadNumber, line_);
-    if (isIntegerCode(g.code) && !(std::fabs(g.number) < 2147483648.0)) return fail(GroupFault::BadNumber, line_);
+    // A value that is no number reads as 0, as a typed one does, and the file goes on.
+    if (!parseNumber(g.text(), g.number)) g.number = 0;
     g.integer = roundToInt(g.number);
   } else {
     g.number = 0;

@@ -14,14 +14,14 @@ namespace vk::dxf {
 constexpr size_t kMaxValue = 127;
 
 // Why a group could not be read.
-enum class GroupFault { None, EndOfFile, BadCode, BadNumber, Binary };
+enum class GroupFault { None, EndOfFile, BadCode, Binary };
 
 struct Group {
   int code = 0;
   char value[kMaxValue + 1] = {};  // trimmed of characters below 33 at both ends, NUL-terminated
   size_t length = 0;
-  double number = 0;  // codes 10..99 and 230
-  int integer = 0;    // the number rounded
+  double number = 0;  // codes 10..99 and 230; 0 for a value that is no number
+  int integer = 0;    // the number rounded; 0 beyond 32 bits
   std::string_view text() const { return {value, length}; }
   bool is(int c, std::string_view v) const { return code == c && text() == v; }
 };

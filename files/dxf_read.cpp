@@ -4,7 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <queue>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -43,6 +45,12 @@ constexpr uint8_t kSolidFill = 0xF8;  // every hatch pattern bit of byte 18
 constexpr uint8_t kAttachmentFlags[9] = {12, 13, 14, 8, 9, 10, 0, 1, 2};
 
 double radians(double degrees) { return degrees * kPi / 180; }
+
+// A colour group's |value| as one byte, taken unsigned: the lowest integer has no positive counterpart.
+int colourOf(int value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  return static_cast<int>((value < 0 ? 0u - v : v) & 0xFF);
+}
 
 // The attributes every entity starts from again.
 struct Attributes {
@@ -119,6 +127,37 @@ struct PendingInsert {
 
 enum class SectionEnd { Continue, Rewind, Stop };
 
+// What dispatch does with an entity of the BLOCKS or ENTITIES section.
+enum class EntityKind {
+  Line, Point, Solid, Face, Arc, Circle, Ellipse, Lwpolyline, Polyline, Vertex, Seqend, Text, Mtext,
+  Atrdef, Attrib, Insert, Dimension, Block, Endblk, Unknown
+};
+
+EntityKind entityKind(std::string_view name) {
+  static const std::pair<std::string_view, EntityKind> kinds[] = {
+      {"LINE", EntityKind::Line},         {"3DLINE", EntityKind::Line},       {"POINT", EntityKind::Point},
+      {"SOLID", EntityKind::Solid},       {"TRACE", EntityKind::Solid},       {"3DFACE", EntityKind::Face},
+      {"ARC", EntityKind::Arc},           {"CIRCLE", EntityKind::Circle},     {"ELLIPSE", EntityKind::Ellipse},
+      {"LWPOLYLINE", EntityKind::Lwpolyline}, {"POLYLINE", EntityKind::Polyline}, {"VERTEX", EntityKind::Vertex},
+      {"SEQEND", EntityKind::Seqend},     {"TEXT", EntityKind::Text},         {"MTEXT", EntityKind::Mtext},
+      {"ATTDEF", EntityKind::Atrdef},     {"ATTRIB", EntityKind::Attrib},     {"INSERT", EntityKind::Insert},
+      {"SHAPE", EntityKind::Insert},      {"DIMENSION", EntityKind::Dimension}, {"BLOCK", EntityKind::Block},
+      {"ENDBLK", EntityKind::Endblk}};
+  for (const auto& [n, k] : kinds)
+    if (n == name) return k;
+  return EntityKind::Unknown;
+}
+
+bool insertsABlock(EntityKind k) { return k == EntityKind::Insert || k == EntityKind::Dimension; }
+
+// Block names looked up by string_view without building a string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
 class DxfReader {
  public:
   DxfReader(Session& s, LineSource& source, std::string_view name)
@@ -133,6 +172,7 @@ class DxfReader {
   bool stopped() const { return failed_ || s_.sv.on(kSwOutOfMemory); }
 
   // ---- name tables
+  int blockNamed(std::string_view name) const;
   int layerNumber(std::string_view name);
   void lineType(std::string_view name, int& tline, int& sline) const;
   int font(std::string_view name) const;
@@ -141,10 +181,21 @@ class DxfReader {
   // ---- sections
   bool readLayerTable();
   SectionEnd readSection(bool blocks);
+  SectionEnd readSectionEntities(bool blocks);
   bool collect(EntityGroups& e);
   void applyGroup(EntityGroups& e);
   bool dispatch(std::string_view name, long nameLine, bool blocksSection);
   void logEntity(std::string_view name, long line);
+
+  // ---- definitions waiting for blocks defined after them
+  void keep();
+  void loadKept(size_t i);
+  void noteForDeferral(EntityKind kind);
+  void closeDefinition();
+  void stopDeferring();
+  SectionEnd finishDeferred();
+  void replay(size_t first, size_t end);
+  void logLateEntities(int lastPass);
 
   // ---- entities
   void line(const EntityGroups& e);
@@ -203,6 +254,10 @@ class DxfReader {
 
   bool warnUnknown_ = true, warnDuplicate_ = true;
 
+  // The live definitions by name, the first of each name as findBlock sees them. The import alone
+  // changes the block list while it runs, and only by adding at the end.
+  NameMap<int> blockIndex_;
+
   std::string log_;
   std::unordered_set<long> loggedLines_;
 
@@ -213,6 +268,33 @@ class DxfReader {
   EntityId blockHead_ = kNoEntity, lastAtrdef_ = kNoEntity;
   int definedThisPass_ = 0, skippedThisPass_ = 0;
   std::vector<size_t> newBlocks_;
+
+  // A first BLOCKS section is not read again for the definitions that insert a block defined after
+  // them: their groups are kept and read from memory at the section's end, each in the pass that would
+  // have defined it (finishDeferred). Anything that a second reading of the file would take differently
+  // (sections before it, groups of the layer table the main loop acts on, entities outside definitions,
+  // definitions without their ENDBLK) leaves it to reading the file again.
+  struct KeptGroup {
+    int code = 0, integer = 0;
+    double number = 0;
+    long line = 0;
+    size_t offset = 0, length = 0;  // of the value in keptText_
+  };
+  struct Deferred {
+    std::string name;
+    size_t first = 0, end = 0;        // its groups in kept_, from BLOCK to the last of ENDBLK
+    std::vector<std::string> needs;   // the blocks it inserts that were unknown when it was read
+  };
+  using Slot = std::pair<int, size_t>;  // (pass, place among the deferred definitions)
+  bool deferring_ = false, replaying_ = false;
+  bool sectionsRead_ = false, rereadDiffers_ = false;
+  std::vector<KeptGroup> kept_;
+  std::string keptText_;
+  size_t entityStart_ = 0, definitionStart_ = 0;
+  bool deferNow_ = false;
+  std::vector<std::string> needs_;
+  std::vector<Deferred> deferred_;
+  NameMap<Slot> definedAt_;  // when each deferred definition was defined
 
   // The polyline waiting for its vertices.
   bool polyActive_ = false, polyMesh_ = false, polyMirrored_ = false;
@@ -247,6 +329,7 @@ bool DxfReader::read() {
     return false;
   }
   convertText();
+  if (deferring_) keep();
   return true;
 }
 
@@ -315,6 +398,11 @@ void DxfReader::lineType(std::string_view name, int& tline, int& sline) const {
 
 int DxfReader::font(std::string_view name) const { return findNamed(kFontNames, 16, name); }
 
+int DxfReader::blockNamed(std::string_view name) const {
+  const auto it = blockIndex_.find(name);
+  return it == blockIndex_.end() ? -1 : it->second;
+}
+
 int DxfReader::layerNumber(std::string_view name) {
   if (name.empty()) return 0;
   if (cachedLayer_ >= 0 && name == cachedLayerName_) return cachedLayer_;
@@ -346,6 +434,10 @@ bool DxfReader::readLayerTable() {
   bool entry = false;
   for (;;) {
     if (!read()) return false;
+    // Later passes do not read the table, so the main loop sees these groups there.
+    if (g_.code == 8 || (g_.code == 9 && g_.text() == "$ACADVER") ||
+        (g_.code == 2 && (g_.text() == "BLOCKS" || g_.text() == "ENTITIES")))
+      rereadDiffers_ = true;
     if (g_.code == 0) {
       if (g_.text() == "ENDTAB") return true;
       if (g_.text() == "EOF") return false;
@@ -359,7 +451,7 @@ bool DxfReader::readLayerTable() {
     } else if (g_.code == 62 && layer >= 0 && g_.integer != 0) {
       const int n = kFirstLayerWord + layer;
       const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
-      const uint32_t colour = static_cast<uint32_t>(std::abs(g_.integer)) & 0xFF;
+      const uint32_t colour = static_cast<uint32_t>(colourOf(g_.integer));
       s_.sv.setI(n, static_cast<int32_t>((g_.integer < 0 ? kLayerOff : 0) | (w & 0x3FFFFF00u) | colour));
     } else if (g_.code == 6 && layer >= 0) {
       const int t = findNamed(kLineTypeNames + 1, 6, g_.text());
@@ -386,7 +478,7 @@ void DxfReader::applyGroup(EntityGroups& e) {
       return;
     }
     case 8: e.a.layer = layerNumber(g_.text()); return;
-    case 62: e.a.colour = std::abs(g_.integer) & 0xFF; return;
+    case 62: e.a.colour = colourOf(g_.integer); return;
     case 38: e.elevation = v, e.hasElevation = true; return;
     case 39: e.thickness = v; return;
     case 40: e.g40 = v, e.has40 = true; return;
@@ -445,60 +537,282 @@ void DxfReader::logEntity(std::string_view name, long line) {
   ++result_.logLines;
 }
 
+// ---- definitions waiting for blocks defined after them ------------------------------------------------
+
+void DxfReader::keep() {
+  kept_.push_back({g_.code, g_.integer, g_.number, r_.line(), keptText_.size(), g_.length});
+  keptText_.append(g_.value, g_.length);
+}
+
+void DxfReader::loadKept(size_t i) {
+  const KeptGroup& k = kept_[i];
+  g_.code = k.code;
+  g_.integer = k.integer;
+  g_.number = k.number;
+  g_.length = k.length;
+  std::memcpy(g_.value, keptText_.data() + k.offset, k.length);
+  g_.value[k.length] = '\0';
+}
+
+// Called for every entity of the section before it is dispatched.
+void DxfReader::noteForDeferral(EntityKind kind) {
+  if (kind == EntityKind::Block) {
+    if (inBlock_) return stopDeferring();
+    definitionStart_ = entityStart_;
+    deferNow_ = false;
+    needs_.clear();
+  } else if (!inBlock_) {
+    // Entities between definitions would be read once more by every later pass; a lone ENDBLK does nothing.
+    if (kind != EntityKind::Endblk) stopDeferring();
+  } else if (insertsABlock(kind) && blockNamed(e_.t2) < 0) {
+    needs_.push_back(e_.t2);
+  }
+}
+
+// At the ENDBLK of a definition: a skipped one keeps its groups; otherwise only the group that starts
+// the next entity stays.
+void DxfReader::closeDefinition() {
+  const size_t next = kept_.size() - 1;
+  if (deferNow_) {
+    deferred_.push_back({blockName_, definitionStart_, next, std::move(needs_)});
+    needs_.clear();
+    deferNow_ = false;
+    return;
+  }
+  needs_.clear();
+  KeptGroup start = kept_[next];
+  const size_t textEnd = kept_[definitionStart_].offset;
+  std::memmove(keptText_.data() + textEnd, keptText_.data() + start.offset, start.length);
+  keptText_.resize(textEnd + start.length);
+  start.offset = textEnd;
+  kept_.resize(definitionStart_);
+  kept_.push_back(start);
+}
+
+void DxfReader::stopDeferring() {
+  deferring_ = false;
+  deferNow_ = false;
+  kept_ = {};
+  keptText_ = {};
+  needs_ = {};
+  deferred_ = {};
+  definedAt_ = {};
+}
+
+// The entities of kept groups [first, end), dispatched as the section's loop would.
+void DxfReader::replay(size_t first, size_t end) {
+  for (size_t i = first; i < end && !stopped();) {
+    loadKept(i);
+    const std::string name(g_.text());
+    const long line = kept_[i].line;
+    e_.reset(s_.sv.i(kCurrentFont) & 0x0F);
+    for (++i; i < end && kept_[i].code != 0; ++i) {
+      loadKept(i);
+      applyGroup(e_);
+    }
+    if (i < kept_.size()) loadKept(i);
+    if (!dispatch(name, line, true)) break;
+  }
+}
+
+// The end of the first pass over the section. Reading the file again would define, pass after pass and
+// in file order within a pass, every skipped definition whose blocks all stand defined before it: in
+// the pass of its last block when that block comes earlier in the file, in the pass after otherwise
+// (blocks of the first pass count as pass 1 when known at the definition, else 2). A definition whose
+// name is defined before its turn is refused silently, as on any pass after the first. The deferred
+// definitions are read from memory in that order, and the counters and the pass count are left as the
+// last of those passes would leave them.
+SectionEnd DxfReader::finishDeferred() {
+  deferring_ = false;
+  if (deferred_.empty() || definedThisPass_ == 0) return SectionEnd::Continue;
+  firstPass_ = false;
+  const size_t m = deferred_.size();
+  std::vector<int> ready(m, 2), waiting(m, 0), pass(m, 0);
+  NameMap<std::vector<size_t>> waiters;
+  for (size_t i = 0; i < m; ++i) {
+    std::vector<std::string>& needs = deferred_[i].needs;
+    std::sort(needs.begin(), needs.end());
+    needs.erase(std::unique(needs.begin(), needs.end()), needs.end());
+    for (const std::string& n : needs) {
+      if (blockNamed(n) >= 0) continue;  // defined later in the first pass
+      waiters[n].push_back(i);
+      ++waiting[i];
+    }
+  }
+  std::priority_queue<Slot, std::vector<Slot>, std::greater<>> due;
+  for (size_t i = 0; i < m; ++i)
+    if (waiting[i] == 0) due.push({2, i});
+  replaying_ = true;
+  int last = 1;
+  while (!due.empty() && !stopped()) {
+    const Slot at = due.top();
+    due.pop();
+    const Deferred& def = deferred_[at.second];
+    if (blockNamed(def.name) >= 0) continue;
+    replay(def.first, def.end);
+    if (blockNamed(def.name) < 0) continue;
+    pass[at.second] = at.first;
+    last = std::max(last, at.first);
+    definedAt_.emplace(def.name, at);
+    const auto w = waiters.find(def.name);
+    if (w == waiters.end()) continue;
+    for (size_t j : w->second) {
+      ready[j] = std::max(ready[j], j > at.second ? at.first : at.first + 1);
+      if (--waiting[j] == 0) due.push({ready[j], j});
+    }
+    waiters.erase(w);
+  }
+  replaying_ = false;
+  // Skipped in pass p: not defined, and its name not defined before its place in that pass.
+  const auto skippedIn = [&](int p) {
+    int n = 0;
+    for (size_t i = 0; i < m; ++i) {
+      if (pass[i] != 0) continue;
+      const auto named = definedAt_.find(deferred_[i].name);
+      if (named != definedAt_.end() ? named->second > Slot{p, i} : blockNamed(deferred_[i].name) < 0) ++n;
+    }
+    return n;
+  };
+  int defined = last == 1 ? definedThisPass_ : static_cast<int>(std::count(pass.begin(), pass.end(), last));
+  int skipped = last == 1 ? static_cast<int>(m) : skippedIn(last);
+  if (defined > 0 && skipped > 0) {
+    // One more pass finds nothing to define.
+    ++last;
+    defined = 0;
+    skipped = skippedIn(last);
+  }
+  logLateEntities(last);
+  result_.passes = last;
+  definedThisPass_ = defined;
+  skippedThisPass_ = skipped;
+  return SectionEnd::Continue;
+}
+
+// A later pass reads a skipped definition up to its first block not yet defined, so an entity the log
+// takes is written in the first pass whose blocks reach it, unless the definition's name is defined
+// before its place in that pass. Within a pass the log follows the file.
+void DxfReader::logLateEntities(int lastPass) {
+  struct Late {
+    int pass;
+    long line;
+    std::string name;
+  };
+  std::vector<Late> late;
+  constexpr int kNever = INT32_MAX;
+  for (size_t i = 0; i < deferred_.size(); ++i) {
+    const Deferred& def = deferred_[i];
+    const auto named = definedAt_.find(def.name);
+    if (named == definedAt_.end() && blockNamed(def.name) >= 0) continue;  // defined by the first pass
+    const Slot refusedFrom = named != definedAt_.end() ? named->second : Slot{kNever, 0};
+    // The pass from which a block of this name stands defined at the definition's place.
+    const auto passOf = [&](std::string_view n) {
+      if (!std::binary_search(def.needs.begin(), def.needs.end(), n)) return 1;
+      const auto at = definedAt_.find(n);
+      if (at != definedAt_.end()) return at->second.second < i ? at->second.first : at->second.first + 1;
+      return blockNamed(n) >= 0 ? 2 : kNever;
+    };
+    int reached = 1;
+    for (size_t k = def.first; k < def.end && reached != kNever;) {
+      const std::string_view name(keptText_.data() + kept_[k].offset, kept_[k].length);
+      const long line = kept_[k].line;
+      const EntityKind kind = entityKind(name);
+      std::string_view blockName;
+      for (++k; k < def.end && kept_[k].code != 0; ++k)
+        if (kept_[k].code == 2) blockName = std::string_view(keptText_.data() + kept_[k].offset, kept_[k].length);
+      if (insertsABlock(kind)) reached = std::max(reached, passOf(blockName));
+      else if (kind == EntityKind::Unknown && reached > 1 && reached <= lastPass && Slot{reached, i} <= refusedFrom)
+        late.push_back({reached, line, std::string(name)});
+    }
+  }
+  std::sort(late.begin(), late.end(), [](const Late& a, const Late& b) {
+    return a.pass != b.pass ? a.pass < b.pass : a.line < b.line;
+  });
+  for (const Late& l : late) logEntity(l.name, l.line);
+}
+
 // BLOCKS or ENTITIES, from the section's name to its ENDSEC.
 SectionEnd DxfReader::readSection(bool blocks) {
+  const bool first = !sectionsRead_;
+  sectionsRead_ = true;
   do {
     if (!read()) return SectionEnd::Stop;
   } while (g_.code != 0);
+  deferring_ = blocks && first && firstPass_ && !rereadDiffers_;
+  if (deferring_) keep();
+  const SectionEnd end = readSectionEntities(blocks);
+  stopDeferring();
+  return end;
+}
+
+SectionEnd DxfReader::readSectionEntities(bool blocks) {
   for (;;) {
     if (stopped()) return SectionEnd::Stop;
     const std::string name(g_.text());
     const long line = r_.line();
     if (name == "EOF") return SectionEnd::Stop;
     if (name == "ENDSEC") {
+      // An unfinished definition is dropped here on every pass, but not always counted as skipped.
+      if (inBlock_) stopDeferring();
       if (polyActive_) finishPolyline();
       if (insert_.active) finishInsert();
       if (inBlock_) {
         discardBlock();
         inBlock_ = discarding_ = false;
       }
+      if (deferring_) return finishDeferred();
       if (blocks && definedThisPass_ > 0 && skippedThisPass_ > 0) return SectionEnd::Rewind;
       return SectionEnd::Continue;
     }
+    if (deferring_) entityStart_ = kept_.size() - 1;
     if (!collect(e_)) return SectionEnd::Stop;
     if (!dispatch(name, line, blocks)) return SectionEnd::Stop;
   }
 }
 
 bool DxfReader::dispatch(std::string_view name, long nameLine, bool blocksSection) {
-  if (name == "ENDBLK") {
+  const EntityKind kind = entityKind(name);
+  if (deferring_) noteForDeferral(kind);
+  if (kind == EntityKind::Endblk) {
+    const bool open = inBlock_;
     endBlock();
+    if (deferring_ && open) closeDefinition();
     return !stopped();
   }
   if (discarding_) return true;
-  if (polyActive_ && name != "VERTEX" && name != "SEQEND") finishPolyline();
-  if (insert_.active && name != "ATTRIB" && name != "SEQEND") finishInsert();
-  if (name == "LINE" || name == "3DLINE") line(e_);
-  else if (name == "POINT") point(e_);
-  else if (name == "SOLID" || name == "TRACE") solid(e_, false);
-  else if (name == "3DFACE") solid(e_, true);
-  else if (name == "ARC") arc(e_, false);
-  else if (name == "CIRCLE") arc(e_, true);
-  else if (name == "ELLIPSE") ellipse(e_);
-  else if (name == "LWPOLYLINE") lwpolyline(e_);
-  else if (name == "POLYLINE") startPolyline(e_);
-  else if (name == "VERTEX") vertex(e_);
-  else if (name == "SEQEND") {
-    if (polyActive_) finishPolyline();
-    else if (insert_.active) finishInsert();
-  } else if (name == "TEXT") text(e_, false);
-  else if (name == "MTEXT") text(e_, true);
-  else if (name == "ATTDEF") attributeDefinition(e_);
-  else if (name == "ATTRIB") attribute(e_);
-  else if (name == "INSERT" || name == "SHAPE") insert(e_, false);
-  else if (name == "DIMENSION") insert(e_, true);
-  else if (name == "BLOCK" && blocksSection) beginBlock(e_);
-  else logEntity(name, nameLine);
+  if (polyActive_ && kind != EntityKind::Vertex && kind != EntityKind::Seqend) finishPolyline();
+  if (insert_.active && kind != EntityKind::Attrib && kind != EntityKind::Seqend) finishInsert();
+  switch (kind) {
+    case EntityKind::Line: line(e_); break;
+    case EntityKind::Point: point(e_); break;
+    case EntityKind::Solid: solid(e_, false); break;
+    case EntityKind::Face: solid(e_, true); break;
+    case EntityKind::Arc: arc(e_, false); break;
+    case EntityKind::Circle: arc(e_, true); break;
+    case EntityKind::Ellipse: ellipse(e_); break;
+    case EntityKind::Lwpolyline: lwpolyline(e_); break;
+    case EntityKind::Polyline: startPolyline(e_); break;
+    case EntityKind::Vertex: vertex(e_); break;
+    case EntityKind::Seqend:
+      if (polyActive_) finishPolyline();
+      else if (insert_.active) finishInsert();
+      break;
+    case EntityKind::Text: text(e_, false); break;
+    case EntityKind::Mtext: text(e_, true); break;
+    case EntityKind::Atrdef: attributeDefinition(e_); break;
+    case EntityKind::Attrib: attribute(e_); break;
+    case EntityKind::Insert: insert(e_, false); break;
+    case EntityKind::Dimension: insert(e_, true); break;
+    case EntityKind::Block:
+      if (blocksSection) {
+        beginBlock(e_);
+        break;
+      }
+      [[fallthrough]];
+    default:
+      // Read from memory, a deferred definition's log lines are written in the order of their passes.
+      if (!replaying_) logEntity(name, nameLine);
+      break;
+  }
   return !stopped();
 }
 
@@ -924,13 +1238,14 @@ Point2 attributePlacement(Point2 def, Point2 base, const InsertFields& f) {
 }
 
 void DxfReader::insert(const EntityGroups& e, bool dimension) {
-  const int block = findBlock(d_, e.t2);
+  const int block = blockNamed(e.t2);
   if (block < 0) {
     if (inBlock_) {
       // Read again by a later pass, once the block it needs is defined.
       ++skippedThisPass_;
       discardBlock();
       discarding_ = true;
+      deferNow_ = true;
     } else if (warnUnknown_ && askQuestion(s_, s_.message(kMsgUnknownBlock) + e.t2)) {
       warnUnknown_ = false;
     }
@@ -998,7 +1313,7 @@ void DxfReader::beginBlock(const EntityGroups& e) {
   blockName_ = e.t2;
   blockBase_ = e.p(0);
   blockHead_ = lastAtrdef_ = kNoEntity;
-  if (findBlock(d_, blockName_) >= 0) {
+  if (blockNamed(blockName_) >= 0) {
     if (firstPass_ && warnDuplicate_ && askQuestion(s_, s_.message(kMsgDuplicateBlock) + blockName_))
       warnDuplicate_ = false;
     discarding_ = true;
@@ -1024,6 +1339,7 @@ void DxfReader::endBlock() {
   }
   d_.blocks.push_back(BlockDefinition{blockName_, blockBase_, blockHead_, false});
   newBlocks_.push_back(d_.blocks.size() - 1);
+  blockIndex_.emplace(blockName_, static_cast<int>(d_.blocks.size() - 1));
   blockHead_ = lastAtrdef_ = kNoEntity;
   ++definedThisPass_;
   ++result_.blocks;
@@ -1059,6 +1375,8 @@ DxfReadResult DxfReader::run() {
   version_ = static_cast<int>((settings_ >> 8) & 0xFF);
   beginOperation(s_);
   s_.sv.setSw(kSwOutOfMemory, false);
+  for (size_t b = 0; b < d_.blocks.size(); ++b)
+    if (!d_.blocks[b].erased) blockIndex_.emplace(d_.blocks[b].name, static_cast<int>(b));
   if (r_.isBinary()) {
     result_.binary = true;
     failed_ = true;

@@ -104,10 +104,50 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"CodeBeyondInt", "99999999999\nx\n", dxf::GroupFault::BadCode, 1},
                       FaultCase{"EmptyCodeLine", "0\nA\n\nB\n", dxf::GroupFault::BadCode, 3},
                       FaultCase{"ValueMissing", "0\nSECTION\n2", dxf::GroupFault::EndOfFile, 4},
-                      FaultCase{"NumberNotANumber", "10\nabc\n", dxf::GroupFault::BadNumber, 2},
-                      FaultCase{"HugeCount", "0\nA\n90\n1e40\n", dxf::GroupFault::BadNumber, 4},
-                      FaultCase{"CountBeyondInt", "0\nA\n70\n4294967296\n", dxf::GroupFault::BadNumber, 4}),
+                      FaultCase{"CodeBelowInt", "-2147483649\nx\n", dxf::GroupFault::BadCode, 1}),
     [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+struct ValueCase {
+  const char* name;
+  const char* image;  // one group
+  int code;
+  double number;
+  int integer;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class DxfGroupValues : public ::testing::TestWithParam<ValueCase> {};
+
+// A value line is never damage: what is no number reads as 0, and the rounded integer keeps 32 bits
+// (beyond them it is 0, from 2^31 on it runs into the negative ones).
+TEST_P(DxfGroupValues, ReadWithoutFault) {
+  const ValueCase& c = GetParam();
+  dxf::LineSource source{std::string_view(c.image)};
+  dxf::GroupReader r(source);
+  dxf::Group g;
+  ASSERT_TRUE(r.next(g));
+  EXPECT_EQ(g.code, c.code);
+  EXPECT_EQ(g.number, c.number);
+  EXPECT_EQ(g.integer, c.integer);
+  EXPECT_FALSE(r.next(g));
+  EXPECT_EQ(r.fault(), dxf::GroupFault::EndOfFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DxfGroupValues,
+    ::testing::Values(ValueCase{"NotANumber", "10\nabc\n", 10, 0, 0},
+                      ValueCase{"EmptyNumber", "40\n\n", 40, 0, 0},
+                      ValueCase{"TrailingWord", "62\n5 red\n", 62, 0, 0},
+                      ValueCase{"LowestInteger", "70\n-2147483648\n", 70, -2147483648.0, INT32_MIN},
+                      ValueCase{"HighestInteger", "70\n2147483647\n", 70, 2147483647.0, INT32_MAX},
+                      ValueCase{"PastTheHighest", "70\n2147483648\n", 70, 2147483648.0, INT32_MIN},
+                      ValueCase{"CountBeyond32Bits", "70\n4294967296\n", 70, 4294967296.0, 0},
+                      ValueCase{"HugeCount", "90\n1e40\n", 90, 1e40, 0},
+                      ValueCase{"BelowTheLowest", "62\n-2147483649\n", 62, -2147483649.0, 0},
+                      ValueCase{"HalfRoundsAway", "71\n-2.5\n", 71, -2.5, -3},
+                      ValueCase{"LowestCode", "-2147483648\n1\n", INT32_MIN, 0, 0}),
+    [](const ::testing::TestParamInfo<ValueCase>& i) { return std::string(i.param.name); });
 
 // The file form refills its buffer: lines across the buffer's end and a line longer than the buffer.
 TEST(DxfGroupReader, FileSourceAcrossTheBuffer) {
@@ -520,6 +560,185 @@ TEST_F(DxfImportTest, BlockInsertingAnUndefinedBlockIsDroppedWithoutEndlessPasse
   EXPECT_NE(d().blocks[0].head, kNoEntity);
 }
 
+// ---- definitions that insert blocks defined after them --------------------------------------------------
+
+// A BLOCKS section from a list of definitions "NAME:ITEM ITEM ..." separated by ';'. An item inserts the
+// block of that name, except "-" (a LINE) and "?" (a HATCH, which the log takes); a definition without
+// items holds a LINE. The section stands after one empty section of the given name, so that the file
+// reads the same whether that is HEADER or ENTITIES.
+std::string definitionsFile(std::string_view spec, std::string_view entities = "", std::string_view first = "HEADER") {
+  std::string out = "0\nSECTION\n2\n" + std::string(first) + "\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+  std::stringstream defs{std::string(spec)};
+  std::string def;
+  while (std::getline(defs, def, ';')) {
+    const size_t colon = def.find(':');
+    out += "0\nBLOCK\n2\n" + def.substr(0, colon) + "\n10\n0\n20\n0\n";
+    std::stringstream items(colon == std::string::npos ? std::string() : def.substr(colon + 1));
+    std::string item;
+    bool any = false;
+    while (items >> item) {
+      any = true;
+      if (item == "-") out += "0\nLINE\n8\nWALL\n10\n0\n20\n0\n11\n1\n21\n1\n";
+      else if (item == "?") out += "0\nHATCH\n8\nFLOOR\n";
+      else out += "0\nINSERT\n2\n" + item + "\n10\n1\n20\n2\n";
+    }
+    if (!any) out += "0\nLINE\n11\n1\n";
+    out += "0\nENDBLK\n";
+  }
+  out += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  std::stringstream inserts{std::string(entities)};
+  std::string name;
+  while (inserts >> name) out += "0\nINSERT\n2\n" + name + "\n10\n5\n20\n5\n";
+  return out + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The block list in its order: each definition with what its members insert ("-" for anything else), in
+// member order.
+std::string blockList(const Drawing& d) {
+  std::string out;
+  for (const BlockDefinition& b : d.blocks) {
+    if (b.erased) continue;
+    out += (out.empty() ? "" : " ") + b.name + "(";
+    for (EntityId m = b.head; m != kNoEntity; m = d.next(m)) {
+      const ConstInsertView v(d.bytes(m));
+      out += m == b.head ? "" : " ";
+      out += v.isInsert() && v.blockLink() < d.blocks.size() ? d.blocks[v.blockLink()].name : "-";
+    }
+    out += ")";
+  }
+  return out;
+}
+
+struct ChainCase {
+  const char* name;
+  const char* spec;
+  const char* blocks;  // the block list afterwards
+  int passes;
+  std::vector<std::string> boxes = {};
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class DxfLaterBlocks : public DxfImportTest, public ::testing::WithParamInterface<ChainCase> {};
+
+// Each definition goes to the head of the list at its ENDBLK; one that inserts a block not yet defined
+// is skipped and read again by the next pass, until a pass defines none or skips none.
+TEST_P(DxfLaterBlocks, TakeTheOrderOfRepeatedPasses) {
+  const ChainCase& c = GetParam();
+  const DxfReadResult r = importText(definitionsFile(c.spec));
+  EXPECT_EQ(r.errorLine, 0);
+  EXPECT_EQ(blockList(d()), c.blocks);
+  EXPECT_EQ(r.passes, c.passes);
+  EXPECT_EQ(boxes(), c.boxes);
+}
+
+const std::string kDuplicate = "[question] Block already defined, the new definition is skipped: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DxfLaterBlocks,
+    ::testing::Values(
+        ChainCase{"ChainDefinedBeforeUse", "C;B:C;A:B", "A(B) B(C) C(-)", 1},
+        ChainCase{"ChainDefinedAfterUse", "A:B;B:C;C", "A(B) B(C) C(-)", 3},
+        ChainCase{"ChainInBothDirections", "B:C;D;A:B;C:D", "A(B) B(C) C(D) D(-)", 2},
+        ChainCase{"DiamondRootFirst", "A:B C;B:D;C:D;D", "A(C B) C(D) B(D) D(-)", 3},
+        ChainCase{"DiamondRootLast", "B:D;C:D;D;A:B C", "A(C B) C(D) B(D) D(-)", 2},
+        ChainCase{"Cycle", "A:B;B:A;P", "P(-)", 2},
+        ChainCase{"CycleHoldsUpItsUsers", "C:A;A:B;B:A;P;Q:P", "Q(P) P(-)", 2},
+        ChainCase{"MissingBlock", "A:X;B:A;P", "P(-)", 2},
+        ChainCase{"InsertsItself", "S:S;P", "P(-)", 2},
+        ChainCase{"NothingDefinedInTheFirstPass", "A:B;B:X", "", 1},
+        // The skipped first A is refused silently on the second pass: the plain one came first.
+        ChainCase{"LaterNamesakeDefinedFirst", "A:Z;A;Z", "Z(-) A(-)", 2},
+        ChainCase{"EarlierNamesakeOfTheSamePassWins", "A:Y;A:Z;Z;Y:Z", "A(Y) Y(Z) Z(-)", 2},
+        ChainCase{"NamesakeOfAnEarlierPassWins", "A:B;B:C;A:C;C", "A(C) B(C) C(-)", 3},
+        // Only the first pass asks about a name already defined.
+        ChainCase{"NamesakesAreQuestionedInTheFirstPassOnly", "A:Z;A;Z;A", "Z(-) A(-)", 2, {kDuplicate + "A"}}),
+    [](const ::testing::TestParamInfo<ChainCase>& i) { return std::string(i.param.name); });
+
+// The records of the main list and of every definition, with the link and the running number cleared
+// (they depend on the store, not on the file).
+std::vector<std::vector<uint8_t>> records(const Drawing& d) {
+  std::vector<std::vector<uint8_t>> out;
+  const auto add = [&](EntityId e) {
+    const auto b = d.bytes(e);
+    std::vector<uint8_t> r(b.begin(), b.end());
+    std::fill(r.begin(), r.begin() + 8, 0);
+    out.push_back(std::move(r));
+  };
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) add(e);
+  for (const BlockDefinition& b : d.blocks)
+    for (EntityId e = b.head; e != kNoEntity; e = d.next(e)) add(e);
+  return out;
+}
+
+// A section read before the blocks makes the reader go over the file again for every pass; an empty one
+// changes nothing else. Random sets of definitions (repeated names, cycles, missing blocks, unknown
+// entities in the log) must come out the same both ways.
+TEST_F(DxfImportTest, LaterDefinitionsMatchReadingTheFileAgain) {
+  const char* names[] = {"A", "B", "C", "D", "E", "F", "X"};
+  uint32_t seed = 12345;
+  const auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  int multiPass = 0;
+  for (int round = 0; round < 500; ++round) {
+    std::string spec, entities;
+    const uint32_t definitions = 1 + next(9);
+    for (uint32_t k = 0; k < definitions; ++k) {
+      spec += (k ? ";" : "") + std::string(names[next(6)]) + ":";
+      for (uint32_t items = next(4); items > 0; --items) {
+        const uint32_t pick = next(10);
+        spec += " " + std::string(pick < 7 ? names[pick] : pick == 7 ? "?" : "-");
+      }
+    }
+    for (uint32_t k = next(3); k > 0; --k) entities += std::string(names[next(7)]) + " ";
+    struct Outcome {
+      DxfReadResult r;
+      std::string blocks, log, layers;
+      std::vector<std::vector<uint8_t>> records;
+      std::vector<std::string> boxes;
+    };
+    const auto importAs = [&](std::string_view first) {
+      clearDrawing(d());
+      toolkit_.boxes.clear();
+      for (int n = 745; n <= 999; ++n) s().program.set(n, "");
+      Outcome o;
+      o.r = importText(definitionsFile(spec, entities, first));
+      o.blocks = blockList(d());
+      o.records = records(d());
+      o.log = log();
+      o.layers = str(745) + "," + str(746);
+      o.boxes = boxes();
+      return o;
+    };
+    const Outcome reread = importAs("ENTITIES");
+    const Outcome once = importAs("HEADER");
+    SCOPED_TRACE(spec + " | " + entities);
+    ASSERT_EQ(once.blocks, reread.blocks);
+    ASSERT_EQ(once.r.passes, reread.r.passes);
+    ASSERT_EQ(once.r.blocks, reread.r.blocks);
+    ASSERT_EQ(once.r.entities, reread.r.entities);
+    ASSERT_EQ(once.records, reread.records);
+    ASSERT_EQ(once.log, reread.log);
+    ASSERT_EQ(once.layers, reread.layers);
+    ASSERT_EQ(once.boxes, reread.boxes);
+    multiPass += once.r.passes > 2;
+  }
+  EXPECT_GT(multiPass, 20);  // the sets do reach chains of three passes and more
+}
+
+// An entity between definitions is read again, and stored again, by every pass.
+TEST_F(DxfImportTest, EntitiesBetweenDefinitionsComeOncePerPass) {
+  std::string image = definitionsFile("A:B;B:C;C");
+  const size_t second = image.find("0\nBLOCK\n2\nB\n");
+  image.insert(second, "0\nLINE\n11\n1\n");
+  const DxfReadResult r = importText(image);
+  EXPECT_EQ(r.passes, 3);
+  EXPECT_EQ(blockList(d()), "A(B) B(C) C(-)");
+  EXPECT_EQ(ids().size(), 3u);
+}
+
 TEST_F(DxfImportTest, DimensionAndShapeOfAFile) {
   const DxfReadResult r = import("dimensions.dxf");
   EXPECT_EQ(r.errorLine, 0);
@@ -718,10 +937,28 @@ TEST_F(DxfImportTest, DamageKeepsWhatWasReadBefore) {
   EXPECT_EQ(ids().size(), 1u);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 17"}));
 
-  clearDrawing(d());
-  toolkit_.boxes.clear();
-  const DxfReadResult huge = importText(head + "0\nLWPOLYLINE\n90\n1e300\n0\nENDSEC\n0\nEOF\n");
-  EXPECT_EQ(huge.errorLine, 18);
+}
+
+// A value that is no number, or no 32-bit integer, is read as such a value and the import goes on.
+TEST_F(DxfImportTest, BadValuesAreReadAndTheImportGoesOn) {
+  const std::string image =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n10\nabc\n20\n2\n11\n3\n21\n4\n62\n-2147483648\n"
+      "0\nLWPOLYLINE\n90\n1e300\n10\n1\n20\n1\n10\n2\n20\nx\n62\n4294967295\n"
+      "0\nLINE\n11\n1\n62\n-3\n0\nENDSEC\n0\nEOF\n";
+  const DxfReadResult r = importText(image);
+  EXPECT_EQ(r.errorLine, 0);
+  EXPECT_TRUE(boxes().empty());
+  const auto e = inOrder();
+  ASSERT_EQ(e.size(), 3u);
+  const auto at = [&](EntityId id, int i) { return Point2{poly(id).vertex(i).x, poly(id).vertex(i).y}; };
+  expectNear(at(e[0], 0), 0, 2);
+  expectNear(at(e[0], 1), 3, 4);
+  EXPECT_EQ(view(e[0]).colour(), 0);  // the lowest integer's magnitude 2^31 keeps no byte
+  ASSERT_EQ(poly(e[1]).count(), 1);  // two vertices
+  expectNear(at(e[1], 1), 2, 0);
+  EXPECT_EQ(view(e[1]).colour(), 1);  // 4294967295 is -1 in 32 bits
+  EXPECT_EQ(view(e[2]).colour(), 3);
 }
 
 // ---- mirrored entities ---------------------------------------------------------------------------------
