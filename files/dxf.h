@@ -1,7 +1,8 @@
 // DXF import: one pass over the group pairs of an ASCII DXF file that adds the file's layers, blocks and
 // entities to the drawing. A definition that inserts a block not yet defined is skipped and read again
 // by a further pass; in a plain BLOCKS section those are read from memory at its end instead, in the
-// order the passes would give, so the file is read once however long the chain. Names of
+// order the passes would give, so the file is read once however long the chain. A file that must be read
+// again (its sections out of order, say) is read 16 times at the most. Names of
 // layers, line types and text styles map to numbers through the script's string variables:
 //   468..483  text style names of fonts 0..15          "/NAME/" anywhere in the text
 //   484..489  line type names of line types 1..6       "/NAME/" anywhere in the text

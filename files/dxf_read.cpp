@@ -39,6 +39,9 @@ constexpr int kFirstLayerWord = 444;
 constexpr int kCurrentPointStyle = 707, kCurrentFont = 709;
 constexpr int kPointSize = 1321, kHatchSpacing = 1322;
 constexpr int kFixedArcSegments = 763;
+// Only a file read again for its definitions (one with its sections out of order, or a definition left
+// open) takes a pass per level of nesting; so many readings bound its time by its size.
+constexpr int kMaxReadings = 16;
 constexpr int kSwOutOfMemory = 2, kSwInsertFailed = 3, kSwBlockListChanged = 44;
 constexpr uint8_t kSolidFill = 0xF8;  // every hatch pattern bit of byte 18
 // MTEXT attachment points 1..9 as text flags: top, middle, bottom rows of left, centre, right.
@@ -1407,7 +1410,7 @@ DxfReadResult DxfReader::run() {
       end = readSection(false);
     }
     if (end == SectionEnd::Stop) break;
-    if (end == SectionEnd::Rewind) {
+    if (end == SectionEnd::Rewind && result_.passes < kMaxReadings) {
       r_.rewind();
       firstPass_ = false;
       definedThisPass_ = skippedThisPass_ = 0;

@@ -739,6 +739,21 @@ TEST_F(DxfImportTest, EntitiesBetweenDefinitionsComeOncePerPass) {
   EXPECT_EQ(ids().size(), 3u);
 }
 
+// A file read again for its definitions is read 16 times at the most: the definitions still skipped by
+// then stay undefined, and the drawing's insert of one is an unknown block.
+TEST_F(DxfImportTest, ReadingsForLaterDefinitionsAreBounded) {
+  std::string spec;
+  for (int i = 0; i < 20; ++i) spec += "A" + std::to_string(i) + ":A" + std::to_string(i + 1) + ";";
+  spec += "A20";
+  const DxfReadResult r = importText(definitionsFile(spec, "A0 A5", "ENTITIES"));
+  EXPECT_EQ(r.passes, 16);
+  std::string expected;
+  for (int i = 5; i < 20; ++i) expected += "A" + std::to_string(i) + "(A" + std::to_string(i + 1) + ") ";
+  EXPECT_EQ(blockList(d()), expected + "A20(-)");
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"[question] Unknown block: A0"}));
+  EXPECT_EQ(ids().size(), 1u);  // the insert of A5
+}
+
 TEST_F(DxfImportTest, DimensionAndShapeOfAFile) {
   const DxfReadResult r = import("dimensions.dxf");
   EXPECT_EQ(r.errorLine, 0);
