@@ -42,12 +42,17 @@ void markChanged(Session& s) {
   s.sv.setSw(kSwBlockListChanged, true);
 }
 
-// Calls fn(id) for every record of the main list and of every block's list.
+// Calls fn(id) for every record of the main list, of every block's list and of the members a pending
+// undo of a redefinition would give back: a save orders the list without ending that undo, and members
+// left with the old numbering would come back inserting whichever block took their slot.
 template <class Fn>
-void forEveryRecord(Drawing& d, Fn&& fn) {
+void forEveryRecord(Session& s, Fn&& fn) {
+  const Drawing& d = s.drawing;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) fn(e);
   for (const BlockDefinition& b : d.blocks)
     for (EntityId e = b.head; e != kNoEntity; e = d.next(e)) fn(e);
+  if (s.undo.block.redefined)
+    for (EntityId e = s.undo.block.previousHead; e != kNoEntity; e = d.next(e)) fn(e);
 }
 
 // ---- selection -----------------------------------------------------------------------------------------
@@ -446,7 +451,7 @@ bool renumberBlocks(Session& s, const std::vector<size_t>& order) {
   bool identity = true;
   for (size_t i = 0; i < n; ++i) identity = identity && newIndex[i] == i;
   if (identity) return true;
-  forEveryRecord(d, [&](EntityId e) {
+  forEveryRecord(s, [&](EntityId e) {
     if (classOf(d, e) != kClassInsert) return;
     const InsertView v(d.bytes(e));
     if (v.blockLink() < n) v.setBlockLink(newIndex[v.blockLink()]);

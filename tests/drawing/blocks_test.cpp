@@ -167,6 +167,25 @@ TEST_F(BlocksTest, UndoOfBlockRestoresTheOldContentOrRemovesTheNewBlock) {
   EXPECT_EQ(ids().front(), other);
 }
 
+// Saving orders the list without ending the undo of a redefinition. Here the order [M, K, P] becomes
+// [P, M, K], so an old member left with its old link would come back inserting M, which inserts P.
+TEST_F(BlocksTest, UndoOfARedefinitionAfterTheListIsOrderedRestoresTheOldLinks) {
+  block("P", {line(0, 0, 1, 1)});
+  block("K", {line(0, 0, 2, 2)});
+  block("P", {insert("K")});
+  block("M", {insert("P")});
+  block("P", {line(0, 0, 3, 3)});
+  ASSERT_EQ(names(), (std::vector<std::string>{"M", "K", "P"}));
+  orderBlocks(s());
+  ASSERT_EQ(names(), (std::vector<std::string>{"P", "M", "K"}));
+  undoLast(s());
+  ASSERT_EQ(members(index("P")).size(), 1u);
+  EXPECT_EQ(linkedName(members(index("P"))[0]), "K");
+  EXPECT_FALSE(blockUses(d(), "P", index("K")));
+  orderBlocks(s());
+  EXPECT_EQ(names(), (std::vector<std::string>{"K", "P", "M"}));
+}
+
 // ---- inserts ----
 
 TEST_F(BlocksTest, InsertStoresVariableValuesAndEmptyConstantOnes) {
