@@ -125,44 +125,14 @@ int newBlockAtHead(Session& s) {
 
 // ---- ordering and purge --------------------------------------------------------------------------------
 
-// The first definition that `block` inserts and that stands after position `at` in the order.
-int laterUse(const Drawing& d, size_t block, const std::vector<size_t>& position, size_t at) {
-  for (EntityId e = d.blocks[block].head; e != kNoEntity; e = d.next(e)) {
-    if (classOf(d, e) != kClassInsert) continue;
-    const int r = insertBlockIndex(d, e);
-    if (r >= 0 && position[static_cast<size_t>(r)] > at) return r;
-  }
-  return -1;
-}
-
-// Moves, from the head of the live list on: while the definition at `at` inserts one standing after it,
-// that one comes to just before it and is looked at next. Definitions before `at` already stand after
-// everything they insert, and moving a later one to `at` keeps that; only a damaged list nesting blocks
-// in a circle would move forever, hence the budget.
-void orderByMoves(const Drawing& d, std::vector<size_t>& live) {
-  std::vector<size_t> position(d.blocks.size(), 0);
-  for (size_t i = 0; i < live.size(); ++i) position[live[i]] = i;
-  size_t budget = live.size() * live.size() + live.size();
-  for (size_t at = 0; at < live.size();) {
-    const int r = laterUse(d, live[at], position, at);
-    if (r < 0 || budget == 0) {
-      ++at;
-      continue;
-    }
-    --budget;
-    const size_t from = position[static_cast<size_t>(r)];
-    live.erase(live.begin() + static_cast<std::ptrdiff_t>(from));
-    live.insert(live.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(r));
-    for (size_t i = at; i <= from; ++i) position[live[i]] = i;
-  }
-}
-
-// Where the moves arrive when no definition leads back to one that inserts it: each definition after the
-// ones it inserts (in member order, each the first time it is met), the roots in list order. That is a
-// walk of the nesting that places a definition when its last insert is placed. False, with live as it
-// was, when the walk meets a definition it is still inside of: a circle, which the moves handle their
-// own way.
-bool orderByWalk(const Drawing& d, std::vector<size_t>& live) {
+// The live definitions in nested-first order: a walk of the nesting from each root in list order that
+// places a definition once the definitions it inserts (in member order, each the first time it is met)
+// are placed. Without circles this is exactly where moving every inserted definition that stands after
+// its user to just before it ends. An insert of a definition the walk is still inside of closes a circle,
+// which only a damaged list has and which no order can put used-first; the walk passes over it, so every
+// definition still stands after each one it inserts that does not lead back to it, and the cost stays
+// linear in the definitions and their members.
+void orderByWalk(const Drawing& d, std::vector<size_t>& live) {
   enum : char { kNotMet, kInside, kPlaced };
   std::vector<char> state(d.blocks.size(), kNotMet);
   std::vector<size_t> placed;
@@ -184,14 +154,12 @@ bool orderByWalk(const Drawing& d, std::vector<size_t>& live) {
         f.next = d.next(e);
         if (classOf(d, e) != kClassInsert) continue;
         const int b = insertBlockIndex(d, e);
-        if (b >= 0 && static_cast<size_t>(b) != f.block && state[static_cast<size_t>(b)] != kPlaced) r = b;
+        if (b >= 0 && state[static_cast<size_t>(b)] == kNotMet) r = b;
       }
       if (r < 0) {
         state[f.block] = kPlaced;
         placed.push_back(f.block);
         stack.pop_back();
-      } else if (state[static_cast<size_t>(r)] == kInside) {
-        return false;
       } else {
         state[static_cast<size_t>(r)] = kInside;
         stack.push_back({static_cast<size_t>(r), d.blocks[static_cast<size_t>(r)].head});
@@ -199,7 +167,6 @@ bool orderByWalk(const Drawing& d, std::vector<size_t>& live) {
     }
   }
   live = std::move(placed);
-  return true;
 }
 
 // The definitions an insert of the main list links to. Records still marked erased count too, so that
@@ -469,7 +436,7 @@ void orderBlocks(Session& s) {
   const Drawing& d = s.drawing;
   std::vector<size_t> live, erased;
   for (size_t i = 0; i < d.blocks.size(); ++i) (d.blocks[i].erased ? erased : live).push_back(i);
-  if (!orderByWalk(d, live)) orderByMoves(d, live);
+  orderByWalk(d, live);
   live.insert(live.end(), erased.begin(), erased.end());
   renumberBlocks(s, live);
 }

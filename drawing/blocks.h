@@ -29,7 +29,8 @@ bool blockUses(const Drawing& d, std::string_view name, int block);
 // order is no permutation.
 bool renumberBlocks(Session& s, const std::vector<size_t>& order);
 // Moves every definition after all the definitions it inserts, so files define nested blocks first.
-// Erased definitions go to the end.
+// In a damaged list nesting blocks in a circle, a definition stands after those it inserts that do not
+// lead back to it. Erased definitions go to the end. Linear in the definitions and their members.
 void orderBlocks(Session& s);
 // Frees the members and marks the definition erased.
 void freeBlock(Drawing& d, int block);
