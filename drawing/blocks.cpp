@@ -192,13 +192,15 @@ std::vector<char> mainListUses(const Drawing& d) {
 // next looked at in the following pass, as the full walk would, and each pass is a sorted list.
 // A candidate that a later definition inserts directly stays until its last such user goes (counted
 // in usersAfter_); in a list ordered nested-first that is every user, so a chain of N goes in N passes
-// of one removal each at constant cost. A candidate kept only through a longer path, or sharing its
-// name with another definition, is woken by every removal after it.
+// of one removal each at constant cost. A candidate kept only through a longer path (which in a list
+// nesting blocks in a circle no order can avoid), or sharing its name with another definition, is woken
+// only when the keeper found for it goes: the search stops at the first definition after it, so the
+// others on the path stand before it and that keeper keeps them as well.
 class PurgeSchedule {
  public:
   PurgeSchedule(const Drawing& d, std::optional<std::string_view> name)
       : n_(d.blocks.size()), live_(n_), candidate_(n_), used_(mainListUses(d)), shared_(n_, 0),
-        usersAfter_(n_, 0), seen_(n_, 0) {
+        usersAfter_(n_, 0), seen_(n_, 0), keeps_(n_) {
     std::unordered_map<std::string_view, size_t> named;
     for (size_t i = 0; i < n_; ++i) {
       const BlockDefinition& b = d.blocks[i];
@@ -284,14 +286,11 @@ class PurgeSchedule {
   bool kept(size_t q) {
     if (used_[q]) return true;
     if (!shared_[q] && usersAfter_[q] > 0) return true;
-    if (keptThroughPath(q)) {
-      keptThroughPath_.push_back(q);
-      return true;
-    }
-    return false;
+    return keptThroughPath(q);
   }
 
-  // Back from the live definitions of q's name over their live users, looking for one after q.
+  // Back from the live definitions of q's name over their live users, looking for one after q, which
+  // notes that it keeps q.
   bool keptThroughPath(size_t q) {
     ++stamp_;
     pending_.clear();
@@ -299,7 +298,9 @@ class PurgeSchedule {
       if (!live_[b] || seen_[b] == stamp_) return false;
       seen_[b] = stamp_;
       pending_.push_back(b);
-      return b > q;
+      if (b <= q) return false;
+      keeps_[b].push_back(static_cast<uint32_t>(q));
+      return true;
     };
     if (shared_[q]) {
       for (size_t b : groups_[groupOf_[q]])
@@ -322,11 +323,8 @@ class PurgeSchedule {
       const size_t t = uses_[i];
       if (t < q && --usersAfter_[t] == 0 && !shared_[t]) wake(t);
     }
-    std::erase_if(keptThroughPath_, [&](size_t t) {
-      if (t > q) return false;
-      wake(t);
-      return true;
-    });
+    for (uint32_t t : keeps_[q]) wake(t);
+    std::vector<uint32_t>().swap(keeps_[q]);
   }
 
   void wake(size_t t) {
@@ -343,7 +341,8 @@ class PurgeSchedule {
   std::vector<uint32_t> usesStart_, uses_, usersStart_, users_;
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
-  std::vector<size_t> pending_, keptThroughPath_, woken_;
+  std::vector<std::vector<uint32_t>> keeps_;  // the candidates each definition was found keeping
+  std::vector<size_t> pending_, woken_;
 };
 
 // ---- inserts -------------------------------------------------------------------------------------------
