@@ -42,12 +42,17 @@ void markChanged(Session& s) {
   s.sv.setSw(kSwBlockListChanged, true);
 }
 
-// Calls fn(id) for every record of the main list and of every block's list.
+// Calls fn(id) for every record of the main list, of every block's list and of the members a pending
+// undo of a redefinition would give back: a save orders the list without ending that undo, and members
+// left with the old numbering would come back inserting whichever block took their slot.
 template <class Fn>
-void forEveryRecord(Drawing& d, Fn&& fn) {
+void forEveryRecord(Session& s, Fn&& fn) {
+  const Drawing& d = s.drawing;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) fn(e);
   for (const BlockDefinition& b : d.blocks)
     for (EntityId e = b.head; e != kNoEntity; e = d.next(e)) fn(e);
+  if (s.undo.block.redefined)
+    for (EntityId e = s.undo.block.previousHead; e != kNoEntity; e = d.next(e)) fn(e);
 }
 
 // ---- selection -----------------------------------------------------------------------------------------
@@ -120,44 +125,14 @@ int newBlockAtHead(Session& s) {
 
 // ---- ordering and purge --------------------------------------------------------------------------------
 
-// The first definition that `block` inserts and that stands after position `at` in the order.
-int laterUse(const Drawing& d, size_t block, const std::vector<size_t>& position, size_t at) {
-  for (EntityId e = d.blocks[block].head; e != kNoEntity; e = d.next(e)) {
-    if (classOf(d, e) != kClassInsert) continue;
-    const int r = insertBlockIndex(d, e);
-    if (r >= 0 && position[static_cast<size_t>(r)] > at) return r;
-  }
-  return -1;
-}
-
-// Moves, from the head of the live list on: while the definition at `at` inserts one standing after it,
-// that one comes to just before it and is looked at next. Definitions before `at` already stand after
-// everything they insert, and moving a later one to `at` keeps that; only a damaged list nesting blocks
-// in a circle would move forever, hence the budget.
-void orderByMoves(const Drawing& d, std::vector<size_t>& live) {
-  std::vector<size_t> position(d.blocks.size(), 0);
-  for (size_t i = 0; i < live.size(); ++i) position[live[i]] = i;
-  size_t budget = live.size() * live.size() + live.size();
-  for (size_t at = 0; at < live.size();) {
-    const int r = laterUse(d, live[at], position, at);
-    if (r < 0 || budget == 0) {
-      ++at;
-      continue;
-    }
-    --budget;
-    const size_t from = position[static_cast<size_t>(r)];
-    live.erase(live.begin() + static_cast<std::ptrdiff_t>(from));
-    live.insert(live.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(r));
-    for (size_t i = at; i <= from; ++i) position[live[i]] = i;
-  }
-}
-
-// Where the moves arrive when no definition leads back to one that inserts it: each definition after the
-// ones it inserts (in member order, each the first time it is met), the roots in list order. That is a
-// walk of the nesting that places a definition when its last insert is placed. False, with live as it
-// was, when the walk meets a definition it is still inside of: a circle, which the moves handle their
-// own way.
-bool orderByWalk(const Drawing& d, std::vector<size_t>& live) {
+// The live definitions in nested-first order: a walk of the nesting from each root in list order that
+// places a definition once the definitions it inserts (in member order, each the first time it is met)
+// are placed. Without circles this is exactly where moving every inserted definition that stands after
+// its user to just before it ends. An insert of a definition the walk is still inside of closes a circle,
+// which only a damaged list has and which no order can put used-first; the walk passes over it, so every
+// definition still stands after each one it inserts that does not lead back to it, and the cost stays
+// linear in the definitions and their members.
+void orderByWalk(const Drawing& d, std::vector<size_t>& live) {
   enum : char { kNotMet, kInside, kPlaced };
   std::vector<char> state(d.blocks.size(), kNotMet);
   std::vector<size_t> placed;
@@ -179,14 +154,12 @@ bool orderByWalk(const Drawing& d, std::vector<size_t>& live) {
         f.next = d.next(e);
         if (classOf(d, e) != kClassInsert) continue;
         const int b = insertBlockIndex(d, e);
-        if (b >= 0 && static_cast<size_t>(b) != f.block && state[static_cast<size_t>(b)] != kPlaced) r = b;
+        if (b >= 0 && state[static_cast<size_t>(b)] == kNotMet) r = b;
       }
       if (r < 0) {
         state[f.block] = kPlaced;
         placed.push_back(f.block);
         stack.pop_back();
-      } else if (state[static_cast<size_t>(r)] == kInside) {
-        return false;
       } else {
         state[static_cast<size_t>(r)] = kInside;
         stack.push_back({static_cast<size_t>(r), d.blocks[static_cast<size_t>(r)].head});
@@ -194,7 +167,6 @@ bool orderByWalk(const Drawing& d, std::vector<size_t>& live) {
     }
   }
   live = std::move(placed);
-  return true;
 }
 
 // The definitions an insert of the main list links to. Records still marked erased count too, so that
@@ -220,13 +192,15 @@ std::vector<char> mainListUses(const Drawing& d) {
 // next looked at in the following pass, as the full walk would, and each pass is a sorted list.
 // A candidate that a later definition inserts directly stays until its last such user goes (counted
 // in usersAfter_); in a list ordered nested-first that is every user, so a chain of N goes in N passes
-// of one removal each at constant cost. A candidate kept only through a longer path, or sharing its
-// name with another definition, is woken by every removal after it.
+// of one removal each at constant cost. A candidate kept only through a longer path (which in a list
+// nesting blocks in a circle no order can avoid), or sharing its name with another definition, is woken
+// only when the keeper found for it goes: the search stops at the first definition after it, so the
+// others on the path stand before it and that keeper keeps them as well.
 class PurgeSchedule {
  public:
   PurgeSchedule(const Drawing& d, std::optional<std::string_view> name)
       : n_(d.blocks.size()), live_(n_), candidate_(n_), used_(mainListUses(d)), shared_(n_, 0),
-        usersAfter_(n_, 0), seen_(n_, 0) {
+        usersAfter_(n_, 0), seen_(n_, 0), keeps_(n_) {
     std::unordered_map<std::string_view, size_t> named;
     for (size_t i = 0; i < n_; ++i) {
       const BlockDefinition& b = d.blocks[i];
@@ -312,14 +286,11 @@ class PurgeSchedule {
   bool kept(size_t q) {
     if (used_[q]) return true;
     if (!shared_[q] && usersAfter_[q] > 0) return true;
-    if (keptThroughPath(q)) {
-      keptThroughPath_.push_back(q);
-      return true;
-    }
-    return false;
+    return keptThroughPath(q);
   }
 
-  // Back from the live definitions of q's name over their live users, looking for one after q.
+  // Back from the live definitions of q's name over their live users, looking for one after q, which
+  // notes that it keeps q.
   bool keptThroughPath(size_t q) {
     ++stamp_;
     pending_.clear();
@@ -327,7 +298,9 @@ class PurgeSchedule {
       if (!live_[b] || seen_[b] == stamp_) return false;
       seen_[b] = stamp_;
       pending_.push_back(b);
-      return b > q;
+      if (b <= q) return false;
+      keeps_[b].push_back(static_cast<uint32_t>(q));
+      return true;
     };
     if (shared_[q]) {
       for (size_t b : groups_[groupOf_[q]])
@@ -350,11 +323,8 @@ class PurgeSchedule {
       const size_t t = uses_[i];
       if (t < q && --usersAfter_[t] == 0 && !shared_[t]) wake(t);
     }
-    std::erase_if(keptThroughPath_, [&](size_t t) {
-      if (t > q) return false;
-      wake(t);
-      return true;
-    });
+    for (uint32_t t : keeps_[q]) wake(t);
+    std::vector<uint32_t>().swap(keeps_[q]);
   }
 
   void wake(size_t t) {
@@ -371,7 +341,8 @@ class PurgeSchedule {
   std::vector<uint32_t> usesStart_, uses_, usersStart_, users_;
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
-  std::vector<size_t> pending_, keptThroughPath_, woken_;
+  std::vector<std::vector<uint32_t>> keeps_;  // the candidates each definition was found keeping
+  std::vector<size_t> pending_, woken_;
 };
 
 // ---- inserts -------------------------------------------------------------------------------------------
@@ -446,7 +417,7 @@ bool renumberBlocks(Session& s, const std::vector<size_t>& order) {
   bool identity = true;
   for (size_t i = 0; i < n; ++i) identity = identity && newIndex[i] == i;
   if (identity) return true;
-  forEveryRecord(d, [&](EntityId e) {
+  forEveryRecord(s, [&](EntityId e) {
     if (classOf(d, e) != kClassInsert) return;
     const InsertView v(d.bytes(e));
     if (v.blockLink() < n) v.setBlockLink(newIndex[v.blockLink()]);
@@ -464,7 +435,7 @@ void orderBlocks(Session& s) {
   const Drawing& d = s.drawing;
   std::vector<size_t> live, erased;
   for (size_t i = 0; i < d.blocks.size(); ++i) (d.blocks[i].erased ? erased : live).push_back(i);
-  if (!orderByWalk(d, live)) orderByMoves(d, live);
+  orderByWalk(d, live);
   live.insert(live.end(), erased.begin(), erased.end());
   renumberBlocks(s, live);
 }

@@ -24,11 +24,13 @@ int findBlock(const Drawing& d, std::string_view name);
 bool blockUses(const Drawing& d, std::string_view name, int block);
 
 // Reorders Drawing::blocks to order (old indices, each exactly once) and rewrites every insert's link
-// and the other holders of block indices (Drawing::nextInsertBlock, the undo record of `block`) to
-// match; false (nothing changed) when order is no permutation.
+// (the members the undo of a redefinition would restore included) and the other holders of block
+// indices (Drawing::nextInsertBlock, the undo record of `block`) to match; false (nothing changed) when
+// order is no permutation.
 bool renumberBlocks(Session& s, const std::vector<size_t>& order);
 // Moves every definition after all the definitions it inserts, so files define nested blocks first.
-// Erased definitions go to the end.
+// In a damaged list nesting blocks in a circle, a definition stands after those it inserts that do not
+// lead back to it. Erased definitions go to the end. Linear in the definitions and their members.
 void orderBlocks(Session& s);
 // Frees the members and marks the definition erased.
 void freeBlock(Drawing& d, int block);

@@ -167,6 +167,25 @@ TEST_F(BlocksTest, UndoOfBlockRestoresTheOldContentOrRemovesTheNewBlock) {
   EXPECT_EQ(ids().front(), other);
 }
 
+// Saving orders the list without ending the undo of a redefinition. Here the order [M, K, P] becomes
+// [P, M, K], so an old member left with its old link would come back inserting M, which inserts P.
+TEST_F(BlocksTest, UndoOfARedefinitionAfterTheListIsOrderedRestoresTheOldLinks) {
+  block("P", {line(0, 0, 1, 1)});
+  block("K", {line(0, 0, 2, 2)});
+  block("P", {insert("K")});
+  block("M", {insert("P")});
+  block("P", {line(0, 0, 3, 3)});
+  ASSERT_EQ(names(), (std::vector<std::string>{"M", "K", "P"}));
+  orderBlocks(s());
+  ASSERT_EQ(names(), (std::vector<std::string>{"P", "M", "K"}));
+  undoLast(s());
+  ASSERT_EQ(members(index("P")).size(), 1u);
+  EXPECT_EQ(linkedName(members(index("P"))[0]), "K");
+  EXPECT_FALSE(blockUses(d(), "P", index("K")));
+  orderBlocks(s());
+  EXPECT_EQ(names(), (std::vector<std::string>{"K", "P", "M"}));
+}
+
 // ---- inserts ----
 
 TEST_F(BlocksTest, InsertStoresVariableValuesAndEmptyConstantOnes) {
@@ -400,13 +419,15 @@ std::vector<int> slotBuilds(const Drawing& d) {
 }
 
 // The ordering rule literally: from the head, while the definition at `at` inserts one standing after
-// it, that one moves to just before it and is looked at next; a list nesting blocks in a circle stops
-// moving after n * n + n moves. Erased definitions go to the end.
-void literalOrder(Session& s) {
+// it, that one moves to just before it and is looked at next. A list nesting blocks in a circle would
+// move forever; circular tells whether it did, and such a list is left as the moves have it after
+// n * n + n of them. Erased definitions go to the end.
+void literalOrder(Session& s, bool& circular) {
   Drawing& d = s.drawing;
   std::vector<size_t> live, erased;
   for (size_t i = 0; i < d.blocks.size(); ++i) (d.blocks[i].erased ? erased : live).push_back(i);
   size_t budget = live.size() * live.size() + live.size();
+  circular = false;
   for (size_t at = 0; at < live.size();) {
     std::optional<size_t> later;
     for (EntityId e = d.blocks[live[at]].head; e != kNoEntity && !later; e = d.next(e)) {
@@ -415,6 +436,7 @@ void literalOrder(Session& s) {
       const auto where = std::find(live.begin(), live.end(), size_t(r));
       if (r >= 0 && where - live.begin() > std::ptrdiff_t(at)) later = size_t(where - live.begin());
     }
+    if (later && budget == 0) circular = true;
     if (!later || budget == 0) {
       ++at;
       continue;
@@ -426,6 +448,62 @@ void literalOrder(Session& s) {
   }
   live.insert(live.end(), erased.begin(), erased.end());
   ASSERT_TRUE(renumberBlocks(s, live));
+}
+
+// Whether definition `from` reaches definition `to` through one or more inserts.
+bool reaches(const Drawing& d, size_t from, size_t to) {
+  std::vector<char> seen(d.blocks.size(), 0);
+  std::vector<size_t> pending{from};
+  while (!pending.empty()) {
+    const size_t b = pending.back();
+    pending.pop_back();
+    for (EntityId e = d.blocks[b].head; e != kNoEntity; e = d.next(e)) {
+      if (!ConstEntityView(d.bytes(e)).is(EntityClass::Insert)) continue;
+      const int t = insertBlockIndex(d, e);
+      if (t < 0 || seen[size_t(t)]) continue;
+      if (size_t(t) == to) return true;
+      seen[size_t(t)] = 1;
+      pending.push_back(size_t(t));
+    }
+  }
+  return false;
+}
+
+// What an order of a list nesting blocks in a circle must keep: the live definitions first, each after
+// every definition it inserts that does not reach it back, and the erased ones after them in list order.
+void expectUsedFirstOutsideCircles(const Drawing& d, const std::vector<int>& builtSlots) {
+  std::vector<int> live, erased;
+  for (int b : builtSlots) (b < 0 ? erased : live).push_back(b);
+  std::vector<int> slots = slotBuilds(d);
+  ASSERT_EQ(slots.size(), builtSlots.size());
+  EXPECT_TRUE(std::equal(erased.begin(), erased.end(), slots.end() - std::ptrdiff_t(erased.size())));
+  slots.resize(live.size());
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(slots, live);
+  for (size_t p = 0; p < d.blocks.size(); ++p) {
+    for (EntityId e = d.blocks[p].head; e != kNoEntity; e = d.next(e)) {
+      if (!ConstEntityView(d.bytes(e)).is(EntityClass::Insert)) continue;
+      const int r = insertBlockIndex(d, e);
+      if (r > int(p)) {
+        EXPECT_TRUE(reaches(d, size_t(r), p)) << "slot " << p << " inserts slot " << r;
+      }
+    }
+  }
+}
+
+// The build numbers every definition's inserts link to, in member order, by the definition's build
+// number: what renumbering must keep, however the list is ordered.
+std::vector<std::vector<int>> memberLinks(const Drawing& d) {
+  std::vector<std::vector<int>> out(d.blocks.size());
+  for (const BlockDefinition& b : d.blocks) {
+    std::vector<int>& links = out[size_t(b.base.x)];
+    for (EntityId e = b.head; e != kNoEntity; e = d.next(e)) {
+      if (!ConstEntityView(d.bytes(e)).is(EntityClass::Insert)) continue;
+      const int t = insertBlockIndex(d, e);
+      links.push_back(t < 0 ? -1 : int(d.blocks[size_t(t)].base.x));
+    }
+  }
+  return out;
 }
 
 // Whether definition r, or one it reaches through inserts of live definitions, has this name.
@@ -485,8 +563,11 @@ PurgeOutcome outcome(const Drawing& d) {
   return o;
 }
 
+// Without circles the ordering lands where the moves do; with one it keeps what files rely on. Purge
+// frees, from the list as ordered, what the passes done literally free.
 TEST_F(BlocksTest, OrderingAndPurgeMatchTheRulesDoneLiterallyOnRandomLists) {
   std::mt19937 names(7);
+  int circular = 0;
   for (unsigned seed = 1; seed <= 3000; ++seed) {
     RandomBlocks g{seed, std::nullopt};
     if (names() % 3 == 0) g.purgeName = names() % 4 == 0 ? "absent" : "N" + std::to_string(names() % 4);
@@ -494,24 +575,34 @@ TEST_F(BlocksTest, OrderingAndPurgeMatchTheRulesDoneLiterallyOnRandomLists) {
 
     clearDrawing(d());
     g.build(d(), s().sv);
-    literalOrder(s());
+    const std::vector<int> builtSlots = slotBuilds(d());
+    const std::vector<std::vector<int>> builtLinks = memberLinks(d());
+    bool circle = false;
+    ASSERT_NO_FATAL_FAILURE(literalOrder(s(), circle));
     const std::vector<int> literalSlots = slotBuilds(d());
-    const std::vector<int> literalFreed = literalPurge(d(), g.purgeName);
-    const PurgeOutcome literalOutcome = outcome(d());
 
     clearDrawing(d());
     g.build(d(), s().sv);
     orderBlocks(s());
-    ASSERT_EQ(slotBuilds(d()), literalSlots);
+    if (circle) {
+      ++circular;
+      ASSERT_NO_FATAL_FAILURE(expectUsedFirstOutsideCircles(d(), builtSlots));
+    } else {
+      ASSERT_EQ(slotBuilds(d()), literalSlots);
+    }
+    ASSERT_EQ(memberLinks(d()), builtLinks);
     std::vector<int> freed;
     for (int b : purgeOrder(d(), g.purgeName)) freed.push_back(int(d().blocks[size_t(b)].base.x));
+    const std::vector<int> literalFreed = literalPurge(d(), g.purgeName);
     ASSERT_EQ(freed, literalFreed);
+    const PurgeOutcome literalOutcome = outcome(d());
 
     clearDrawing(d());
     g.build(d(), s().sv);
     ASSERT_EQ(purgeBlocks(s(), g.purgeName), int(literalFreed.size()));
     ASSERT_EQ(outcome(d()), literalOutcome);
   }
+  EXPECT_GT(circular, 300);  // the lists with circles are not left untried
 }
 
 // ---- bren ----
