@@ -16,28 +16,18 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "app/session.h"
-#include "drawing/entity.h"
+#include "drawing/check.h"
 #include "drawing/store.h"
 #include "support/files.h"
 #include "support/paths.h"
 
 namespace vk::fuzz {
 
-// Every record of the list passes the entity check and every insert links to a live definition.
-inline bool soundList(const Drawing& d, EntityId head) {
-  for (EntityId e = head; e != kNoEntity; e = d.next(e)) {
-    if (!checkEntity(d.bytes(e)).empty()) return false;
-    const ConstInsertView v(d.bytes(e));
-    if (v.isInsert() && (v.blockLink() >= d.blocks.size() || d.blocks[v.blockLink()].erased)) return false;
-  }
-  return true;
-}
-
+// The drawing check, saying what is wrong before the target aborts.
 inline bool soundDrawing(const Drawing& d) {
-  if (!soundList(d, d.head)) return false;
-  for (const BlockDefinition& b : d.blocks)
-    if (!b.erased && !soundList(d, b.head)) return false;
-  return true;
+  const std::string fault = checkDrawing(d);
+  if (!fault.empty()) fprintf(stderr, "unsound drawing: %s\n", fault.c_str());
+  return fault.empty();
 }
 
 inline std::string makeHomeDirectory() {
