@@ -15,6 +15,7 @@
 #include "script/loader.h"
 #include "support/paths.h"
 #include "support/text.h"
+#include "tests/drawing_check.h"
 #include "tests/support/temp_dir.h"
 
 namespace vk::test {
@@ -106,6 +107,15 @@ class BasicSessionTest : public ::testing::Test {
 
   Session& s() { return *session_; }
 
+  // Whatever a test loaded or edited, the drawing it leaves is sound.
+  void TearDown() override {
+    if (session_ && checkDrawingAtEnd_) {
+      EXPECT_DRAWING_SOUND(session_->drawing);
+    }
+  }
+  // For a test that damages the drawing on purpose.
+  void skipDrawingCheck() { checkDrawingAtEnd_ = false; }
+
   // Stores the lines as the program from line 1 (normalised as the loader does) and runs it.
   void run(const std::vector<std::string>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) s().program.set(static_cast<int>(i) + 1, normaliseLine(lines[i]));
@@ -128,6 +138,7 @@ class BasicSessionTest : public ::testing::Test {
   Toolkit toolkit_;
   System system_;
   std::unique_ptr<Session> session_;
+  bool checkDrawingAtEnd_ = true;
 };
 
 using SessionTest = BasicSessionTest<RecordingToolkit>;

@@ -566,6 +566,7 @@ PurgeOutcome outcome(const Drawing& d) {
 // Without circles the ordering lands where the moves do; with one it keeps what files rely on. Purge
 // frees, from the list as ordered, what the passes done literally free.
 TEST_F(BlocksTest, OrderingAndPurgeMatchTheRulesDoneLiterallyOnRandomLists) {
+  skipDrawingCheck();  // the random lists link inserts to missing and erased definitions on purpose
   std::mt19937 names(7);
   int circular = 0;
   for (unsigned seed = 1; seed <= 3000; ++seed) {

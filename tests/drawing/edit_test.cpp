@@ -333,6 +333,7 @@ TEST_F(Edit, CopiesKeepSourceOrderAndAttributesPerKeepSwitch) {
 // without them takes the direct byte copy. Both copies must come out alike for points, lines, hatches
 // and hatch-flagged lines too short to hatch, under every pattern of the keep switches.
 TEST_F(Edit, DirectPolylineCopyBuildsWhatTheCreationRoutineBuilds) {
+  skipDrawingCheck();  // the padded source has bytes after its end on purpose
   struct Source {
     const char* name;
     uint8_t tline;

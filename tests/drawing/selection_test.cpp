@@ -478,6 +478,7 @@ TEST_F(SelectionInsertTest, InsertWithNothingTestedIsNotInsideAnyWindow) {
 }
 
 TEST_F(SelectionInsertTest, NestedInsertsAndMissingBlocks) {
+  skipDrawingCheck();  // an insert of a block that does not exist, on purpose
   makeBlock({member({{1, 1}, {2, 1}})});
   // Block 1 holds an insert of block 0 at (0,0); its base point is (0,0).
   InsertFields inner;

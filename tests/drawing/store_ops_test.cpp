@@ -232,6 +232,7 @@ class StoreStatisticsTest : public DrawingStoreFixture {
     d().blocks.push_back(b);
   }
   void unlinkFromListKeeping(EntityId e) {
+    if (d().boundary == e) d().boundary = d().next(e);  // as the store's own unlinking keeps it
     EntityId prev = kNoEntity;
     for (EntityId x = d().head; x != e; x = d().next(x)) prev = x;
     if (prev == kNoEntity) {

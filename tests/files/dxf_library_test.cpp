@@ -72,11 +72,9 @@ TEST_F(DxfLibraryTest, EveryPartImportsCleanly) {
       EXPECT_EQ(kConverted.count(name), 0u) << path << ": " << line;
       ++loggedNames[name];
     }
+    EXPECT_DRAWING_SOUND(session->drawing) << path;
     size_t records = 0;
-    for (EntityId e = session->drawing.head; e != kNoEntity; e = session->drawing.next(e)) {
-      EXPECT_EQ(checkEntity(session->drawing.bytes(e)), "") << path;
-      ++records;
-    }
+    for (EntityId e = session->drawing.head; e != kNoEntity; e = session->drawing.next(e)) ++records;
     EXPECT_EQ(records, r.entities) << path;
     EXPECT_GT(r.entities + r.blocks, 0u) << path << " gave nothing";
     totalEntities += r.entities;

@@ -357,7 +357,10 @@ class LinePrinter : public LinePrimitive {
     s().render.modes.printer = true;
     s().render.device = DeviceWindow{0, 0, 20, 5, 2, 0.5, 10, 10, 10, 3, 1};
   }
-  void TearDown() override { s().render.canvas = &screen(); }
+  void TearDown() override {
+    s().render.canvas = &screen();
+    LinePrimitive::TearDown();
+  }
   RasterCanvas page_{16, 12, kWhite};
 };
 

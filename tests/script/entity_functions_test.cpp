@@ -126,6 +126,7 @@ TEST_F(EntityFunctions, TextFunctionsReadTheirClassAndNothingElse) {
 }
 
 TEST_F(EntityFunctions, InsertWithoutADefinitionHasNoBlockName) {
+  skipDrawingCheck();  // an insert of a block that does not exist, on purpose
   addBlock("Door", {line()});
   d().current = add(insert(5));
   EXPECT_EQ(text("ebname"), "");
@@ -220,6 +221,7 @@ TEST_F(EntityFunctions, AttributeTextsAreDataLines) {
 }
 
 TEST_F(EntityFunctions, EbatrTakesTheInsertsOwnValue) {
+  skipDrawingCheck();  // the last insert names a block that does not exist, on purpose
   const int b = addBlock("Door", {atrdef("W", "Width?", "90", 1), atrdef("H", "Height?", "200", 1)});
   d().current = add(insert(static_cast<uint32_t>(b), {"80", "210"}));
   EXPECT_EQ(attribute("ebatr 2"), "1 H|Height?|210");

@@ -256,6 +256,7 @@ class LoaderSizeBound : public Loader {
     ASSERT_GE(inotify_add_watch(watch_, temp_.path().c_str(), IN_MODIFY), 0);
   }
   void TearDown() override {
+    Loader::TearDown();
     if (watch_ >= 0) ::close(watch_);
     if (savedTmp_)
       setenv("TMPDIR", savedTmp_->c_str(), 1);
