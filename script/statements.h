@@ -57,6 +57,10 @@ class StatementTable {
   StatementFn statement(std::string_view name) const;
   NumericFn numeric(std::string_view name) const;
   TextFn text(std::string_view name) const;
+  // Every entry, sorted by name.
+  std::span<const StatementEntry> statementEntries() const { return statements_; }
+  std::span<const NumericFunctionEntry> numericEntries() const { return numeric_; }
+  std::span<const TextFunctionEntry> textEntries() const { return text_; }
 
  private:
   std::vector<StatementEntry> statements_;

@@ -1,5 +1,5 @@
 // The statement and function tables: each name has one handler, so lookup never depends on the order
-// in which the groups were merged.
+// in which the groups were merged. The checks walk the merged tables, so a group added later is covered.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,25 +10,25 @@
 namespace vk {
 namespace {
 
-template <typename Entry>
-void expectUnique(std::initializer_list<std::span<const Entry>> groups, const char* kind) {
+// Every entry has a name and a handler, no name is registered twice, and looking the name up gives the
+// entry's own handler.
+template <typename Entry, typename Lookup>
+void expectSoundTable(std::span<const Entry> entries, Lookup lookup, const char* kind) {
+  EXPECT_FALSE(entries.empty()) << kind;
   std::set<std::string_view> seen;
-  for (std::span<const Entry> g : groups) {
-    for (const Entry& e : g) {
-      EXPECT_TRUE(seen.insert(e.name).second) << kind << " " << e.name << " is registered twice";
-      EXPECT_NE(e.fn, nullptr) << e.name;
-    }
+  for (const Entry& e : entries) {
+    EXPECT_FALSE(e.name.empty()) << kind;
+    EXPECT_TRUE(seen.insert(e.name).second) << kind << " " << e.name << " is registered twice";
+    EXPECT_NE(e.fn, nullptr) << kind << " " << e.name;
+    EXPECT_EQ(lookup(e.name), e.fn) << kind << " " << e.name << " does not look up to its handler";
   }
 }
 
-TEST(StatementTable, NamesAreUnique) {
-  expectUnique<StatementEntry>({variableStatements(), shellStatements(), fileStatements(), drawingStatements(),
-                                displayStatements(), viewStatements(), selectStatements(), blockStatements(),
-                                entityStatements(), editStatements()},
-                               "statement");
-  expectUnique<NumericFunctionEntry>({numericFunctions(), fileNumericFunctions(), entityNumericFunctions()},
-                                     "numeric function");
-  expectUnique<TextFunctionEntry>({textFunctions(), fileTextFunctions(), entityTextFunctions()}, "text function");
+TEST(StatementTable, NamesAreUniqueAndLookUpToTheirHandlers) {
+  const StatementTable t;
+  expectSoundTable(t.statementEntries(), [&](std::string_view n) { return t.statement(n); }, "statement");
+  expectSoundTable(t.numericEntries(), [&](std::string_view n) { return t.numeric(n); }, "numeric function");
+  expectSoundTable(t.textEntries(), [&](std::string_view n) { return t.text(n); }, "text function");
 }
 
 TEST(StatementTable, LooksUpEveryGroup) {
@@ -36,6 +36,10 @@ TEST(StatementTable, LooksUpEveryGroup) {
   EXPECT_NE(t.statement("sv"), nullptr);
   EXPECT_NE(t.statement("msg"), nullptr);
   EXPECT_NE(t.statement("ropen"), nullptr);
+  EXPECT_NE(t.statement("u"), nullptr);
+  EXPECT_NE(t.statement("ud"), nullptr);
+  EXPECT_NE(t.statement("dxfin"), nullptr);
+  EXPECT_NE(t.statement("save"), nullptr);
   EXPECT_EQ(t.statement("if"), nullptr);  // control words are the interpreter's own
   EXPECT_NE(t.numeric("exist"), nullptr);
   EXPECT_NE(t.text("name"), nullptr);
