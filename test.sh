@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds Vektrina and runs every test: the unit and script tests, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the drawing-file tests under valgrind (no uninitialised byte reaches a
-# file), short smoke runs of the fuzz targets, and the interpreter, drawing, editing, drawing-file,
-# DXF import, block purge and DXF block chain benchmarks.
+# Checks that includes follow the layers, then builds Vektrina and runs every test: the unit and script
+# tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, the drawing-file tests under
+# valgrind (no uninitialised byte reaches a file), short smoke runs of the fuzz targets, and the
+# interpreter, drawing, editing, drawing-file, DXF import, block purge and DXF block chain benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl valgrind librecad-data libdxflib-dev python3-ezdxf
 jobs=$(nproc)
+
+echo "== includes follow the layers"
+python3 tools/check_includes.py --self-test
+python3 tools/check_includes.py
 
 echo "== build and test"
 cmake -S . -B build -DVK_TESTS=ON -DVK_BENCH=ON -DVK_SANITIZE=OFF >/dev/null
