@@ -898,11 +898,13 @@ TEST_F(DxfImportTest, NothingReadStillRecordsTheImport) {
 // Nothing imported and no message; the file status says why.
 TEST_F(DxfImportTest, MissingFileDoesNothing) {
   const DxfReadResult r = importDxf(s(), "NOSUCH");
+  EXPECT_DRAWING_SOUND(s().drawing);
   EXPECT_FALSE(r.opened);
   EXPECT_EQ(s().sv.i(77), kIoFileNotFound);
   // A device is no file to read: it would never end.
   std::filesystem::create_symlink("/dev/zero", home_ / "ZERO.DXF");
   EXPECT_FALSE(importDxf(s(), "zero").opened);
+  EXPECT_DRAWING_SOUND(s().drawing);
   EXPECT_EQ(s().sv.i(77), kIoAccessDenied);
   EXPECT_EQ(kind(), 0);
   EXPECT_TRUE(boxes().empty());
@@ -937,11 +939,13 @@ TEST_F(DxfImportTest, TruncationAtEveryLine) {
     clearDrawing(d());
     toolkit_.boxes.clear();
     const DxfReadResult r = importDxfImage(s(), std::string_view(image).substr(0, ends[k]), "T.DXF");
+    EXPECT_DRAWING_SOUND(s().drawing);
     ASSERT_EQ(r.errorLine, long(k + 2)) << "cut after line " << k + 1;
     ASSERT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line " + std::to_string(k + 2)}));
   }
   clearDrawing(d());
   EXPECT_EQ(importDxfImage(s(), image, "T.DXF").errorLine, 0);
+  EXPECT_DRAWING_SOUND(s().drawing);
 }
 
 TEST_F(DxfImportTest, DamageKeepsWhatWasReadBefore) {

@@ -52,6 +52,7 @@ TEST_F(VkdBlockOrder, AnInsertedBlockIsWrittenBeforeItsUsers) {
   // Read back, each insert still names the block it inserted.
   clearDrawing(d());
   ASSERT_EQ(readDrawingImage(s(), image, "", false, "X.VKD").status, kVkdOk);
+  EXPECT_DRAWING_SOUND(s().drawing);
   ASSERT_EQ(d().blocks.size(), 3u);
   const auto linkedName = [&](const std::string& user) {
     for (const BlockDefinition& def : d().blocks) {

@@ -95,6 +95,7 @@ TEST_F(VkdErased, ErasedRecordsAreDroppedOnReadingAndTheRoundTripIsExact) {
     ASSERT_FALSE(image.empty());
     auto first = fresh();
     const VkdReadResult r = readDrawingImage(*first, image, "", true, "FIXTURE.VKD");
+    EXPECT_DRAWING_SOUND(first->drawing);
     EXPECT_EQ(r.status, c.status) << r.fault;
     const Drawing& d1 = first->drawing;
     EXPECT_EQ(r.records, c.records);
@@ -109,6 +110,7 @@ TEST_F(VkdErased, ErasedRecordsAreDroppedOnReadingAndTheRoundTripIsExact) {
     const std::string saved = drawingImage(*first, "");
     auto second = fresh();
     ASSERT_EQ(readDrawingImage(*second, saved, "", true, "FIXTURE.VKD").status, kVkdOk);
+    EXPECT_DRAWING_SOUND(second->drawing);
     EXPECT_EQ(firstDifference(drawingImage(*second, ""), saved), std::string::npos);
 
     // Drawn for the extents and exploded, the drawing read from the file and the one read from what
@@ -128,6 +130,7 @@ TEST_F(VkdErased, NothingErasedInTheFileIsDrawnOrComesBackWithUndo) {
     return e.xmin >= 0 && e.ymin >= -1 && e.xmax < 100 && e.ymax < 100;
   };
   ASSERT_EQ(readDrawingImage(s(), fixture("erased-records.vkd"), "", true, "FIXTURE.VKD").status, kVkdOk);
+  EXPECT_DRAWING_SOUND(s().drawing);
   computeExtents(s());
   EXPECT_TRUE(inside(s().render.extents));
   // An erase undone brings back what it erased, not what the file held erased.

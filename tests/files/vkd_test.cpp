@@ -152,6 +152,7 @@ TEST_F(VkdTest, EveryClassBlocksAndSettingsSurviveByteForByte) {
   auto other = fresh();
   other->sv.setI(381, 0x400 | 0x800);
   const VkdReadResult r = readDrawingImage(*other, image, "", true, "C:\\X.VKD");
+  EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
 
   EXPECT_EQ(r.records, 11u);
@@ -172,6 +173,7 @@ TEST_F(VkdTest, LayersOfLineType7GetLineType1) {
   s().sv.setI(500, static_cast<int32_t>(0x80070405));
   auto other = fresh();
   ASSERT_EQ(readDrawingImage(*other, drawingImage(s(), ""), "", true, "").status, kVkdOk);
+  EXPECT_DRAWING_SOUND(other->drawing);
   EXPECT_EQ(static_cast<uint32_t>(other->sv.i(500)), 0x80010405u);
 }
 
@@ -216,6 +218,7 @@ TEST_F(VkdTest, IndicesAreFreshWhenAbsentOrNotKept) {
     other->sv.setI(381, static_cast<int32_t>(c.settings));
     other->drawing.runningIndex = 10;
     ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+    EXPECT_DRAWING_SOUND(other->drawing);
     const EntityId h = other->drawing.head;
     EXPECT_EQ(ConstEntityView(other->drawing.bytes(h)).index(), c.first);
     EXPECT_EQ(ConstEntityView(other->drawing.bytes(other->drawing.next(h))).index(), c.second);
@@ -250,6 +253,7 @@ TEST_F(VkdTest, TheRunningIndexGoesOnFromTheWholeDrawingsRange) {
       if (erased) other->drawing.arena.setType(id, static_cast<uint8_t>(other->drawing.arena.type(id) | kEntityErased));
     }
     ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+    EXPECT_DRAWING_SOUND(other->drawing);
     EXPECT_EQ(other->drawing.runningIndex, c.running);
   }
 }
@@ -319,6 +323,7 @@ TEST_F(VkdLargeFileTest, TruncatedFileReadsLikeTheTruncatedImage) {
     auto fromImage = fresh();
     const VkdReadResult a = loadDrawing(*fromFile, "", "CUT");
     const VkdReadResult b = readDrawingImage(*fromImage, image.substr(0, cut), "", true, "");
+    EXPECT_DRAWING_SOUND(fromImage->drawing);
     EXPECT_EQ(a.status, b.status);
     EXPECT_EQ(a.fault, b.fault);
     EXPECT_EQ(a.records, b.records);
@@ -390,6 +395,7 @@ TEST_F(VkdTest, LoadingJoinsAndUndoErasesExactlyTheLoadedRecords) {
   other->sv.setSw(8, false);  // settings are not read
   other->sv.setI(381, 0x800);
   ASSERT_EQ(readDrawingImage(*other, image, "", other->sv.on(8), "").status, kVkdOk);
+  EXPECT_DRAWING_SOUND(other->drawing);
   const auto got = records(other->drawing, other->drawing.head);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], records(s().drawing, s().drawing.head)[0]);  // file order kept
@@ -409,6 +415,7 @@ TEST_F(VkdTest, MemoryRunningOutStopsTheLoadAndKeepsWhatFit) {
   auto other = fresh();
   other->drawing.arena.setLimit(3 * 52);
   const VkdReadResult r = readDrawingImage(*other, image, "", true, "");
+  EXPECT_DRAWING_SOUND(other->drawing);
   EXPECT_EQ(r.records, 3u);
   EXPECT_TRUE(other->sv.on(2));
   EXPECT_EQ(records(other->drawing, other->drawing.head).size(), 3u);
@@ -423,6 +430,7 @@ TEST_F(VkdTest, OneBlockIsSavedAndReadWithTheDefinitionsItNests) {
   const std::string one = drawingImage(s(), "INNER");
   auto other = fresh();
   ASSERT_EQ(readDrawingImage(*other, one, "INNER", true, "").status, kVkdOk);
+  EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(other->drawing.blocks.size(), 1u);
   EXPECT_EQ(other->drawing.head, kNoEntity);
   EXPECT_TRUE(other->sv.on(8));  // a block load reads no settings
@@ -430,6 +438,7 @@ TEST_F(VkdTest, OneBlockIsSavedAndReadWithTheDefinitionsItNests) {
   const std::string whole = drawingImage(s(), "");
   auto third = fresh();
   const VkdReadResult r = readDrawingImage(*third, whole, "OUTER", true, "");
+  EXPECT_DRAWING_SOUND(third->drawing);
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
   EXPECT_EQ(r.blocks, 2u);
   EXPECT_GE(findBlock(third->drawing, "OUTER"), 0);
@@ -450,6 +459,7 @@ TEST_F(VkdTest, AnExistingDefinitionWinsOverTheFilesOne) {
   addBlock(*other, "B", {7, 7}, {line(0, {5, 5}, {6, 6})});
   toolkit_.boxes.clear();
   ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+  EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(other->drawing.blocks.size(), 1u);
   EXPECT_EQ(other->drawing.blocks[0].base.x, 7);
   EXPECT_EQ(records(other->drawing, other->drawing.blocks[0].head).size(), 1u);
@@ -469,6 +479,7 @@ TEST_F(VkdTest, AnInsertOfAnUnknownBlockIsDropped) {
   auto other = fresh();
   toolkit_.boxes.clear();
   const VkdReadResult r = readDrawingImage(*other, image, "", false, "");
+  EXPECT_DRAWING_SOUND(other->drawing);
   EXPECT_EQ(r.status, kVkdOk);
   EXPECT_EQ(r.records, 1u);
   EXPECT_EQ(boxes(), std::vector<std::string>{"[info] No block GONE"});
@@ -501,6 +512,7 @@ class VkdDamageTest : public VkdTest {
     other->sv.setI(381, 0x800);
     toolkit_.boxes.clear();
     const VkdReadResult r = readDrawingImage(*other, image, "", true, "");
+    EXPECT_DRAWING_SOUND(other->drawing);
     const auto got = records(other->drawing, other->drawing.head);
     const auto want = records(d(), d().head);
     EXPECT_EQ(got.size(), expectRecords);
@@ -656,6 +668,7 @@ TEST_F(VkdTest, OlderGenerationIsWidened) {
   other->sv.setR(1322, 7.0);
   other->sv.setI(707, 5);
   const VkdReadResult r = readDrawingImage(*other, f, "", true, "OLD.VKD");
+  EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
   EXPECT_EQ(records(other->drawing, other->drawing.head), want);
   ASSERT_EQ(other->drawing.blocks.size(), 1u);
