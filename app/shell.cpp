@@ -133,13 +133,13 @@ void onPaint(Session& s) {
   s.shell.startupTimerArmed = true;
   // The autosave period counts from the start.
   noteSaveTime(s);
-  s.toolkit.setTimer(platform::Toolkit::Timer::Script, kScriptTimerStartMs);
+  s.toolkit.setTimer(platform::EventLoop::Timer::Script, kScriptTimerStartMs);
 }
 
 void onScriptTimer(Session& s) {
   if (s.shell.startupPending) {
     s.shell.startupPending = false;
-    s.toolkit.setTimer(platform::Toolkit::Timer::Script, 0);
+    s.toolkit.setTimer(platform::EventLoop::Timer::Script, 0);
     if (!runScriptFile(s, "VK")) enterIdle(s);
     s.drawingFiles.autosaveEnabled = true;
     return;
@@ -249,10 +249,10 @@ void onSysVarChanged(Session& s, int n) {
       if (!s.sv.on(35)) s.system.stopSound();
       break;
     case 394:
-      s.toolkit.setTimer(platform::Toolkit::Timer::Script, s.sv.i(394));
+      s.toolkit.setTimer(platform::EventLoop::Timer::Script, s.sv.i(394));
       break;
     case 442:
-      s.toolkit.setTimer(platform::Toolkit::Timer::Blink, s.sv.i(442));
+      s.toolkit.setTimer(platform::EventLoop::Timer::Blink, s.sv.i(442));
       break;
     case 92:
       s.render.redraw.viewChanged = true;
