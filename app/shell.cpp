@@ -56,7 +56,7 @@ std::string configurationLine(LineScanner& f, int n, bool& shortFile) {
 int closeConfirmation(Session& s, int message, int defaultButton) {
   s.sv.setI(kBoxLeft, -1);
   s.sv.setI(kBoxTop, -1);
-  s.system.stopSound();
+  s.toolkit.stopSound();
   return askConfirmation(s, s.shell.caption, s.message(message), defaultButton);
 }
 
@@ -133,13 +133,13 @@ void onPaint(Session& s) {
   s.shell.startupTimerArmed = true;
   // The autosave period counts from the start.
   noteSaveTime(s);
-  s.toolkit.setTimer(platform::Toolkit::Timer::Script, kScriptTimerStartMs);
+  s.toolkit.setTimer(platform::EventLoop::Timer::Script, kScriptTimerStartMs);
 }
 
 void onScriptTimer(Session& s) {
   if (s.shell.startupPending) {
     s.shell.startupPending = false;
-    s.toolkit.setTimer(platform::Toolkit::Timer::Script, 0);
+    s.toolkit.setTimer(platform::EventLoop::Timer::Script, 0);
     if (!runScriptFile(s, "VK")) enterIdle(s);
     s.drawingFiles.autosaveEnabled = true;
     return;
@@ -193,7 +193,7 @@ void endApplication(Session& s, int exitCode) {
 
 void showErrorBox(Session& s, std::string_view text) {
   if (text.empty()) return;
-  if (s.sv.on(24)) s.system.beep(0);
+  if (s.sv.on(24)) s.toolkit.beep(platform::Media::Beep::Exclamation);
   platform::MessageBox b = box(platform::BoxKind::Error, s.message(0), text);
   b.picture = picture(s, "BMP\\MSG_ERR.BMP");
   b.buttons[0] = s.message(3);
@@ -220,7 +220,7 @@ bool askQuestion(Session& s, std::string_view text) {
 
 int askConfirmation(Session& s, std::string_view caption, std::string_view text, int defaultButton) {
   if (text.empty()) return 1;
-  if (s.sv.on(24)) s.system.beep(1);
+  if (s.sv.on(24)) s.toolkit.beep(platform::Media::Beep::Question);
   platform::MessageBox b = box(platform::BoxKind::Confirmation, std::string(caption), text);
   b.picture = picture(s, "BMP\\MSG_CNF.BMP");
   b.buttons[0] = s.message(4);
@@ -246,13 +246,13 @@ void resetDrawing(Session&) {}
 void onSysVarChanged(Session& s, int n) {
   switch (n) {
     case 35:
-      if (!s.sv.on(35)) s.system.stopSound();
+      if (!s.sv.on(35)) s.toolkit.stopSound();
       break;
     case 394:
-      s.toolkit.setTimer(platform::Toolkit::Timer::Script, s.sv.i(394));
+      s.toolkit.setTimer(platform::EventLoop::Timer::Script, s.sv.i(394));
       break;
     case 442:
-      s.toolkit.setTimer(platform::Toolkit::Timer::Blink, s.sv.i(442));
+      s.toolkit.setTimer(platform::EventLoop::Timer::Blink, s.sv.i(442));
       break;
     case 92:
       s.render.redraw.viewChanged = true;

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/platform/toolkit.h"
+#include "app/platform/boxes.h"
+#include "app/platform/window.h"
 
 namespace vk {
 

@@ -282,7 +282,7 @@ void Reader::applySettings() {
   updateView(s_);
   s_.render.redraw.viewChanged = true;
   const int32_t blink = s_.sv.i(kBlinkInterval);
-  s_.toolkit.setTimer(platform::Toolkit::Timer::Blink, blink > 0 ? blink : 0);
+  s_.toolkit.setTimer(platform::EventLoop::Timer::Blink, blink > 0 ? blink : 0);
 }
 
 bool Reader::readDefinitionHeader(int w) {

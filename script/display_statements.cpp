@@ -349,7 +349,7 @@ void drawBlink(Session& s, Args& a) {
   std::array<int32_t, 6>& b = s.render.script.blink;
   for (size_t i = 0; i < b.size(); ++i) b[i] = a.integer(2 + static_cast<int>(i));
   const bool runs = b[4] >= 0 && b[5] >= 2;
-  s.toolkit.setTimer(platform::Toolkit::Timer::Blink, runs ? b[5] / 2 : 0);
+  s.toolkit.setTimer(platform::EventLoop::Timer::Blink, runs ? b[5] / 2 : 0);
 }
 
 struct DrawForm {

@@ -79,6 +79,14 @@ class RecordingToolkit : public platform::NullToolkit {
                 bool opaque, PlatformColour background) override {
     texts.push_back({x, y, font, std::string(text), colour, opaque, background});
   }
+  // Sound requests in order: "stop", "beep exclamation", "beep question" or "play " and the path.
+  std::vector<std::string> sounds;
+  void playSound(const std::string& hostPath) override { sounds.push_back("play " + hostPath); }
+  void stopSound() override { sounds.push_back("stop"); }
+  void beep(Beep kind) override {
+    sounds.push_back(kind == Beep::Exclamation ? "beep exclamation" : "beep question");
+  }
+
   platform::ScreenPoint cursor;
   bool drawingCursorVisible = true, drawingCursorAfterRun = true;
   platform::ScreenPoint cursorPosition() override { return cursor; }

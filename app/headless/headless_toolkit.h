@@ -68,12 +68,6 @@ class HeadlessToolkit : public platform::Toolkit {
   void setWindowState(int state) override { windowState_ = state; }
   int screenWidth() override { return 1920; }
   int screenHeight() override { return 1080; }
-  int screenPixelsPerInch() override { return 96; }
-  void setInterfaceEnabled(bool) override {}
-  bool shiftCtrlAltDown() override { return false; }
-  int16_t keyState(int) override { return 0; }
-  // No user releases a step: each step goes on at once.
-  void waitForStepRelease() override {}
   void quitApplication(int exitCode) override;
 
   // Text in the fonts fontconfig finds, rendered by FreeType.

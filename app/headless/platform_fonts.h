@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/platform/toolkit.h"
+#include "app/platform/fonts.h"
 #include "render/canvas.h"
 
 namespace vk {

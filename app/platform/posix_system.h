@@ -37,9 +37,6 @@ class PosixSystem : public SystemServices {
   RegistryValue readRegistry(uint32_t root, std::string_view key, std::string_view value) override;
   int32_t startProgram(std::string_view commandLine) override;
   uint32_t registerWindowMessage(std::string_view name) override;
-  void playSound(const std::string&) override {}
-  void stopSound() override {}
-  void beep(int) override {}
   int32_t addFont(const std::string& hostPath) override;
   int32_t removeFont(const std::string& hostPath) override;
 

@@ -1,5 +1,5 @@
 // What the system's logic needs of the operating system beyond files (support/files.h): clock,
-// process priority, names, memory, the registry, programs, sounds and window messages.
+// process priority, names, memory, the registry, programs and window messages.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -63,11 +63,6 @@ class SystemServices {
   virtual int32_t startProgram(std::string_view commandLine) = 0;
 
   virtual uint32_t registerWindowMessage(std::string_view name) = 0;
-
-  // Sounds play without waiting and do nothing, quietly, where no device exists.
-  virtual void playSound(const std::string& hostPath) = 0;
-  virtual void stopSound() = 0;
-  virtual void beep(int kind) = 0;  // 0 exclamation, 1 question
 
   // Adds or removes a font file for the running system; returns the number of fonts.
   virtual int32_t addFont(const std::string& hostPath) = 0;

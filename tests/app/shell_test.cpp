@@ -412,6 +412,50 @@ TEST_F(ShellClose, EmptyMessagesCloseWithoutAsking) {
   EXPECT_TRUE(toolkit_.boxes.empty());
 }
 
+TEST_F(ShellClose, EveryConfirmationSilencesTheSound) {
+  s().run.running = true;
+  close({2});
+  EXPECT_EQ(toolkit_.sounds, Texts{"stop"});
+}
+
+// The sound switch: switching it off silences a sound that plays; switching it on plays nothing.
+TEST_F(ShellClose, SoundSwitchOffSilencesTheSound) {
+  s().sv.set(35, 1);
+  EXPECT_TRUE(toolkit_.sounds.empty());
+  s().sv.set(35, 0);
+  EXPECT_EQ(toolkit_.sounds, Texts{"stop"});
+}
+
+// With the beep switch on, an error box beeps the exclamation and a confirmation the question; the
+// other boxes, empty texts (no box) and the switch off never beep.
+struct BeepCase {
+  const char* name;
+  bool beepSwitch;
+  void (*show)(Session&);
+  std::vector<std::string> sounds;
+};
+
+class ShellBeep : public SessionTest, public ::testing::WithParamInterface<BeepCase> {};
+
+TEST_P(ShellBeep, FollowsTheBoxKindAndTheSwitch) {
+  s().sv.setSw(24, GetParam().beepSwitch);
+  GetParam().show(s());
+  EXPECT_EQ(toolkit_.sounds, GetParam().sounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ShellBeep,
+    ::testing::Values(
+        BeepCase{"Error", true, [](Session& s) { showErrorBox(s, "e"); }, {"beep exclamation"}},
+        BeepCase{"Confirmation", true, [](Session& s) { askConfirmation(s, "c", "q", 1); }, {"beep question"}},
+        BeepCase{"Info", true, [](Session& s) { showInfoBox(s, "i"); }, {}},
+        BeepCase{"Question", true, [](Session& s) { askQuestion(s, "q"); }, {}},
+        BeepCase{"EmptyError", true, [](Session& s) { showErrorBox(s, ""); }, {}},
+        BeepCase{"EmptyConfirmation", true, [](Session& s) { askConfirmation(s, "c", "", 1); }, {}},
+        BeepCase{"ErrorSwitchOff", false, [](Session& s) { showErrorBox(s, "e"); }, {}},
+        BeepCase{"ConfirmationSwitchOff", false, [](Session& s) { askConfirmation(s, "c", "q", 1); }, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ShellClose, ShiftCtrlAltOutsideARunLeavesStepModeOff) {
   toolkit_.chordDown = true;
   close({2});
