@@ -34,7 +34,6 @@ constexpr int kRealStretchWindow = 779;
 constexpr int kRealMappingSource = 1300, kRealMappingTarget = 1308, kRealMappingTolerance = 1316;
 
 constexpr uint8_t kSelectedAndMarked = kEntitySelected | kEntityMarked;
-constexpr size_t kVertexOffset = 20;
 constexpr int kDimAngular = 3;
 constexpr int kDimTextPoint = 4;  // the text position is the fifth control point
 
@@ -61,24 +60,17 @@ class Coords {
   size_t n_ = 0;
 };
 
-// The vertex count minus one that the record's bytes really hold; -1 when not even vertex 0 does.
-int fittingCount(std::span<const uint8_t> rec, size_t stride) {
-  if (rec.size() < kVertexOffset + stride) return -1;
-  const size_t fit = (rec.size() - kVertexOffset) / stride - 1;
-  return static_cast<int>(std::min<size_t>(rec[19], fit));
-}
-
 void addPoint(Coords& c, size_t off) { c.push_back({off, off + 8}); }
 
 void addVertices(Coords& c, std::span<const uint8_t> rec, bool is3D, int plane) {
-  const size_t stride = is3D ? 24 : 16;
+  const size_t stride = is3D ? kVertexStride3D : kVertexStride2D;
   if (is3D && plane >= kPlaneNone) return;
   // The two coordinates of the working plane: x/y, x/z or y/z.
   constexpr std::array<Coord, 3> kPlaneOffsets{Coord{0, 8}, Coord{0, 16}, Coord{8, 16}};
   const Coord o = is3D ? kPlaneOffsets[static_cast<size_t>(std::max(plane, 0))] : Coord{0, 8};
   const int n = fittingCount(rec, stride);
   for (int i = 0; i <= n; ++i) {
-    const size_t v = kVertexOffset + stride * static_cast<size_t>(i);
+    const size_t v = polylineVertexOffset(static_cast<size_t>(i), stride);
     c.push_back({v + o.x, v + o.y});
   }
 }
@@ -435,7 +427,7 @@ void copyInsert(Session& s, std::vector<uint8_t>& moved) {
 // attributes that copyPolyline would pass to the creation routine: the record it builds, without the trip
 // through the current attributes (a copy of a whole drawing is mostly such records).
 bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const SavedAttributes& a) {
-  if (classOf(src) != kClassPolyline || src.size() != kVertexOffset + 16 * (size_t{src[19]} + 1)) return false;
+  if (classOf(src) != kClassPolyline || src.size() != polylineVertexOffset(size_t{ConstPolylineView(src).count()} + 1, kVertexStride2D)) return false;
   Drawing& dr = s.drawing;
   std::vector<uint8_t>& rec = dr.recordBuffer;
   rec.assign(src.begin(), src.end());
@@ -456,7 +448,7 @@ bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const
   v.set8(16, 0);
   v.setSline(keep[3] ? p.sline() : current(kCurrentSline));
   v.setTline(count == 0 ? p.tline() : hatch ? static_cast<uint8_t>(tline + 8 * (p.tline() >> 3)) : tline);
-  for (size_t off = kVertexOffset; off < rec.size(); off += 16) e.setPoint(off, {e.f64(off) + d.x, e.f64(off + 8) + d.y});
+  for (size_t off = kPolylineVertexOffset; off < rec.size(); off += kVertexStride2D) e.setPoint(off, {e.f64(off) + d.x, e.f64(off + 8) + d.y});
   dr.runningIndex = p.index();
   const EntityId id = allocateEntity(dr, s.sv, rec);
   if (id == kNoEntity) return true;
@@ -538,7 +530,7 @@ bool explodes(std::span<const uint8_t> rec, int kind) {
 
 void explodeVertices(Session& s, std::span<const uint8_t> rec) {
   const ConstPolylineView p(rec);
-  const int n = fittingCount(rec, 16);
+  const int n = fittingCount(rec, kVertexStride2D);
   for (int i = 1; i <= n && !s.sv.on(kSwOutOfMemory); ++i) {
     const std::array<Point2, 2> seg{Point2{p.vertex(i - 1).x, p.vertex(i - 1).y}, Point2{p.vertex(i).x, p.vertex(i).y}};
     addPolyline(s, seg, false, true);
@@ -582,7 +574,7 @@ void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
       const std::vector<uint8_t> poly(pl.begin(), pl.end());
       const ConstPolylineView p(poly);
       std::vector<Point2> v;
-      for (int i = 0; i <= fittingCount(poly, 16); ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
+      for (int i = 0; i <= fittingCount(poly, kVertexStride2D); ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
       addPolyline(s, v, false, true);
       break;
     }
@@ -649,7 +641,7 @@ void placePoint(const EntityView& e, size_t off, const InsertPlacement& t) { e.s
 void placeVertices(std::span<uint8_t> rec, size_t stride, const InsertPlacement& t) {
   const EntityView e(rec);
   const int n = fittingCount(rec, stride);
-  for (int i = 0; i <= n; ++i) placePoint(e, kVertexOffset + stride * static_cast<size_t>(i), t);
+  for (int i = 0; i <= n; ++i) placePoint(e, polylineVertexOffset(static_cast<size_t>(i), stride), t);
 }
 
 void placeArc(std::span<uint8_t> rec, const InsertPlacement& t) {
@@ -977,8 +969,8 @@ InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base) {
 void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
   const EntityView e(rec);
   switch (e.type() >> 4) {
-    case kClassPolyline: placeVertices(rec, 16, t); break;
-    case kClassPolyline3D: placeVertices(rec, 24, t); break;
+    case kClassPolyline: placeVertices(rec, kVertexStride2D, t); break;
+    case kClassPolyline3D: placeVertices(rec, kVertexStride3D, t); break;
     case kClassArc: placeArc(rec, t); break;
     case kClassText:
     case kClassAtrdef: placeText(s, rec, t); break;

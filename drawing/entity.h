@@ -195,6 +195,22 @@ using ConstEntityView = BasicEntityView<false>;
 // Size: class 1 36 + 16 x count, class 7 44 + 24 x count.
 enum class PolylineKind : uint8_t { Point, Line, Pline, Hatch };
 
+constexpr size_t kPolylineVertexOffset = 20;
+constexpr size_t kVertexStride2D = 16;
+constexpr size_t kVertexStride3D = 24;
+
+// The offset of vertex i in a record whose vertices are stride bytes apart.
+constexpr size_t polylineVertexOffset(size_t i, size_t stride) { return kPolylineVertexOffset + stride * i; }
+
+// The vertex count minus one that the record's bytes really hold: the count byte, clipped to the vertices
+// that lie wholly inside the bytes; -1 when not even vertex 0 does. A damaged record is drawn, edited and
+// hit-tested over these vertices only.
+inline int fittingCount(std::span<const uint8_t> rec, size_t stride) {
+  if (stride == 0 || rec.size() < kPolylineVertexOffset + stride) return -1;
+  const size_t fit = (rec.size() - kPolylineVertexOffset) / stride - 1;
+  return static_cast<int>(std::min<size_t>(rec[19], fit));
+}
+
 template <bool M>
 class BasicPolylineView : public BasicEntityView<M> {
  public:
@@ -209,7 +225,8 @@ class BasicPolylineView : public BasicEntityView<M> {
   uint8_t count() const { return this->u8(19); }
   int vertexCount() const { return count() + 1; }
   bool is3D() const { return this->is(EntityClass::Polyline3D); }
-  size_t vertexStride() const { return is3D() ? 24 : 16; }
+  size_t vertexStride() const { return is3D() ? kVertexStride3D : kVertexStride2D; }
+  int fittingCount() const { return vk::fittingCount(this->bytes(), vertexStride()); }
   // Vertex i (0-based); z is 0 in the 2D family.
   Vertex3 vertex(int i) const {
     const size_t off = vertexOffset(i);
@@ -238,7 +255,9 @@ class BasicPolylineView : public BasicEntityView<M> {
 
  private:
   // Negative indices map past any record, so they read 0 and write nothing.
-  size_t vertexOffset(int i) const { return i < 0 ? SIZE_MAX / 2 : 20 + vertexStride() * static_cast<size_t>(i); }
+  size_t vertexOffset(int i) const {
+    return i < 0 ? SIZE_MAX / 2 : polylineVertexOffset(static_cast<size_t>(i), vertexStride());
+  }
 };
 
 // Class 2, arc and circle:

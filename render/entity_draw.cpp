@@ -28,7 +28,7 @@ static_assert(std::endian::native == std::endian::little);
 
 constexpr int kLineTypeSolid = 1;
 constexpr int kLineTypeInvisible = 6;
-constexpr int kVertexOffset = 20;
+constexpr size_t kVertexOffset = kPolylineVertexOffset;
 constexpr size_t kTextLimit = 127;
 constexpr int kMaxFixedSegments = 255;  // a generated polyline keeps at most 256 vertices
 // Block nesting deeper than this can only be a cycle or damage; such members are not drawn.
@@ -62,14 +62,6 @@ bool isPrinting(const DrawModes& m) { return m.deviceOutput && m.printer && !m.e
 double devicePixel(const Session& s) {
   const RenderState& r = s.render;
   return isPrinting(r.modes) ? std::max(r.device.scaleX, r.device.scaleY) : r.view.scale;
-}
-
-// The vertex count minus one that the bytes really hold: the count byte, clipped to the vertices that lie
-// wholly inside the record; -1 when not even vertex 0 does.
-int fittingCount(std::span<const uint8_t> rec, size_t stride) {
-  if (rec.size() < kVertexOffset + stride) return -1;
-  const size_t fit = (rec.size() - kVertexOffset) / stride - 1;
-  return static_cast<int>(std::min<size_t>(rec[19], fit));
 }
 
 std::span<uint8_t> scratchBuffer(Session& s) {
@@ -141,7 +133,7 @@ int strokeLineType(std::span<const uint8_t> rec, int cls, uint32_t layer) {
 // ---- polylines and points ----
 
 void drawVertexPath(Session& s, std::span<const uint8_t> rec, bool closed) {
-  const int n = fittingCount(rec, 16);
+  const int n = fittingCount(rec, kVertexStride2D);
   if (n < 1) return;
   restartDash(s);
   const uint8_t* v = rec.data() + kVertexOffset;
@@ -668,7 +660,7 @@ void drawPolylineSegments(Session& s, std::span<const uint8_t> record) {
 }
 
 void drawPoint(Session& s, bool explode, std::span<const uint8_t> record) {
-  if (fittingCount(record, 16) < 0) return;
+  if (fittingCount(record, kVertexStride2D) < 0) return;
   const ConstPolylineView p(record);
   const double size = p.size();
   const double x = readF64(record.data() + kVertexOffset), y = readF64(record.data() + kVertexOffset + 8);
@@ -768,7 +760,7 @@ void emitSegment(Session& s, bool explode, double x1, double y1, double x2, doub
 }
 
 void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record) {
-  const int n = fittingCount(record, 24);
+  const int n = fittingCount(record, kVertexStride3D);
   if (n < 0) return;
   Working2D w(record);
   if (record[19] == 0) {
