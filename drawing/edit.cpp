@@ -139,16 +139,14 @@ void scaleDimension(const SysVars& sv, const DimView& v) {
   dimensionTextPosition(sv, v);
 }
 
-// Inserts and drawing references keep x scale, y scale and angle at offsets 12, 20 and 28.
-void scaleReferenceFields(const SysVars& sv, const EntityView& e, double sx, double sy) {
+void scaleReferenceFields(const SysVars& sv, const PlacementView& e, double sx, double sy) {
   if (!sv.on(kSwScaleInserts)) return;
-  e.setF64(12, e.f64(12) * sx);
-  e.setF64(20, e.f64(20) * sy);
-  if (sx * sy < 0) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
+  e.setXScale(e.xScale() * sx);
+  e.setYScale(e.yScale() * sy);
+  if (sx * sy < 0) e.setRotation(reduceAngle(kTwoPi - e.rotation()));
 }
 
 void scaleClassFields(const SysVars& sv, std::span<uint8_t> rec, double sx, double sy) {
-  const EntityView e(rec);
   switch (classOf(rec)) {
     case kClassArc:
       if (sx * sy < 0) {
@@ -163,7 +161,7 @@ void scaleClassFields(const SysVars& sv, std::span<uint8_t> rec, double sx, doub
     case kClassAtrdef: scaleTextFields(sv, TextView(rec), sx, sy); break;
     case kClassDim: scaleDimension(sv, DimView(rec)); break;
     case kClassInsert:
-    case kClassVkdref: scaleReferenceFields(sv, e, sx, sy); break;
+    case kClassVkdref: scaleReferenceFields(sv, PlacementView(rec), sx, sy); break;
     case kClassBmref: {
       const BmrefView b(rec);
       b.setPixelSizeX(b.pixelSizeX() * sx);
@@ -175,13 +173,15 @@ void scaleClassFields(const SysVars& sv, std::span<uint8_t> rec, double sx, doub
 }
 
 void rotateClassFields(const SysVars& sv, std::span<uint8_t> rec, double a) {
-  const EntityView e(rec);
   switch (classOf(rec)) {
     case kClassText:
     case kClassAtrdef: TextView(rec).setAngle(reduceAngle(TextView(rec).angle() + a)); break;
     case kClassInsert:
     case kClassVkdref:
-      if (sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + a));
+      if (sv.on(kSwRotateInserts)) {
+        const PlacementView p(rec);
+        p.setRotation(reduceAngle(p.rotation() + a));
+      }
       break;
     case kClassDim: dimensionTextPosition(sv, DimView(rec)); break;
     default: break;
@@ -660,14 +660,14 @@ void placeText(const Session& s, std::span<uint8_t> rec, const InsertPlacement& 
   if (t.angle != 0) v.setAngle(reduceAngle(v.angle() + t.angle));
 }
 
-// The scale and angle fields of a nested insert (offsets 12, 20, 28) or drawing reference (the same).
-void placeReferenceFields(const Session& s, const EntityView& e, const InsertPlacement& t) {
+// The scale and angle fields of a nested insert or drawing reference.
+void placeReferenceFields(const Session& s, const PlacementView& e, const InsertPlacement& t) {
   if (s.sv.on(kSwScaleInserts)) {
-    e.setF64(12, e.f64(12) * t.sx);
-    e.setF64(20, e.f64(20) * t.sy);
-    if (t.mirrors()) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
+    e.setXScale(e.xScale() * t.sx);
+    e.setYScale(e.yScale() * t.sy);
+    if (t.mirrors()) e.setRotation(reduceAngle(kTwoPi - e.rotation()));
   }
-  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + t.angle));
+  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setRotation(reduceAngle(e.rotation() + t.angle));
 }
 
 void placeInsert(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
@@ -980,7 +980,7 @@ void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement
     case kClassInsert: placeInsert(s, rec, t); break;
     case kClassVkdref:
       placePoint(e, 36, t);
-      placeReferenceFields(s, e, t);
+      placeReferenceFields(s, PlacementView(e), t);
       break;
     case static_cast<int>(EntityClass::Bmref): placeBitmap(rec, t); break;
     default: break;

@@ -414,6 +414,26 @@ class BasicDimView : public BasicEntityView<M> {
   void setKind(int k) const requires M { setFlags(static_cast<uint8_t>((flags() & 0xF3) | ((k & 0x03) << 2))); }
 };
 
+// Class 10, insert, and class 14, drawing reference, place their content by the same three fields:
+//   OFFSET SIZE DESCRIPTION
+//       12    8 x scale
+//       20    8 y scale
+//       28    8 rotation angle, normalised
+// Editing scales and turns either class through this view.
+template <bool M>
+class BasicPlacementView : public BasicEntityView<M> {
+ public:
+  VK_ENTITY_VIEW_CONSTRUCTORS(BasicPlacementView)
+
+  double xScale() const { return this->f64(12); }
+  double yScale() const { return this->f64(20); }
+  double rotation() const { return this->f64(28); }
+
+  void setXScale(double v) const requires M { this->setF64(12, v); }
+  void setYScale(double v) const requires M { this->setF64(20, v); }
+  void setRotation(double v) const requires M { this->setF64(28, v); }
+};
+
 // Where an insert's attribute values lie: offsets[k] is the offset of value k+1's length byte; total is
 // the length of the value block, length bytes included.
 struct InsertValueTable {
@@ -437,13 +457,9 @@ struct InsertValueTable {
 //   60+16n  var n consecutive Pstrings: the attribute values, in the order of the block's definitions
 // Size: 60 + 16n + the sum of (1 + value length).
 template <bool M>
-class BasicInsertView : public BasicEntityView<M> {
+class BasicInsertView : public BasicPlacementView<M> {
  public:
-  VK_ENTITY_VIEW_CONSTRUCTORS(BasicInsertView)
-
-  double xScale() const { return this->f64(12); }
-  double yScale() const { return this->f64(20); }
-  double rotation() const { return this->f64(28); }
+  using BasicPlacementView<M>::BasicPlacementView;
   uint32_t blockLink() const { return this->u32(36); }
   uint8_t displayOptions() const { return this->u8(42); }
   bool blinks() const { return (displayOptions() & 0x05) == 0x04; }
@@ -469,9 +485,6 @@ class BasicInsertView : public BasicEntityView<M> {
     return t;
   }
 
-  void setXScale(double v) const requires M { this->setF64(12, v); }
-  void setYScale(double v) const requires M { this->setF64(20, v); }
-  void setRotation(double v) const requires M { this->setF64(28, v); }
   void setBlockLink(uint32_t v) const requires M { this->set32(36, v); }
   void setDisplayOptions(uint8_t v) const requires M { this->set8(42, v); }
   void setInsertionPoint(Point2 p) const requires M { this->setPoint(44, p); }
@@ -492,19 +505,13 @@ class BasicInsertView : public BasicEntityView<M> {
 //       52  var file name of the referenced drawing, a Pstring
 // Size: 53 + file-name length.
 template <bool M>
-class BasicVkdrefView : public BasicEntityView<M> {
+class BasicVkdrefView : public BasicPlacementView<M> {
  public:
-  VK_ENTITY_VIEW_CONSTRUCTORS(BasicVkdrefView)
+  using BasicPlacementView<M>::BasicPlacementView;
 
-  double xScale() const { return this->f64(12); }
-  double yScale() const { return this->f64(20); }
-  double rotation() const { return this->f64(28); }
   Point2 insertionPoint() const { return this->point(36); }
   std::string_view fileName() const { return this->pstring(52); }
 
-  void setXScale(double v) const requires M { this->setF64(12, v); }
-  void setYScale(double v) const requires M { this->setF64(20, v); }
-  void setRotation(double v) const requires M { this->setF64(28, v); }
   void setInsertionPoint(Point2 p) const requires M { this->setPoint(36, p); }
 };
 
@@ -557,6 +564,8 @@ using AtrdefView = BasicAtrdefView<true>;
 using ConstAtrdefView = BasicAtrdefView<false>;
 using DimView = BasicDimView<true>;
 using ConstDimView = BasicDimView<false>;
+using PlacementView = BasicPlacementView<true>;
+using ConstPlacementView = BasicPlacementView<false>;
 using InsertView = BasicInsertView<true>;
 using ConstInsertView = BasicInsertView<false>;
 using VkdrefView = BasicVkdrefView<true>;
