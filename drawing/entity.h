@@ -227,6 +227,9 @@ class BasicPolylineView : public BasicEntityView<M> {
   bool is3D() const { return this->is(EntityClass::Polyline3D); }
   size_t vertexStride() const { return is3D() ? kVertexStride3D : kVertexStride2D; }
   int fittingCount() const { return vk::fittingCount(this->bytes(), vertexStride()); }
+  // x and y of vertex i at the 2D family's stride, whatever the class byte says: for readers that know
+  // the record is 2D (the checks come first), without a look at the class per vertex.
+  Point2 vertex2D(int i) const { return this->point(i < 0 ? SIZE_MAX / 2 : polylineVertexOffset(size_t(i), kVertexStride2D)); }
   // Vertex i (0-based); z is 0 in the 2D family.
   Vertex3 vertex(int i) const {
     const size_t off = vertexOffset(i);
@@ -269,6 +272,8 @@ class BasicPolylineView : public BasicEntityView<M> {
 //       63    1 tline: bits 0-2 line type
 // Size: 64. A circle when the start point's 16 bytes equal the end point's; the arc runs counter-clockwise
 // from the start point to the end point around the centre.
+constexpr size_t kArcSize = 64;
+
 template <bool M>
 class BasicArcView : public BasicEntityView<M> {
  public:

@@ -48,11 +48,6 @@ constexpr int kIntSelectionColour = 348;
 constexpr int kInt3DOverride = 366;
 constexpr int kIntFixedArcSegments = 763;
 
-double readF64(const uint8_t* p) {
-  double v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 void writeF64(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
 
 bool isPrinting(const DrawModes& m) { return m.deviceOutput && m.printer && !m.extentsOnly; }
@@ -122,9 +117,10 @@ int strokeLineType(std::span<const uint8_t> rec, int cls, uint32_t layer) {
   int t = kLineTypeSolid;
   if (cls == kClassPolyline || cls == kClassPolyline3D) {
     // A point's byte 18 holds its marker bits, not a line type.
-    t = rec.size() > 19 && rec[19] != 0 ? rec[18] & 0x07 : kLineTypeSolid;
+      const ConstPolylineView p(rec);
+    t = p.count() != 0 ? p.lineType() : kLineTypeSolid;
   } else if (cls == kClassArc) {
-    t = rec.size() > 63 ? rec[63] & 0x07 : kLineTypeSolid;
+    t = rec.size() >= kArcSize ? ConstArcView(rec).lineType() : kLineTypeSolid;
   }
   if (t == 0) t = layerLineType(layer);
   return t == 0 || t == 7 ? kLineTypeSolid : t;
@@ -136,17 +132,15 @@ void drawVertexPath(Session& s, std::span<const uint8_t> rec, bool closed) {
   const int n = fittingCount(rec, kVertexStride2D);
   if (n < 1) return;
   restartDash(s);
-  const uint8_t* v = rec.data() + kVertexOffset;
-  const double x0 = readF64(v), y0 = readF64(v + 8);
-  double x = x0, y = y0;
+  const ConstPolylineView p(rec);
+  const Point2 first = p.vertex2D(0);
+  Point2 at = first;
   for (int i = 1; i <= n; ++i) {
-    v += 16;
-    const double nx = readF64(v), ny = readF64(v + 8);
-    drawLine(s, x, y, nx, ny);
-    x = nx;
-    y = ny;
+    const Point2 to = p.vertex2D(i);
+    drawLine(s, at.x, at.y, to.x, to.y);
+    at = to;
   }
-  if (closed) drawLine(s, x, y, x0, y0);
+  if (closed) drawLine(s, at.x, at.y, first.x, first.y);
 }
 
 // Each stroke of a point marker; false once an explosion has run out of memory.
@@ -162,9 +156,8 @@ bool emitSquare(Session& s, bool explode, double x, double y, double h) {
 }
 
 void drawPolylineRecord(Session& s, std::span<const uint8_t> rec) {
-  const int n = rec.size() > 19 ? rec[19] : 0;
-  const uint8_t pattern = rec.size() > 18 ? rec[18] : 0;
-  if (pattern >= 8 && n >= 2) {
+  const ConstPolylineView p(rec);
+  if (p.hatchPattern() != 0 && p.count() >= 2) {
     // Hatches are shown as their closed boundary; the pattern fill is not drawn.
     drawVertexPath(s, rec, true);
     return;
@@ -180,7 +173,7 @@ bool outsideView(const DerivedView& v, Point2 c, double r) {
 }
 
 void drawArcRecord(Session& s, std::span<const uint8_t> rec) {
-  if (rec.size() < 64) return;
+  if (rec.size() < kArcSize) return;
   const ConstArcView a(rec);
   const Point2 c = a.centre(), st = a.start();
   const double r = std::hypot(st.x - c.x, st.y - c.y);
@@ -282,8 +275,8 @@ bool stroke3D(Session& s, bool explode, const Working2D& w, const Projected& a, 
 }
 
 Projected project3DVertex(const Session& s, std::span<const uint8_t> rec, int i) {
-  const uint8_t* p = rec.data() + kVertexOffset + 24 * static_cast<size_t>(i);
-  return project3D(s.render.view, readF64(p), readF64(p + 8), readF64(p + 16));
+  const Vertex3 v = ConstPolylineView(rec).vertex(i);
+  return project3D(s.render.view, v.x, v.y, v.z);
 }
 
 void draw3DSegments(Session& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
@@ -324,7 +317,7 @@ void draw3DStrip(Session& s, bool explode, const Working2D& w, std::span<const u
 void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth);
 
 void drawMember(Session& s, std::span<const uint8_t> rec, bool erase, int depth) {
-  if ((rec[8] >> 4) == kClassInsert) {
+  if (ConstEntityView(rec).isInsert()) {
     drawInsertAt(s, false, rec, erase, depth + 1);
     s.render.modes.forceVisible = s.sv.on(kSwBlockMembersVisible);
   } else {
@@ -388,7 +381,7 @@ void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId 
       continue;
     }
     inheritFromInsert(ins, copy);
-    if ((copy[8] >> 4) == kClassAtrdef) {
+    if (ConstEntityView(copy).is(EntityClass::Atrdef)) {
       drawAttribute(s, ins, copy, ++atrdefs, erase);
     } else {
       drawMember(s, copy, erase, depth);
@@ -435,7 +428,7 @@ void drawEntity(Session& s, std::span<const uint8_t> record, bool erase) {
   if (record.size() < kEntityHeaderSize) return;
   if (!s.sv.on(kSwDrawingEnabled) && !s.render.modes.deviceOutput) return;
   if (s.render.modes.bulkRedraw && !s.render.modes.extentsOnly && !s.render.modes.deviceOutput) return;
-  const int cls = record[8] >> 4;
+  const int cls = ConstEntityView(record).classCode();
   if (s.render.view.viewType != 0 && cls != kClassPolyline3D) return;
   if (cls == kClassInsert) {
     drawInsert(s, false, record, erase);
@@ -506,16 +499,18 @@ struct PlainLineContext {
     }
     const int colour = e.colour() != 0 ? e.colour() : layerColour(layer);
     const RasterCanvas::PixelOp op = e.isSelected() && selectedShows ? selectedOp : ops[colour & 0xFF];
-    const uint8_t* v = rec.data() + kVertexOffset;
+    const ConstPolylineView p(rec);
+    const Point2 a = p.vertex2D(0), b = p.vertex2D(1);
     PixelSegment g;
-    if (!clipAndMap(window, readF64(v), readF64(v + 8), readF64(v + 16), readF64(v + 24), g)) return;
+    if (!clipAndMap(window, a.x, a.y, b.x, b.y, g)) return;
     extendEndPixel(g);
     batch.add(g.x1, g.y1, g.x2, g.y2, op);
   }
 };
 
 bool isPlainLine(std::span<const uint8_t> rec) {
-  return rec.size() >= 52 && (rec[8] >> 4) == kClassPolyline && rec[19] == 1;
+  const ConstPolylineView p(rec);
+  return rec.size() >= polylineVertexOffset(2, kVertexStride2D) && p.is(EntityClass::Polyline) && p.count() == 1;
 }
 
 PlainLineContext plainLineContext(const Session& s, RasterOp mode) {
@@ -560,9 +555,10 @@ bool addPlainLineExtents(Session& s, std::span<const uint8_t> record) {
   const int type = strokeLineType(record, kClassPolyline, layer);
   if (type == kLineTypeInvisible) return true;
   if (type != kLineTypeSolid) return false;  // a dash pattern may end in a gap
-  const uint8_t* v = record.data() + kVertexOffset;
-  s.render.extents.add(readF64(v), readF64(v + 8));
-  s.render.extents.add(readF64(v + 16), readF64(v + 24));
+  const ConstPolylineView p(record);
+  const Point2 a = p.vertex2D(0), b = p.vertex2D(1);
+  s.render.extents.add(a.x, a.y);
+  s.render.extents.add(b.x, b.y);
   return true;
 }
 
@@ -651,8 +647,8 @@ void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool 
 }
 
 void drawPolylineSegments(Session& s, std::span<const uint8_t> record) {
-  if (record.size() < kVertexOffset) return;
-  if (record[19] == 0) {
+  if (record.size() < kPolylineVertexOffset) return;
+  if (ConstPolylineView(record).count() == 0) {
     drawPoint(s, false, record);
     return;
   }
@@ -663,7 +659,8 @@ void drawPoint(Session& s, bool explode, std::span<const uint8_t> record) {
   if (fittingCount(record, kVertexStride2D) < 0) return;
   const ConstPolylineView p(record);
   const double size = p.size();
-  const double x = readF64(record.data() + kVertexOffset), y = readF64(record.data() + kVertexOffset + 8);
+  const Point2 at = p.vertex2D(0);
+  const double x = at.x, y = at.y;
   const uint8_t bits = p.pointStyle();
   if ((bits & 0x01) && !emit(s, explode, x, y, x, y)) return;
   if ((bits & 0x02) && !emitSquare(s, explode, x, y, devicePixel(s))) return;
