@@ -83,21 +83,21 @@ Coords controlPoints(std::span<const uint8_t> rec, int plane) {
     case kClassPolyline: addVertices(c, rec, false, plane); break;
     case kClassPolyline3D: addVertices(c, rec, true, plane); break;
     case kClassArc:
-      for (size_t off : {12u, 28u, 44u}) addPoint(c, off);
+      for (size_t off : ConstArcView::kPointOffsets) addPoint(c, off);
       break;
     case kClassText:
-    case kClassAtrdef: addPoint(c, 12); break;
+    case kClassAtrdef: addPoint(c, ConstTextView::kAlignmentPointOffset); break;
     case kClassDim:
-      for (size_t off = 12; off <= 76; off += 16) addPoint(c, off);
+      for (size_t off : ConstDimView::kPointOffsets) addPoint(c, off);
       break;
     case kClassInsert: {
-      addPoint(c, 44);
+      addPoint(c, ConstInsertView::kInsertionPointOffset);
       const int n = ConstInsertView(rec).attributeCount();
-      for (int k = 0; k < n; ++k) addPoint(c, 60 + 16 * static_cast<size_t>(k));
+      for (int k = 0; k < n; ++k) addPoint(c, ConstInsertView::attributePositionOffset(static_cast<size_t>(k)));
       break;
     }
-    case kClassVkdref: addPoint(c, 36); break;
-    case kClassBmref: addPoint(c, 24); break;
+    case kClassVkdref: addPoint(c, ConstVkdrefView::kInsertionPointOffset); break;
+    case kClassBmref: addPoint(c, ConstBmrefView::kTopLeftPixelOffset); break;
     default: break;
   }
   return c;
@@ -404,9 +404,7 @@ void copyAtrdef(Session& s, std::span<const uint8_t> moved) {
 
 void copyDimension(Session& s, std::span<const uint8_t> moved) {
   const ConstDimView v(moved);
-  std::array<double, 11> values{};
-  for (size_t k = 0; k < values.size(); ++k) values[k] = v.f64(12 + 8 * k);
-  addDimension(s, values, v.flags(), v.text());
+  addDimension(s, v.values(), v.flags(), v.text());
 }
 
 // An insert is duplicated byte for byte: it keeps its block and its attribute values.
@@ -655,7 +653,7 @@ void placeArc(std::span<uint8_t> rec, const InsertPlacement& t) {
 
 void placeText(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
   const TextView v(rec);
-  placePoint(v, 12, t);
+  v.setAlignmentPoint(t(v.alignmentPoint()));
   scaleTextFields(s.sv, v, t.sx, t.sy);
   if (t.angle != 0) v.setAngle(reduceAngle(v.angle() + t.angle));
 }
@@ -672,14 +670,14 @@ void placeReferenceFields(const Session& s, const PlacementView& e, const Insert
 
 void placeInsert(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
   const InsertView v(rec);
-  placePoint(v, 44, t);
+  v.setInsertionPoint(t(v.insertionPoint()));
   for (int i = 0; i < v.attributeCount(); ++i) v.setAttributePosition(i, t(v.attributePosition(i)));
   placeReferenceFields(s, v, t);
 }
 
 void placeBitmap(std::span<uint8_t> rec, const InsertPlacement& t) {
   const BmrefView v(rec);
-  placePoint(v, 24, t);
+  v.setTopLeftPixel(t(v.topLeftPixel()));
   v.setPixelSizeX(v.pixelSizeX() * t.sx);
   v.setPixelSizeY(v.pixelSizeY() * t.sy);
 }
@@ -975,11 +973,11 @@ void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement
     case kClassText:
     case kClassAtrdef: placeText(s, rec, t); break;
     case static_cast<int>(EntityClass::Dim):
-      for (size_t off = 12; off <= 76; off += 16) placePoint(e, off, t);
+      for (size_t off : ConstDimView::kPointOffsets) placePoint(e, off, t);
       break;
     case kClassInsert: placeInsert(s, rec, t); break;
     case kClassVkdref:
-      placePoint(e, 36, t);
+      placePoint(e, ConstVkdrefView::kInsertionPointOffset, t);
       placeReferenceFields(s, PlacementView(e), t);
       break;
     case static_cast<int>(EntityClass::Bmref): placeBitmap(rec, t); break;

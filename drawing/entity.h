@@ -279,6 +279,9 @@ class BasicArcView : public BasicEntityView<M> {
  public:
   VK_ENTITY_VIEW_CONSTRUCTORS(BasicArcView)
 
+  // The three points, for transforms that treat every point of a record alike.
+  static constexpr std::array<size_t, 3> kPointOffsets{12, 28, 44};
+
   Point2 centre() const { return this->point(12); }
   Point2 start() const { return this->point(28); }
   Point2 end() const { return this->point(44); }
@@ -316,7 +319,9 @@ class BasicTextView : public BasicEntityView<M> {
  public:
   VK_ENTITY_VIEW_CONSTRUCTORS(BasicTextView)
 
-  Point2 alignmentPoint() const { return this->point(12); }
+  static constexpr size_t kAlignmentPointOffset = 12;
+
+  Point2 alignmentPoint() const { return this->point(kAlignmentPointOffset); }
   double height() const { return this->f64(28); }
   double charWidth() const { return this->f64(36); }
   double angle() const { return this->f64(44); }
@@ -326,7 +331,7 @@ class BasicTextView : public BasicEntityView<M> {
   int font() const { return flags() >> 4; }
   std::string_view text() const { return this->pstring(56); }
 
-  void setAlignmentPoint(Point2 p) const requires M { this->setPoint(12, p); }
+  void setAlignmentPoint(Point2 p) const requires M { this->setPoint(kAlignmentPointOffset, p); }
   void setHeight(double v) const requires M { this->setF64(28, v); }
   void setCharWidth(double v) const requires M { this->setF64(36, v); }
   void setAngle(double v) const requires M { this->setF64(44, v); }
@@ -397,6 +402,16 @@ template <bool M>
 class BasicDimView : public BasicEntityView<M> {
  public:
   VK_ENTITY_VIEW_CONSTRUCTORS(BasicDimView)
+
+  // The five points in record order.
+  static constexpr std::array<size_t, 5> kPointOffsets{12, 28, 44, 60, 76};
+  // The five points' coordinates and the measured value, in record order: the eleven numbers that
+  // creation takes and the script reads back.
+  std::array<double, 11> values() const {
+    std::array<double, 11> v{};
+    for (size_t k = 0; k < v.size(); ++k) v[k] = this->f64(12 + 8 * k);
+    return v;
+  }
 
   Point2 definitionPoint1() const { return this->point(12); }
   Point2 dimLineEnd1() const { return this->point(28); }
@@ -469,9 +484,14 @@ class BasicInsertView : public BasicPlacementView<M> {
   uint8_t displayOptions() const { return this->u8(42); }
   bool blinks() const { return (displayOptions() & 0x05) == 0x04; }
   int attributeCount() const { return this->u8(43); }
-  Point2 insertionPoint() const { return this->point(44); }
+  static constexpr size_t kInsertionPointOffset = 44;
+  static constexpr size_t attributePositionOffset(size_t i) { return 60 + 16 * i; }
+
+  Point2 insertionPoint() const { return this->point(kInsertionPointOffset); }
   // Attribute i (0-based); out of range reads (0, 0) and an empty value.
-  Point2 attributePosition(int i) const { return inRange(i) ? this->point(60 + 16 * size_t(i)) : Point2{}; }
+  Point2 attributePosition(int i) const {
+    return inRange(i) ? this->point(attributePositionOffset(size_t(i))) : Point2{};
+  }
   std::string_view attributeValue(int i) const {
     const InsertValueTable t = valueTable();
     return i >= 0 && i < t.count ? this->pstring(t.offsets[size_t(i)]) : std::string_view{};
@@ -479,7 +499,7 @@ class BasicInsertView : public BasicPlacementView<M> {
   // Stops at the 16th value or at the end of the bytes.
   InsertValueTable valueTable() const {
     InsertValueTable t;
-    const size_t start = 60 + 16 * size_t(attributeCount());
+    const size_t start = attributePositionOffset(size_t(attributeCount()));
     size_t off = start;
     for (int k = 0; k < attributeCount() && k < 16 && off < this->bytes().size(); ++k) {
       t.offsets[size_t(k)] = off;
@@ -492,9 +512,9 @@ class BasicInsertView : public BasicPlacementView<M> {
 
   void setBlockLink(uint32_t v) const requires M { this->set32(36, v); }
   void setDisplayOptions(uint8_t v) const requires M { this->set8(42, v); }
-  void setInsertionPoint(Point2 p) const requires M { this->setPoint(44, p); }
+  void setInsertionPoint(Point2 p) const requires M { this->setPoint(kInsertionPointOffset, p); }
   void setAttributePosition(int i, Point2 p) const requires M {
-    if (inRange(i)) this->setPoint(60 + 16 * size_t(i), p);
+    if (inRange(i)) this->setPoint(attributePositionOffset(size_t(i)), p);
   }
 
  private:
@@ -514,10 +534,12 @@ class BasicVkdrefView : public BasicPlacementView<M> {
  public:
   using BasicPlacementView<M>::BasicPlacementView;
 
-  Point2 insertionPoint() const { return this->point(36); }
+  static constexpr size_t kInsertionPointOffset = 36;
+
+  Point2 insertionPoint() const { return this->point(kInsertionPointOffset); }
   std::string_view fileName() const { return this->pstring(52); }
 
-  void setInsertionPoint(Point2 p) const requires M { this->setPoint(36, p); }
+  void setInsertionPoint(Point2 p) const requires M { this->setPoint(kInsertionPointOffset, p); }
 };
 
 // Class 15, bitmap reference:
@@ -542,7 +564,9 @@ class BasicBmrefView : public BasicEntityView<M> {
   int16_t pixelWidthMinus1() const { return this->i16(16); }
   int16_t pixelHeightMinus1() const { return this->i16(18); }
   int16_t imageMode() const { return this->i16(22); }
-  Point2 topLeftPixel() const { return this->point(24); }
+  static constexpr size_t kTopLeftPixelOffset = 24;
+
+  Point2 topLeftPixel() const { return this->point(kTopLeftPixelOffset); }
   // The header's width() is the pen width; these are the pixel's extent.
   double pixelSizeX() const { return this->f64(40); }
   double pixelSizeY() const { return this->f64(48); }
@@ -552,7 +576,7 @@ class BasicBmrefView : public BasicEntityView<M> {
   void setPixelWidthMinus1(int16_t v) const requires M { this->set16(16, static_cast<uint16_t>(v)); }
   void setPixelHeightMinus1(int16_t v) const requires M { this->set16(18, static_cast<uint16_t>(v)); }
   void setImageMode(int16_t v) const requires M { this->set16(22, static_cast<uint16_t>(v)); }
-  void setTopLeftPixel(Point2 p) const requires M { this->setPoint(24, p); }
+  void setTopLeftPixel(Point2 p) const requires M { this->setPoint(kTopLeftPixelOffset, p); }
   void setPixelSizeX(double v) const requires M { this->setF64(40, v); }
   void setPixelSizeY(double v) const requires M { this->setF64(48, v); }
 };

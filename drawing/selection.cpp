@@ -313,7 +313,7 @@ void placeInsertMember(const Session& s, std::span<uint8_t> rec, const InsertPla
   placeMember(s, rec, t);
   const EntityView e(rec);
   if (e.classCode() == kClassAtrdef && atrdef <= ins.attributeCount()) {
-    e.setPoint(12, ins.attributePosition(atrdef - 1));
+    TextView(e).setAlignmentPoint(ins.attributePosition(atrdef - 1));
   }
 }
 
