@@ -79,7 +79,7 @@ void addVertices(Coords& c, std::span<const uint8_t> rec, bool is3D, int plane) 
 Coords controlPoints(std::span<const uint8_t> rec, int plane) {
   Coords c;
   if (rec.size() < kEntityHeaderSize) return c;
-  switch (rec[8] >> 4) {
+  switch (ConstEntityView(rec).classCode()) {
     case kClassPolyline: addVertices(c, rec, false, plane); break;
     case kClassPolyline3D: addVertices(c, rec, true, plane); break;
     case kClassArc:
@@ -115,7 +115,7 @@ void mapPoints(std::span<uint8_t> rec, const Coords& coords, F f) {
   for (const Coord& k : coords) writePoint(e, k, f(readPoint(e, k)));
 }
 
-int classOf(std::span<const uint8_t> rec) { return rec.size() < kEntityHeaderSize ? 0 : rec[8] >> 4; }
+int classOf(std::span<const uint8_t> rec) { return rec.size() < kEntityHeaderSize ? 0 : ConstEntityView(rec).classCode(); }
 
 // ---- class rules of rotate and scale ----
 
@@ -425,7 +425,8 @@ void copyInsert(Session& s, std::vector<uint8_t>& moved) {
 // attributes that copyPolyline would pass to the creation routine: the record it builds, without the trip
 // through the current attributes (a copy of a whole drawing is mostly such records).
 bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const SavedAttributes& a) {
-  if (classOf(src) != kClassPolyline || src.size() != polylineVertexOffset(size_t{ConstPolylineView(src).count()} + 1, kVertexStride2D)) return false;
+  if (classOf(src) != kClassPolyline) return false;
+  if (src.size() != polylineVertexOffset(size_t{ConstPolylineView(src).count()} + 1, kVertexStride2D)) return false;
   Drawing& dr = s.drawing;
   std::vector<uint8_t>& rec = dr.recordBuffer;
   rec.assign(src.begin(), src.end());
@@ -433,20 +434,23 @@ bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const
   const ConstPolylineView p(src);
   const auto& keep = s.selection.keepAttributes;
   const auto current = [&a](int n) { return static_cast<uint8_t>(a.current[static_cast<size_t>(n - kCurrentLayer)]); };
-  std::fill_n(rec.begin(), 4, uint8_t{0});
+  e.setNext(0);
   e.setType(static_cast<uint8_t>(kClassPolyline << 4));
   e.setLayer(keep[0] ? p.layer() : current(kCurrentLayer));
   e.setColour(keep[1] ? p.colour() : current(kCurrentColour));
   e.setWidth(keep[2] ? p.width() : current(kCurrentWidth));
-  const int count = src[19];
+  const int count = p.count();
   const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.tline() & 0x07) : current(kCurrentTline);
   const bool hatch = p.tline() >= 8 && count >= 2;
   const PolylineView v(rec);
   v.setSize(count == 0 || hatch ? static_cast<float>(static_cast<double>(p.size())) : 0.0f);
-  v.set8(16, 0);
+  v.clearUnused();
   v.setSline(keep[3] ? p.sline() : current(kCurrentSline));
   v.setTline(count == 0 ? p.tline() : hatch ? static_cast<uint8_t>(tline + 8 * (p.tline() >> 3)) : tline);
-  for (size_t off = kPolylineVertexOffset; off < rec.size(); off += kVertexStride2D) e.setPoint(off, {e.f64(off) + d.x, e.f64(off + 8) + d.y});
+  for (int i = 0; i <= count; ++i) {
+    const Point2 at = p.vertex2D(i);
+    v.setVertex2D(i, {at.x + d.x, at.y + d.y});
+  }
   dr.runningIndex = p.index();
   const EntityId id = allocateEntity(dr, s.sv, rec);
   if (id == kNoEntity) return true;

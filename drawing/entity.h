@@ -242,11 +242,16 @@ class BasicPolylineView : public BasicEntityView<M> {
   }
 
   void setSize(float v) const requires M { this->setF32(12, v); }
+  // The byte the layout keeps 0.
+  void clearUnused() const requires M { this->set8(16, 0); }
   void setSline(uint8_t v) const requires M { this->set8(17, v); }
   void setTline(uint8_t v) const requires M { this->set8(18, v); }
   void setLineType(int t) const requires M { setTline(static_cast<uint8_t>((tline() & 0xF8) | (t & 0x07))); }
   void setHatchPattern(int p) const requires M {
     setTline(static_cast<uint8_t>((tline() & 0x07) | ((p & 0x1F) << 3)));
+  }
+  void setVertex2D(int i, Point2 p) const requires M {
+    if (i >= 0) this->setPoint(polylineVertexOffset(size_t(i), kVertexStride2D), p);
   }
   void setVertex(int i, Vertex3 v) const requires M {
     if (i < 0) return;
