@@ -588,6 +588,13 @@ class BasicBmrefView : public BasicEntityView<M> {
 
 #undef VK_ENTITY_VIEW_CONSTRUCTORS
 
+// Sets the vertex count minus one of a working polyline record that a caller lays out in its own buffer
+// (an arc as polyline, a projected piece of a 3D polyline), which must already hold count + 1 vertices.
+// The drawing's records change their count only by being built anew.
+inline void setWorkingPolylineCount(std::span<uint8_t> rec, int count) {
+  BasicEntityView<true>(rec).set8(19, static_cast<uint8_t>(count));
+}
+
 using PolylineView = BasicPolylineView<true>;
 using ConstPolylineView = BasicPolylineView<false>;
 using ArcView = BasicArcView<true>;

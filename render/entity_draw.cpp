@@ -23,12 +23,8 @@
 namespace vk {
 namespace {
 
-// Vertices are read in place from the record bytes, which hold little-endian doubles.
-static_assert(std::endian::native == std::endian::little);
-
 constexpr int kLineTypeSolid = 1;
 constexpr int kLineTypeInvisible = 6;
-constexpr size_t kVertexOffset = kPolylineVertexOffset;
 constexpr size_t kTextLimit = 127;
 constexpr int kMaxFixedSegments = 255;  // a generated polyline keeps at most 256 vertices
 // Block nesting deeper than this can only be a cycle or damage; such members are not drawn.
@@ -47,8 +43,6 @@ constexpr int kSwDrawOnly = 55;
 constexpr int kIntSelectionColour = 348;
 constexpr int kInt3DOverride = 366;
 constexpr int kIntFixedArcSegments = 763;
-
-void writeF64(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
 
 bool isPrinting(const DrawModes& m) { return m.deviceOutput && m.printer && !m.extentsOnly; }
 
@@ -236,17 +230,19 @@ void dispatch(Session& s, std::span<const uint8_t> rec, int cls, bool erase) {
 
 // The 2D working record of a 3D polyline: its header as class 1, up to three projected vertices.
 struct Working2D {
-  std::array<uint8_t, kVertexOffset + 3 * 16> bytes{};
+  std::array<uint8_t, polylineVertexOffset(3, kVertexStride2D)> bytes{};
 
+  // The header and the fields before the vertices are the 3D record's.
   explicit Working2D(std::span<const uint8_t> rec) {
-    std::memcpy(bytes.data(), rec.data(), kVertexOffset);
-    bytes[8] = static_cast<uint8_t>((kClassPolyline << 4) | (rec[8] & 0x0F));
-    bytes[19] = 0;
+    std::memcpy(bytes.data(), rec.data(), kPolylineVertexOffset);
+    view().setClassCode(kClassPolyline);
+    setWorkingPolylineCount(bytes, 0);
   }
+  PolylineView view() { return PolylineView(std::span<uint8_t>(bytes)); }
+  ConstPolylineView view() const { return ConstPolylineView(std::span<const uint8_t>(bytes)); }
   std::span<const uint8_t> point(const Projected& p) {
-    writeF64(bytes.data() + kVertexOffset, p.x);
-    writeF64(bytes.data() + kVertexOffset + 8, p.y);
-    return {bytes.data(), kVertexOffset + 16};
+    view().setVertex2D(0, {p.x, p.y});
+    return std::span<const uint8_t>(bytes).first(polylineVertexOffset(1, kVertexStride2D));
   }
 };
 
@@ -256,17 +252,16 @@ bool stroke3D(Session& s, bool explode, const Working2D& w, const Projected& a, 
     drawLine(s, a.x, a.y, b.x, b.y);
     return true;
   }
-  std::array<uint8_t, kVertexOffset + 2 * 16> piece{};
-  std::memcpy(piece.data(), w.bytes.data(), kVertexOffset);
-  piece[8] &= static_cast<uint8_t>(~(kEntitySelected | kEntityMarked));
-  std::memset(piece.data() + 12, 0, 4);  // a line has no size
-  piece[17] = 0;
-  piece[18] &= 0x07;  // the pieces are lines, never hatches
-  piece[19] = 1;
-  writeF64(piece.data() + 20, a.x);
-  writeF64(piece.data() + 28, a.y);
-  writeF64(piece.data() + 36, b.x);
-  writeF64(piece.data() + 44, b.y);
+  std::array<uint8_t, polylineVertexOffset(2, kVertexStride2D)> piece{};
+  std::memcpy(piece.data(), w.bytes.data(), kPolylineVertexOffset);
+  const PolylineView v(piece);
+  v.setStatus(static_cast<uint8_t>(v.status() & ~(kEntitySelected | kEntityMarked)));
+  v.setSize(0);  // a line has no size
+  v.setSline(0);
+  v.setTline(static_cast<uint8_t>(v.tline() & 0x07));  // the pieces are lines, never hatches
+  setWorkingPolylineCount(piece, 1);
+  v.setVertex2D(0, {a.x, a.y});
+  v.setVertex2D(1, {b.x, b.y});
   const EntityId id = allocateEntity(s.drawing, s.sv, piece);
   if (id == kNoEntity) return false;
   pushHead(s.drawing, id);
@@ -291,7 +286,7 @@ void draw3DSegments(Session& s, bool explode, const Working2D& w, std::span<cons
 // Triangles (P[k-2], P[k-1], P[k]). Faces (pattern 1, 30, 31) show the strip's outline without the inner
 // diagonals; other patterns show each triangle's outline, as hatching is not drawn.
 void draw3DStrip(Session& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
-  const int pattern = w.bytes[18] >> 3;
+  const int pattern = w.view().hatchPattern();
   const bool face = pattern == 1 || pattern >= 30;
   std::array<Projected, 3> p{project3DVertex(s, rec, 0), project3DVertex(s, rec, 1), Projected{}};
   for (int k = 2; k <= n; ++k) {
@@ -708,28 +703,25 @@ std::span<const uint8_t> arcToPolyline(Session& s, std::span<const uint8_t> arc)
   double ux = st.x - c.x, uy = st.y - c.y;
   const int f = arcSegments(std::hypot(ux, uy), devicePixel(s), s.sv.i(kIntFixedArcSegments), sweep);
 
-  uint8_t* out = scratchBuffer(s).data();
-  std::memcpy(out, head.data(), head.size());
-  out[8] = kClassPolyline << 4;
-  std::memset(out + 12, 0, 6);  // size 0, the zero byte, sline 0
-  out[18] = tline;
-  out[19] = static_cast<uint8_t>(f);
-  uint8_t* v = out + kVertexOffset;
-  writeF64(v, st.x);
-  writeF64(v + 8, st.y);
+  const std::span<uint8_t> out = scratchBuffer(s).first(polylineVertexOffset(size_t(f) + 1, kVertexStride2D));
+  std::memcpy(out.data(), head.data(), head.size());
+  const PolylineView v(out);
+  v.setType(kClassPolyline << 4);
+  v.setSize(0);
+  v.clearUnused();
+  v.setSline(0);
+  v.setTline(tline);
+  setWorkingPolylineCount(out, f);
+  v.setVertex2D(0, st);
   const double cs = std::cos(sweep / f), sn = std::sin(sweep / f);
   for (int i = 1; i < f; ++i) {
     const double nx = ux * cs - uy * sn;
     uy = ux * sn + uy * cs;
     ux = nx;
-    v += 16;
-    writeF64(v, c.x + ux);
-    writeF64(v + 8, c.y + uy);
+    v.setVertex2D(i, {c.x + ux, c.y + uy});
   }
-  v += 16;
-  writeF64(v, en.x);
-  writeF64(v + 8, en.y);
-  return {out, kVertexOffset + 16 * static_cast<size_t>(f + 1)};
+  v.setVertex2D(f, en);
+  return out;
 }
 
 void drawMarker(Session& s, char kind, double x, double y) {
@@ -760,15 +752,16 @@ void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record) {
   const int n = fittingCount(record, kVertexStride3D);
   if (n < 0) return;
   Working2D w(record);
-  if (record[19] == 0) {
+  if (ConstPolylineView(record).count() == 0) {
     const Projected p = project3DVertex(s, record, 0);
     if (p.visible) drawPoint(s, explode, w.point(p));
     return;
   }
   restartDash(s);
   const int override3D = s.sv.i(kInt3DOverride);
-  if (override3D & 0x01) w.bytes[18] = static_cast<uint8_t>((w.bytes[18] & 0x07) | (override3D & 0xF8));
-  if (n == 1 || w.bytes[18] < 8) {
+  const PolylineView wv = w.view();
+  if (override3D & 0x01) wv.setTline(static_cast<uint8_t>((wv.tline() & 0x07) | (override3D & 0xF8)));
+  if (n == 1 || wv.hatchPattern() == 0) {
     draw3DSegments(s, explode, w, record, n);
   } else {
     draw3DStrip(s, explode, w, record, n);
