@@ -540,9 +540,11 @@ class BasicVkdrefView : public BasicPlacementView<M> {
   using BasicPlacementView<M>::BasicPlacementView;
 
   static constexpr size_t kInsertionPointOffset = 36;
+  // The file name is the record's last field.
+  static constexpr size_t kFileNameOffset = 52;
 
   Point2 insertionPoint() const { return this->point(kInsertionPointOffset); }
-  std::string_view fileName() const { return this->pstring(52); }
+  std::string_view fileName() const { return this->pstring(kFileNameOffset); }
 
   void setInsertionPoint(Point2 p) const requires M { this->setPoint(kInsertionPointOffset, p); }
 };
@@ -570,12 +572,14 @@ class BasicBmrefView : public BasicEntityView<M> {
   int16_t pixelHeightMinus1() const { return this->i16(18); }
   int16_t imageMode() const { return this->i16(22); }
   static constexpr size_t kTopLeftPixelOffset = 24;
+  // The file name is the record's last field.
+  static constexpr size_t kFileNameOffset = 56;
 
   Point2 topLeftPixel() const { return this->point(kTopLeftPixelOffset); }
   // The header's width() is the pen width; these are the pixel's extent.
   double pixelSizeX() const { return this->f64(40); }
   double pixelSizeY() const { return this->f64(48); }
-  std::string_view fileName() const { return this->pstring(56); }
+  std::string_view fileName() const { return this->pstring(kFileNameOffset); }
 
   void setImageHandle(uint32_t v) const requires M { this->set32(12, v); }
   void setPixelWidthMinus1(int16_t v) const requires M { this->set16(16, static_cast<uint16_t>(v)); }
