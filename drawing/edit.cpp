@@ -359,9 +359,9 @@ void copyPolyline(Session& s, std::span<const uint8_t> moved) {
   s.sv.setR(kPointSize, p.size());
   s.sv.setR(kHatchSpacing, p.size());
   if (keep[3]) setCurrent(s, kCurrentSline, p.sline());
-  if (keep[4]) setCurrent(s, kCurrentTline, p.tline() & 0x07);
+  if (keep[4]) setCurrent(s, kCurrentTline, p.lineType());
   setCurrent(s, kCurrentPointStyle, p.tline());
-  setCurrent(s, kCurrentHatchPattern, p.tline() >> 3);
+  setCurrent(s, kCurrentHatchPattern, p.hatchPattern());
   const bool hatch = p.tline() >= 8;
   const int n = fittingCount(moved, p.vertexStride());
   if (n < 0) return;
@@ -440,13 +440,13 @@ bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const
   e.setColour(keep[1] ? p.colour() : current(kCurrentColour));
   e.setWidth(keep[2] ? p.width() : current(kCurrentWidth));
   const int count = p.count();
-  const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.tline() & 0x07) : current(kCurrentTline);
+  const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.lineType()) : current(kCurrentTline);
   const bool hatch = p.tline() >= 8 && count >= 2;
   const PolylineView v(rec);
   v.setSize(count == 0 || hatch ? static_cast<float>(static_cast<double>(p.size())) : 0.0f);
   v.clearUnused();
   v.setSline(keep[3] ? p.sline() : current(kCurrentSline));
-  v.setTline(count == 0 ? p.tline() : hatch ? static_cast<uint8_t>(tline + 8 * (p.tline() >> 3)) : tline);
+  v.setTline(count == 0 ? p.tline() : hatch ? static_cast<uint8_t>(tline + 8 * p.hatchPattern()) : tline);
   for (int i = 0; i <= count; ++i) {
     const Point2 at = p.vertex2D(i);
     v.setVertex2D(i, {at.x + d.x, at.y + d.y});
@@ -472,7 +472,7 @@ void copyRecord(Session& s, std::vector<uint8_t>& moved, Point2 d) {
     case kClassPolyline3D: copyPolyline(s, moved); break;
     case kClassArc: {
       const ConstArcView a(moved);
-      if (s.selection.keepAttributes[4]) setCurrent(s, kCurrentTline, a.tline() & 0x07);
+      if (s.selection.keepAttributes[4]) setCurrent(s, kCurrentTline, a.lineType());
       addArc(s, a.centre(), a.start(), a.end());
       break;
     }

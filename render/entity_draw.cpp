@@ -258,7 +258,7 @@ bool stroke3D(Session& s, bool explode, const Working2D& w, const Projected& a, 
   v.setStatus(static_cast<uint8_t>(v.status() & ~(kEntitySelected | kEntityMarked)));
   v.setSize(0);  // a line has no size
   v.setSline(0);
-  v.setTline(static_cast<uint8_t>(v.tline() & 0x07));  // the pieces are lines, never hatches
+  v.setHatchPattern(0);  // the pieces are lines, never hatches
   setWorkingPolylineCount(piece, 1);
   v.setVertex2D(0, {a.x, a.y});
   v.setVertex2D(1, {b.x, b.y});
