@@ -30,7 +30,7 @@ constexpr int kMaxFixedSegments = 255;  // a generated polyline keeps at most 25
 // Block nesting deeper than this can only be a cycle or damage; such members are not drawn.
 constexpr int kMaxInsertDepth = 32;
 // The largest insert record: 16 attribute slots and the value block.
-constexpr size_t kMaxInsertSize = 60 + 16 * kMaxInsertAttributes + kInsertValueBlockLimit;
+constexpr size_t kMaxInsertSize = ConstInsertView::attributePositionOffset(kMaxInsertAttributes) + kInsertValueBlockLimit;
 
 // System variables read here.
 constexpr int kSwOutOfMemory = 2;
@@ -385,7 +385,8 @@ void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId 
 }
 
 void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth) {
-  if (insert.size() < 60 || depth > kMaxInsertDepth) return;
+  // Shorter than its fixed fields (up to the first attribute position): nothing to place.
+  if (insert.size() < ConstInsertView::attributePositionOffset(0) || depth > kMaxInsertDepth) return;
   // The member copies reuse the scratch buffer, where a nested insert itself lies.
   std::array<uint8_t, kMaxInsertSize> own;
   const size_t size = std::min(insert.size(), own.size());
