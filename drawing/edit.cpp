@@ -34,7 +34,6 @@ constexpr int kRealStretchWindow = 779;
 constexpr int kRealMappingSource = 1300, kRealMappingTarget = 1308, kRealMappingTolerance = 1316;
 
 constexpr uint8_t kSelectedAndMarked = kEntitySelected | kEntityMarked;
-constexpr size_t kVertexOffset = 20;
 constexpr int kDimAngular = 3;
 constexpr int kDimTextPoint = 4;  // the text position is the fifth control point
 
@@ -61,24 +60,17 @@ class Coords {
   size_t n_ = 0;
 };
 
-// The vertex count minus one that the record's bytes really hold; -1 when not even vertex 0 does.
-int fittingCount(std::span<const uint8_t> rec, size_t stride) {
-  if (rec.size() < kVertexOffset + stride) return -1;
-  const size_t fit = (rec.size() - kVertexOffset) / stride - 1;
-  return static_cast<int>(std::min<size_t>(rec[19], fit));
-}
-
 void addPoint(Coords& c, size_t off) { c.push_back({off, off + 8}); }
 
 void addVertices(Coords& c, std::span<const uint8_t> rec, bool is3D, int plane) {
-  const size_t stride = is3D ? 24 : 16;
+  const size_t stride = is3D ? kVertexStride3D : kVertexStride2D;
   if (is3D && plane >= kPlaneNone) return;
   // The two coordinates of the working plane: x/y, x/z or y/z.
   constexpr std::array<Coord, 3> kPlaneOffsets{Coord{0, 8}, Coord{0, 16}, Coord{8, 16}};
   const Coord o = is3D ? kPlaneOffsets[static_cast<size_t>(std::max(plane, 0))] : Coord{0, 8};
   const int n = fittingCount(rec, stride);
   for (int i = 0; i <= n; ++i) {
-    const size_t v = kVertexOffset + stride * static_cast<size_t>(i);
+    const size_t v = polylineVertexOffset(static_cast<size_t>(i), stride);
     c.push_back({v + o.x, v + o.y});
   }
 }
@@ -87,25 +79,25 @@ void addVertices(Coords& c, std::span<const uint8_t> rec, bool is3D, int plane) 
 Coords controlPoints(std::span<const uint8_t> rec, int plane) {
   Coords c;
   if (rec.size() < kEntityHeaderSize) return c;
-  switch (rec[8] >> 4) {
+  switch (ConstEntityView(rec).classCode()) {
     case kClassPolyline: addVertices(c, rec, false, plane); break;
     case kClassPolyline3D: addVertices(c, rec, true, plane); break;
     case kClassArc:
-      for (size_t off : {12u, 28u, 44u}) addPoint(c, off);
+      for (size_t off : ConstArcView::kPointOffsets) addPoint(c, off);
       break;
     case kClassText:
-    case kClassAtrdef: addPoint(c, 12); break;
+    case kClassAtrdef: addPoint(c, ConstTextView::kAlignmentPointOffset); break;
     case kClassDim:
-      for (size_t off = 12; off <= 76; off += 16) addPoint(c, off);
+      for (size_t off : ConstDimView::kPointOffsets) addPoint(c, off);
       break;
     case kClassInsert: {
-      addPoint(c, 44);
+      addPoint(c, ConstInsertView::kInsertionPointOffset);
       const int n = ConstInsertView(rec).attributeCount();
-      for (int k = 0; k < n; ++k) addPoint(c, 60 + 16 * static_cast<size_t>(k));
+      for (int k = 0; k < n; ++k) addPoint(c, ConstInsertView::attributePositionOffset(static_cast<size_t>(k)));
       break;
     }
-    case kClassVkdref: addPoint(c, 36); break;
-    case kClassBmref: addPoint(c, 24); break;
+    case kClassVkdref: addPoint(c, ConstVkdrefView::kInsertionPointOffset); break;
+    case kClassBmref: addPoint(c, ConstBmrefView::kTopLeftPixelOffset); break;
     default: break;
   }
   return c;
@@ -123,7 +115,7 @@ void mapPoints(std::span<uint8_t> rec, const Coords& coords, F f) {
   for (const Coord& k : coords) writePoint(e, k, f(readPoint(e, k)));
 }
 
-int classOf(std::span<const uint8_t> rec) { return rec.size() < kEntityHeaderSize ? 0 : rec[8] >> 4; }
+int classOf(std::span<const uint8_t> rec) { return rec.size() < kEntityHeaderSize ? 0 : ConstEntityView(rec).classCode(); }
 
 // ---- class rules of rotate and scale ----
 
@@ -147,16 +139,14 @@ void scaleDimension(const SysVars& sv, const DimView& v) {
   dimensionTextPosition(sv, v);
 }
 
-// Inserts and drawing references keep x scale, y scale and angle at offsets 12, 20 and 28.
-void scaleReferenceFields(const SysVars& sv, const EntityView& e, double sx, double sy) {
+void scaleReferenceFields(const SysVars& sv, const PlacementView& e, double sx, double sy) {
   if (!sv.on(kSwScaleInserts)) return;
-  e.setF64(12, e.f64(12) * sx);
-  e.setF64(20, e.f64(20) * sy);
-  if (sx * sy < 0) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
+  e.setXScale(e.xScale() * sx);
+  e.setYScale(e.yScale() * sy);
+  if (sx * sy < 0) e.setRotation(reduceAngle(kTwoPi - e.rotation()));
 }
 
 void scaleClassFields(const SysVars& sv, std::span<uint8_t> rec, double sx, double sy) {
-  const EntityView e(rec);
   switch (classOf(rec)) {
     case kClassArc:
       if (sx * sy < 0) {
@@ -171,7 +161,7 @@ void scaleClassFields(const SysVars& sv, std::span<uint8_t> rec, double sx, doub
     case kClassAtrdef: scaleTextFields(sv, TextView(rec), sx, sy); break;
     case kClassDim: scaleDimension(sv, DimView(rec)); break;
     case kClassInsert:
-    case kClassVkdref: scaleReferenceFields(sv, e, sx, sy); break;
+    case kClassVkdref: scaleReferenceFields(sv, PlacementView(rec), sx, sy); break;
     case kClassBmref: {
       const BmrefView b(rec);
       b.setPixelSizeX(b.pixelSizeX() * sx);
@@ -183,13 +173,15 @@ void scaleClassFields(const SysVars& sv, std::span<uint8_t> rec, double sx, doub
 }
 
 void rotateClassFields(const SysVars& sv, std::span<uint8_t> rec, double a) {
-  const EntityView e(rec);
   switch (classOf(rec)) {
     case kClassText:
     case kClassAtrdef: TextView(rec).setAngle(reduceAngle(TextView(rec).angle() + a)); break;
     case kClassInsert:
     case kClassVkdref:
-      if (sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + a));
+      if (sv.on(kSwRotateInserts)) {
+        const PlacementView p(rec);
+        p.setRotation(reduceAngle(p.rotation() + a));
+      }
       break;
     case kClassDim: dimensionTextPosition(sv, DimView(rec)); break;
     default: break;
@@ -367,9 +359,9 @@ void copyPolyline(Session& s, std::span<const uint8_t> moved) {
   s.sv.setR(kPointSize, p.size());
   s.sv.setR(kHatchSpacing, p.size());
   if (keep[3]) setCurrent(s, kCurrentSline, p.sline());
-  if (keep[4]) setCurrent(s, kCurrentTline, p.tline() & 0x07);
+  if (keep[4]) setCurrent(s, kCurrentTline, p.lineType());
   setCurrent(s, kCurrentPointStyle, p.tline());
-  setCurrent(s, kCurrentHatchPattern, p.tline() >> 3);
+  setCurrent(s, kCurrentHatchPattern, p.hatchPattern());
   const bool hatch = p.tline() >= 8;
   const int n = fittingCount(moved, p.vertexStride());
   if (n < 0) return;
@@ -412,9 +404,7 @@ void copyAtrdef(Session& s, std::span<const uint8_t> moved) {
 
 void copyDimension(Session& s, std::span<const uint8_t> moved) {
   const ConstDimView v(moved);
-  std::array<double, 11> values{};
-  for (size_t k = 0; k < values.size(); ++k) values[k] = v.f64(12 + 8 * k);
-  addDimension(s, values, v.flags(), v.text());
+  addDimension(s, v.values(), v.flags(), v.text());
 }
 
 // An insert is duplicated byte for byte: it keeps its block and its attribute values.
@@ -435,7 +425,8 @@ void copyInsert(Session& s, std::vector<uint8_t>& moved) {
 // attributes that copyPolyline would pass to the creation routine: the record it builds, without the trip
 // through the current attributes (a copy of a whole drawing is mostly such records).
 bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const SavedAttributes& a) {
-  if (classOf(src) != kClassPolyline || src.size() != kVertexOffset + 16 * (size_t{src[19]} + 1)) return false;
+  if (classOf(src) != kClassPolyline) return false;
+  if (src.size() != polylineVertexOffset(size_t{ConstPolylineView(src).count()} + 1, kVertexStride2D)) return false;
   Drawing& dr = s.drawing;
   std::vector<uint8_t>& rec = dr.recordBuffer;
   rec.assign(src.begin(), src.end());
@@ -443,20 +434,23 @@ bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const
   const ConstPolylineView p(src);
   const auto& keep = s.selection.keepAttributes;
   const auto current = [&a](int n) { return static_cast<uint8_t>(a.current[static_cast<size_t>(n - kCurrentLayer)]); };
-  std::fill_n(rec.begin(), 4, uint8_t{0});
+  e.setNext(0);
   e.setType(static_cast<uint8_t>(kClassPolyline << 4));
   e.setLayer(keep[0] ? p.layer() : current(kCurrentLayer));
   e.setColour(keep[1] ? p.colour() : current(kCurrentColour));
   e.setWidth(keep[2] ? p.width() : current(kCurrentWidth));
-  const int count = src[19];
-  const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.tline() & 0x07) : current(kCurrentTline);
+  const int count = p.count();
+  const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.lineType()) : current(kCurrentTline);
   const bool hatch = p.tline() >= 8 && count >= 2;
   const PolylineView v(rec);
   v.setSize(count == 0 || hatch ? static_cast<float>(static_cast<double>(p.size())) : 0.0f);
-  v.set8(16, 0);
+  v.clearUnused();
   v.setSline(keep[3] ? p.sline() : current(kCurrentSline));
-  v.setTline(count == 0 ? p.tline() : hatch ? static_cast<uint8_t>(tline + 8 * (p.tline() >> 3)) : tline);
-  for (size_t off = kVertexOffset; off < rec.size(); off += 16) e.setPoint(off, {e.f64(off) + d.x, e.f64(off + 8) + d.y});
+  v.setTline(count == 0 ? p.tline() : hatch ? static_cast<uint8_t>(tline + 8 * p.hatchPattern()) : tline);
+  for (int i = 0; i <= count; ++i) {
+    const Point2 at = p.vertex2D(i);
+    v.setVertex2D(i, {at.x + d.x, at.y + d.y});
+  }
   dr.runningIndex = p.index();
   const EntityId id = allocateEntity(dr, s.sv, rec);
   if (id == kNoEntity) return true;
@@ -478,7 +472,7 @@ void copyRecord(Session& s, std::vector<uint8_t>& moved, Point2 d) {
     case kClassPolyline3D: copyPolyline(s, moved); break;
     case kClassArc: {
       const ConstArcView a(moved);
-      if (s.selection.keepAttributes[4]) setCurrent(s, kCurrentTline, a.tline() & 0x07);
+      if (s.selection.keepAttributes[4]) setCurrent(s, kCurrentTline, a.lineType());
       addArc(s, a.centre(), a.start(), a.end());
       break;
     }
@@ -538,7 +532,7 @@ bool explodes(std::span<const uint8_t> rec, int kind) {
 
 void explodeVertices(Session& s, std::span<const uint8_t> rec) {
   const ConstPolylineView p(rec);
-  const int n = fittingCount(rec, 16);
+  const int n = fittingCount(rec, kVertexStride2D);
   for (int i = 1; i <= n && !s.sv.on(kSwOutOfMemory); ++i) {
     const std::array<Point2, 2> seg{Point2{p.vertex(i - 1).x, p.vertex(i - 1).y}, Point2{p.vertex(i).x, p.vertex(i).y}};
     addPolyline(s, seg, false, true);
@@ -582,7 +576,7 @@ void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
       const std::vector<uint8_t> poly(pl.begin(), pl.end());
       const ConstPolylineView p(poly);
       std::vector<Point2> v;
-      for (int i = 0; i <= fittingCount(poly, 16); ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
+      for (int i = 0; i <= fittingCount(poly, kVertexStride2D); ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
       addPolyline(s, v, false, true);
       break;
     }
@@ -649,7 +643,7 @@ void placePoint(const EntityView& e, size_t off, const InsertPlacement& t) { e.s
 void placeVertices(std::span<uint8_t> rec, size_t stride, const InsertPlacement& t) {
   const EntityView e(rec);
   const int n = fittingCount(rec, stride);
-  for (int i = 0; i <= n; ++i) placePoint(e, kVertexOffset + stride * static_cast<size_t>(i), t);
+  for (int i = 0; i <= n; ++i) placePoint(e, polylineVertexOffset(static_cast<size_t>(i), stride), t);
 }
 
 void placeArc(std::span<uint8_t> rec, const InsertPlacement& t) {
@@ -663,31 +657,31 @@ void placeArc(std::span<uint8_t> rec, const InsertPlacement& t) {
 
 void placeText(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
   const TextView v(rec);
-  placePoint(v, 12, t);
+  v.setAlignmentPoint(t(v.alignmentPoint()));
   scaleTextFields(s.sv, v, t.sx, t.sy);
   if (t.angle != 0) v.setAngle(reduceAngle(v.angle() + t.angle));
 }
 
-// The scale and angle fields of a nested insert (offsets 12, 20, 28) or drawing reference (the same).
-void placeReferenceFields(const Session& s, const EntityView& e, const InsertPlacement& t) {
+// The scale and angle fields of a nested insert or drawing reference.
+void placeReferenceFields(const Session& s, const PlacementView& e, const InsertPlacement& t) {
   if (s.sv.on(kSwScaleInserts)) {
-    e.setF64(12, e.f64(12) * t.sx);
-    e.setF64(20, e.f64(20) * t.sy);
-    if (t.mirrors()) e.setF64(28, reduceAngle(kTwoPi - e.f64(28)));
+    e.setXScale(e.xScale() * t.sx);
+    e.setYScale(e.yScale() * t.sy);
+    if (t.mirrors()) e.setRotation(reduceAngle(kTwoPi - e.rotation()));
   }
-  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setF64(28, reduceAngle(e.f64(28) + t.angle));
+  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setRotation(reduceAngle(e.rotation() + t.angle));
 }
 
 void placeInsert(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
   const InsertView v(rec);
-  placePoint(v, 44, t);
+  v.setInsertionPoint(t(v.insertionPoint()));
   for (int i = 0; i < v.attributeCount(); ++i) v.setAttributePosition(i, t(v.attributePosition(i)));
   placeReferenceFields(s, v, t);
 }
 
 void placeBitmap(std::span<uint8_t> rec, const InsertPlacement& t) {
   const BmrefView v(rec);
-  placePoint(v, 24, t);
+  v.setTopLeftPixel(t(v.topLeftPixel()));
   v.setPixelSizeX(v.pixelSizeX() * t.sx);
   v.setPixelSizeY(v.pixelSizeY() * t.sy);
 }
@@ -977,18 +971,18 @@ InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base) {
 void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
   const EntityView e(rec);
   switch (e.type() >> 4) {
-    case kClassPolyline: placeVertices(rec, 16, t); break;
-    case kClassPolyline3D: placeVertices(rec, 24, t); break;
+    case kClassPolyline: placeVertices(rec, kVertexStride2D, t); break;
+    case kClassPolyline3D: placeVertices(rec, kVertexStride3D, t); break;
     case kClassArc: placeArc(rec, t); break;
     case kClassText:
     case kClassAtrdef: placeText(s, rec, t); break;
     case static_cast<int>(EntityClass::Dim):
-      for (size_t off = 12; off <= 76; off += 16) placePoint(e, off, t);
+      for (size_t off : ConstDimView::kPointOffsets) placePoint(e, off, t);
       break;
     case kClassInsert: placeInsert(s, rec, t); break;
     case kClassVkdref:
-      placePoint(e, 36, t);
-      placeReferenceFields(s, e, t);
+      placePoint(e, ConstVkdrefView::kInsertionPointOffset, t);
+      placeReferenceFields(s, PlacementView(e), t);
       break;
     case static_cast<int>(EntityClass::Bmref): placeBitmap(rec, t); break;
     default: break;

@@ -25,7 +25,7 @@ size_t sizeByRule(Bytes b) {
   const ConstEntityView v(b);
   switch (static_cast<EntityClass>(v.classCode())) {
     case EntityClass::Polyline: return b.size() < 20 ? 20 : 36 + 16 * size_t{v.u8(19)};
-    case EntityClass::Arc: return 64;
+    case EntityClass::Arc: return kArcSize;
     case EntityClass::Text: return skipPstrings(b, 56, 1);
     case EntityClass::Dim: return skipPstrings(b, 104, 1);
     case EntityClass::Atrdef: return skipPstrings(b, 56, 3) + 2;
@@ -166,12 +166,12 @@ size_t buildEntity(std::vector<uint8_t>& out, const Polyline3DFields& f) {
 }
 
 size_t buildEntity(std::vector<uint8_t>& out, const ArcFields& f) {
-  const ArcView v(appendRecord(out, 64, EntityClass::Arc, f.head));
+  const ArcView v(appendRecord(out, kArcSize, EntityClass::Arc, f.head));
   v.setCentre(f.centre);
   v.setStart(f.start);
   v.setEnd(f.end);
   v.setTline(f.tline);
-  return 64;
+  return kArcSize;
 }
 
 size_t buildEntity(std::vector<uint8_t>& out, const TextFields& f) {

@@ -195,6 +195,22 @@ using ConstEntityView = BasicEntityView<false>;
 // Size: class 1 36 + 16 x count, class 7 44 + 24 x count.
 enum class PolylineKind : uint8_t { Point, Line, Pline, Hatch };
 
+constexpr size_t kPolylineVertexOffset = 20;
+constexpr size_t kVertexStride2D = 16;
+constexpr size_t kVertexStride3D = 24;
+
+// The offset of vertex i in a record whose vertices are stride bytes apart.
+constexpr size_t polylineVertexOffset(size_t i, size_t stride) { return kPolylineVertexOffset + stride * i; }
+
+// The vertex count minus one that the record's bytes really hold: the count byte, clipped to the vertices
+// that lie wholly inside the bytes; -1 when not even vertex 0 does. A damaged record is drawn, edited and
+// hit-tested over these vertices only.
+inline int fittingCount(std::span<const uint8_t> rec, size_t stride) {
+  if (stride == 0 || rec.size() < kPolylineVertexOffset + stride) return -1;
+  const size_t fit = (rec.size() - kPolylineVertexOffset) / stride - 1;
+  return static_cast<int>(std::min<size_t>(rec[19], fit));
+}
+
 template <bool M>
 class BasicPolylineView : public BasicEntityView<M> {
  public:
@@ -209,7 +225,11 @@ class BasicPolylineView : public BasicEntityView<M> {
   uint8_t count() const { return this->u8(19); }
   int vertexCount() const { return count() + 1; }
   bool is3D() const { return this->is(EntityClass::Polyline3D); }
-  size_t vertexStride() const { return is3D() ? 24 : 16; }
+  size_t vertexStride() const { return is3D() ? kVertexStride3D : kVertexStride2D; }
+  int fittingCount() const { return vk::fittingCount(this->bytes(), vertexStride()); }
+  // x and y of vertex i at the 2D family's stride, whatever the class byte says: for readers that know
+  // the record is 2D (the checks come first), without a look at the class per vertex.
+  Point2 vertex2D(int i) const { return this->point(i < 0 ? SIZE_MAX / 2 : polylineVertexOffset(size_t(i), kVertexStride2D)); }
   // Vertex i (0-based); z is 0 in the 2D family.
   Vertex3 vertex(int i) const {
     const size_t off = vertexOffset(i);
@@ -222,11 +242,16 @@ class BasicPolylineView : public BasicEntityView<M> {
   }
 
   void setSize(float v) const requires M { this->setF32(12, v); }
+  // The byte the layout keeps 0.
+  void clearUnused() const requires M { this->set8(16, 0); }
   void setSline(uint8_t v) const requires M { this->set8(17, v); }
   void setTline(uint8_t v) const requires M { this->set8(18, v); }
   void setLineType(int t) const requires M { setTline(static_cast<uint8_t>((tline() & 0xF8) | (t & 0x07))); }
   void setHatchPattern(int p) const requires M {
     setTline(static_cast<uint8_t>((tline() & 0x07) | ((p & 0x1F) << 3)));
+  }
+  void setVertex2D(int i, Point2 p) const requires M {
+    if (i >= 0) this->setPoint(polylineVertexOffset(size_t(i), kVertexStride2D), p);
   }
   void setVertex(int i, Vertex3 v) const requires M {
     if (i < 0) return;
@@ -238,7 +263,9 @@ class BasicPolylineView : public BasicEntityView<M> {
 
  private:
   // Negative indices map past any record, so they read 0 and write nothing.
-  size_t vertexOffset(int i) const { return i < 0 ? SIZE_MAX / 2 : 20 + vertexStride() * static_cast<size_t>(i); }
+  size_t vertexOffset(int i) const {
+    return i < 0 ? SIZE_MAX / 2 : polylineVertexOffset(static_cast<size_t>(i), vertexStride());
+  }
 };
 
 // Class 2, arc and circle:
@@ -250,10 +277,15 @@ class BasicPolylineView : public BasicEntityView<M> {
 //       63    1 tline: bits 0-2 line type
 // Size: 64. A circle when the start point's 16 bytes equal the end point's; the arc runs counter-clockwise
 // from the start point to the end point around the centre.
+constexpr size_t kArcSize = 64;
+
 template <bool M>
 class BasicArcView : public BasicEntityView<M> {
  public:
   VK_ENTITY_VIEW_CONSTRUCTORS(BasicArcView)
+
+  // The three points, for transforms that treat every point of a record alike.
+  static constexpr std::array<size_t, 3> kPointOffsets{12, 28, 44};
 
   Point2 centre() const { return this->point(12); }
   Point2 start() const { return this->point(28); }
@@ -292,7 +324,9 @@ class BasicTextView : public BasicEntityView<M> {
  public:
   VK_ENTITY_VIEW_CONSTRUCTORS(BasicTextView)
 
-  Point2 alignmentPoint() const { return this->point(12); }
+  static constexpr size_t kAlignmentPointOffset = 12;
+
+  Point2 alignmentPoint() const { return this->point(kAlignmentPointOffset); }
   double height() const { return this->f64(28); }
   double charWidth() const { return this->f64(36); }
   double angle() const { return this->f64(44); }
@@ -302,7 +336,7 @@ class BasicTextView : public BasicEntityView<M> {
   int font() const { return flags() >> 4; }
   std::string_view text() const { return this->pstring(56); }
 
-  void setAlignmentPoint(Point2 p) const requires M { this->setPoint(12, p); }
+  void setAlignmentPoint(Point2 p) const requires M { this->setPoint(kAlignmentPointOffset, p); }
   void setHeight(double v) const requires M { this->setF64(28, v); }
   void setCharWidth(double v) const requires M { this->setF64(36, v); }
   void setAngle(double v) const requires M { this->setF64(44, v); }
@@ -374,6 +408,16 @@ class BasicDimView : public BasicEntityView<M> {
  public:
   VK_ENTITY_VIEW_CONSTRUCTORS(BasicDimView)
 
+  // The five points in record order.
+  static constexpr std::array<size_t, 5> kPointOffsets{12, 28, 44, 60, 76};
+  // The five points' coordinates and the measured value, in record order: the eleven numbers that
+  // creation takes and the script reads back.
+  std::array<double, 11> values() const {
+    std::array<double, 11> v{};
+    for (size_t k = 0; k < v.size(); ++k) v[k] = this->f64(12 + 8 * k);
+    return v;
+  }
+
   Point2 definitionPoint1() const { return this->point(12); }
   Point2 dimLineEnd1() const { return this->point(28); }
   Point2 dimLineEnd2() const { return this->point(44); }
@@ -393,6 +437,26 @@ class BasicDimView : public BasicEntityView<M> {
   void setMeasuredValue(double v) const requires M { this->setF64(92, v); }
   void setFlags(uint8_t v) const requires M { this->set8(103, v); }
   void setKind(int k) const requires M { setFlags(static_cast<uint8_t>((flags() & 0xF3) | ((k & 0x03) << 2))); }
+};
+
+// Class 10, insert, and class 14, drawing reference, place their content by the same three fields:
+//   OFFSET SIZE DESCRIPTION
+//       12    8 x scale
+//       20    8 y scale
+//       28    8 rotation angle, normalised
+// Editing scales and turns either class through this view.
+template <bool M>
+class BasicPlacementView : public BasicEntityView<M> {
+ public:
+  VK_ENTITY_VIEW_CONSTRUCTORS(BasicPlacementView)
+
+  double xScale() const { return this->f64(12); }
+  double yScale() const { return this->f64(20); }
+  double rotation() const { return this->f64(28); }
+
+  void setXScale(double v) const requires M { this->setF64(12, v); }
+  void setYScale(double v) const requires M { this->setF64(20, v); }
+  void setRotation(double v) const requires M { this->setF64(28, v); }
 };
 
 // Where an insert's attribute values lie: offsets[k] is the offset of value k+1's length byte; total is
@@ -418,20 +482,21 @@ struct InsertValueTable {
 //   60+16n  var n consecutive Pstrings: the attribute values, in the order of the block's definitions
 // Size: 60 + 16n + the sum of (1 + value length).
 template <bool M>
-class BasicInsertView : public BasicEntityView<M> {
+class BasicInsertView : public BasicPlacementView<M> {
  public:
-  VK_ENTITY_VIEW_CONSTRUCTORS(BasicInsertView)
-
-  double xScale() const { return this->f64(12); }
-  double yScale() const { return this->f64(20); }
-  double rotation() const { return this->f64(28); }
+  using BasicPlacementView<M>::BasicPlacementView;
   uint32_t blockLink() const { return this->u32(36); }
   uint8_t displayOptions() const { return this->u8(42); }
   bool blinks() const { return (displayOptions() & 0x05) == 0x04; }
   int attributeCount() const { return this->u8(43); }
-  Point2 insertionPoint() const { return this->point(44); }
+  static constexpr size_t kInsertionPointOffset = 44;
+  static constexpr size_t attributePositionOffset(size_t i) { return 60 + 16 * i; }
+
+  Point2 insertionPoint() const { return this->point(kInsertionPointOffset); }
   // Attribute i (0-based); out of range reads (0, 0) and an empty value.
-  Point2 attributePosition(int i) const { return inRange(i) ? this->point(60 + 16 * size_t(i)) : Point2{}; }
+  Point2 attributePosition(int i) const {
+    return inRange(i) ? this->point(attributePositionOffset(size_t(i))) : Point2{};
+  }
   std::string_view attributeValue(int i) const {
     const InsertValueTable t = valueTable();
     return i >= 0 && i < t.count ? this->pstring(t.offsets[size_t(i)]) : std::string_view{};
@@ -439,7 +504,7 @@ class BasicInsertView : public BasicEntityView<M> {
   // Stops at the 16th value or at the end of the bytes.
   InsertValueTable valueTable() const {
     InsertValueTable t;
-    const size_t start = 60 + 16 * size_t(attributeCount());
+    const size_t start = attributePositionOffset(size_t(attributeCount()));
     size_t off = start;
     for (int k = 0; k < attributeCount() && k < 16 && off < this->bytes().size(); ++k) {
       t.offsets[size_t(k)] = off;
@@ -450,14 +515,11 @@ class BasicInsertView : public BasicEntityView<M> {
     return t;
   }
 
-  void setXScale(double v) const requires M { this->setF64(12, v); }
-  void setYScale(double v) const requires M { this->setF64(20, v); }
-  void setRotation(double v) const requires M { this->setF64(28, v); }
   void setBlockLink(uint32_t v) const requires M { this->set32(36, v); }
   void setDisplayOptions(uint8_t v) const requires M { this->set8(42, v); }
-  void setInsertionPoint(Point2 p) const requires M { this->setPoint(44, p); }
+  void setInsertionPoint(Point2 p) const requires M { this->setPoint(kInsertionPointOffset, p); }
   void setAttributePosition(int i, Point2 p) const requires M {
-    if (inRange(i)) this->setPoint(60 + 16 * size_t(i), p);
+    if (inRange(i)) this->setPoint(attributePositionOffset(size_t(i)), p);
   }
 
  private:
@@ -473,20 +535,18 @@ class BasicInsertView : public BasicEntityView<M> {
 //       52  var file name of the referenced drawing, a Pstring
 // Size: 53 + file-name length.
 template <bool M>
-class BasicVkdrefView : public BasicEntityView<M> {
+class BasicVkdrefView : public BasicPlacementView<M> {
  public:
-  VK_ENTITY_VIEW_CONSTRUCTORS(BasicVkdrefView)
+  using BasicPlacementView<M>::BasicPlacementView;
 
-  double xScale() const { return this->f64(12); }
-  double yScale() const { return this->f64(20); }
-  double rotation() const { return this->f64(28); }
-  Point2 insertionPoint() const { return this->point(36); }
-  std::string_view fileName() const { return this->pstring(52); }
+  static constexpr size_t kInsertionPointOffset = 36;
+  // The file name is the record's last field.
+  static constexpr size_t kFileNameOffset = 52;
 
-  void setXScale(double v) const requires M { this->setF64(12, v); }
-  void setYScale(double v) const requires M { this->setF64(20, v); }
-  void setRotation(double v) const requires M { this->setF64(28, v); }
-  void setInsertionPoint(Point2 p) const requires M { this->setPoint(36, p); }
+  Point2 insertionPoint() const { return this->point(kInsertionPointOffset); }
+  std::string_view fileName() const { return this->pstring(kFileNameOffset); }
+
+  void setInsertionPoint(Point2 p) const requires M { this->setPoint(kInsertionPointOffset, p); }
 };
 
 // Class 15, bitmap reference:
@@ -511,22 +571,33 @@ class BasicBmrefView : public BasicEntityView<M> {
   int16_t pixelWidthMinus1() const { return this->i16(16); }
   int16_t pixelHeightMinus1() const { return this->i16(18); }
   int16_t imageMode() const { return this->i16(22); }
-  Point2 topLeftPixel() const { return this->point(24); }
+  static constexpr size_t kTopLeftPixelOffset = 24;
+  // The file name is the record's last field.
+  static constexpr size_t kFileNameOffset = 56;
+
+  Point2 topLeftPixel() const { return this->point(kTopLeftPixelOffset); }
   // The header's width() is the pen width; these are the pixel's extent.
   double pixelSizeX() const { return this->f64(40); }
   double pixelSizeY() const { return this->f64(48); }
-  std::string_view fileName() const { return this->pstring(56); }
+  std::string_view fileName() const { return this->pstring(kFileNameOffset); }
 
   void setImageHandle(uint32_t v) const requires M { this->set32(12, v); }
   void setPixelWidthMinus1(int16_t v) const requires M { this->set16(16, static_cast<uint16_t>(v)); }
   void setPixelHeightMinus1(int16_t v) const requires M { this->set16(18, static_cast<uint16_t>(v)); }
   void setImageMode(int16_t v) const requires M { this->set16(22, static_cast<uint16_t>(v)); }
-  void setTopLeftPixel(Point2 p) const requires M { this->setPoint(24, p); }
+  void setTopLeftPixel(Point2 p) const requires M { this->setPoint(kTopLeftPixelOffset, p); }
   void setPixelSizeX(double v) const requires M { this->setF64(40, v); }
   void setPixelSizeY(double v) const requires M { this->setF64(48, v); }
 };
 
 #undef VK_ENTITY_VIEW_CONSTRUCTORS
+
+// Sets the vertex count minus one of a working polyline record that a caller lays out in its own buffer
+// (an arc as polyline, a projected piece of a 3D polyline), which must already hold count + 1 vertices.
+// The drawing's records change their count only by being built anew.
+inline void setWorkingPolylineCount(std::span<uint8_t> rec, int count) {
+  BasicEntityView<true>(rec).set8(19, static_cast<uint8_t>(count));
+}
 
 using PolylineView = BasicPolylineView<true>;
 using ConstPolylineView = BasicPolylineView<false>;
@@ -538,6 +609,8 @@ using AtrdefView = BasicAtrdefView<true>;
 using ConstAtrdefView = BasicAtrdefView<false>;
 using DimView = BasicDimView<true>;
 using ConstDimView = BasicDimView<false>;
+using PlacementView = BasicPlacementView<true>;
+using ConstPlacementView = BasicPlacementView<false>;
 using InsertView = BasicInsertView<true>;
 using ConstInsertView = BasicInsertView<false>;
 using VkdrefView = BasicVkdrefView<true>;

@@ -56,13 +56,6 @@ Point2 vertexAt(const ConstPolylineView& p, int i) {
   return {v.x, v.y};
 }
 
-// The vertex count minus one that lies wholly inside the record; -1 when not even vertex 0 does.
-int fittingCount(std::span<const uint8_t> rec, size_t stride) {
-  if (rec.size() < 20 + stride) return -1;
-  const size_t fit = (rec.size() - 20) / stride - 1;
-  return static_cast<int>(std::min<size_t>(rec[19], fit));
-}
-
 // ---- segment classification ----
 
 enum class SegmentClass { Outside, Inside, Crosses };
@@ -220,7 +213,7 @@ bool pickSegments(Session& s, Walk& w) {
 
 bool pickPolyline(Session& s, Walk& w, std::span<const uint8_t> rec) {
   const ConstPolylineView p(rec);
-  const int n = fittingCount(rec, 16);
+  const int n = fittingCount(rec, kVertexStride2D);
   if (n < 0) return false;
   if (n == 0 || p.count() == 0) return pickPosition(s, w, vertexAt(p, 0), true);
   w.segments.clear();
@@ -234,7 +227,7 @@ bool pickPolyline(Session& s, Walk& w, std::span<const uint8_t> rec) {
 
 bool pickPolyline3D(Session& s, Walk& w, std::span<const uint8_t> rec) {
   const ConstPolylineView p(rec);
-  const int n = fittingCount(rec, 24);
+  const int n = fittingCount(rec, kVertexStride3D);
   if (n < 0) return false;
   std::vector<Projected> v;
   for (int i = 0; i <= n; ++i) {
@@ -320,7 +313,7 @@ void placeInsertMember(const Session& s, std::span<uint8_t> rec, const InsertPla
   placeMember(s, rec, t);
   const EntityView e(rec);
   if (e.classCode() == kClassAtrdef && atrdef <= ins.attributeCount()) {
-    e.setPoint(12, ins.attributePosition(atrdef - 1));
+    TextView(e).setAlignmentPoint(ins.attributePosition(atrdef - 1));
   }
 }
 

@@ -13,7 +13,10 @@ namespace {
 
 constexpr int kMsgFindFile = 127;
 
-size_t nameOffset(int cls) { return cls == kClassVkdref ? 52 : cls == kClassBmref ? 56 : 0; }
+// Where the file name lies: the last field of either reference.
+size_t nameOffset(int cls) {
+  return cls == kClassVkdref ? ConstVkdrefView::kFileNameOffset : cls == kClassBmref ? ConstBmrefView::kFileNameOffset : 0;
+}
 
 std::string_view fileNamePart(std::string_view path) {
   size_t k = path.size();
@@ -43,7 +46,7 @@ bool rename(std::span<uint8_t> buffer, size_t& size, size_t at, std::string_view
 }  // namespace
 
 ReferencedFile locateReferencedFile(Session& s, std::string& lastDirectory, std::span<uint8_t> buffer, size_t& size) {
-  const size_t at = size > kEntityHeaderSize ? nameOffset(buffer[8] >> 4) : 0;
+  const size_t at = size > kEntityHeaderSize ? nameOffset(ConstEntityView(buffer).classCode()) : 0;
   if (at == 0 || at >= size || at + 1 + buffer[at] > size) return ReferencedFile::Present;
   const std::string name(reinterpret_cast<const char*>(buffer.data() + at + 1), buffer[at]);
   if (exists(name)) return ReferencedFile::Present;

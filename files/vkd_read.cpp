@@ -647,7 +647,7 @@ VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_v
 }
 
 void drawReferencedDrawing(Session& s, std::span<const uint8_t> reference, bool erase) {
-  if (reference.size() < kEntityHeaderSize || (reference[8] >> 4) != kClassVkdref) return;
+  if (reference.size() < kEntityHeaderSize || !ConstEntityView(reference).is(EntityClass::Vkdref)) return;
   const std::string name = resolvePath(s.shell.home, ".VKD", ConstVkdrefView(reference).fileName());
   SequentialReader file;
   if (!file.open(hostPath(name))) return;  // a missing file draws only the marker

@@ -23,18 +23,14 @@
 namespace vk {
 namespace {
 
-// Vertices are read in place from the record bytes, which hold little-endian doubles.
-static_assert(std::endian::native == std::endian::little);
-
 constexpr int kLineTypeSolid = 1;
 constexpr int kLineTypeInvisible = 6;
-constexpr int kVertexOffset = 20;
 constexpr size_t kTextLimit = 127;
 constexpr int kMaxFixedSegments = 255;  // a generated polyline keeps at most 256 vertices
 // Block nesting deeper than this can only be a cycle or damage; such members are not drawn.
 constexpr int kMaxInsertDepth = 32;
 // The largest insert record: 16 attribute slots and the value block.
-constexpr size_t kMaxInsertSize = 60 + 16 * kMaxInsertAttributes + kInsertValueBlockLimit;
+constexpr size_t kMaxInsertSize = ConstInsertView::attributePositionOffset(kMaxInsertAttributes) + kInsertValueBlockLimit;
 
 // System variables read here.
 constexpr int kSwOutOfMemory = 2;
@@ -48,13 +44,6 @@ constexpr int kIntSelectionColour = 348;
 constexpr int kInt3DOverride = 366;
 constexpr int kIntFixedArcSegments = 763;
 
-double readF64(const uint8_t* p) {
-  double v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-void writeF64(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
-
 bool isPrinting(const DrawModes& m) { return m.deviceOutput && m.printer && !m.extentsOnly; }
 
 // One device pixel in world units: the larger printer scale on the page, the view scale otherwise (the
@@ -62,14 +51,6 @@ bool isPrinting(const DrawModes& m) { return m.deviceOutput && m.printer && !m.e
 double devicePixel(const Session& s) {
   const RenderState& r = s.render;
   return isPrinting(r.modes) ? std::max(r.device.scaleX, r.device.scaleY) : r.view.scale;
-}
-
-// The vertex count minus one that the bytes really hold: the count byte, clipped to the vertices that lie
-// wholly inside the record; -1 when not even vertex 0 does.
-int fittingCount(std::span<const uint8_t> rec, size_t stride) {
-  if (rec.size() < kVertexOffset + stride) return -1;
-  const size_t fit = (rec.size() - kVertexOffset) / stride - 1;
-  return static_cast<int>(std::min<size_t>(rec[19], fit));
 }
 
 std::span<uint8_t> scratchBuffer(Session& s) {
@@ -130,9 +111,10 @@ int strokeLineType(std::span<const uint8_t> rec, int cls, uint32_t layer) {
   int t = kLineTypeSolid;
   if (cls == kClassPolyline || cls == kClassPolyline3D) {
     // A point's byte 18 holds its marker bits, not a line type.
-    t = rec.size() > 19 && rec[19] != 0 ? rec[18] & 0x07 : kLineTypeSolid;
+      const ConstPolylineView p(rec);
+    t = p.count() != 0 ? p.lineType() : kLineTypeSolid;
   } else if (cls == kClassArc) {
-    t = rec.size() > 63 ? rec[63] & 0x07 : kLineTypeSolid;
+    t = rec.size() >= kArcSize ? ConstArcView(rec).lineType() : kLineTypeSolid;
   }
   if (t == 0) t = layerLineType(layer);
   return t == 0 || t == 7 ? kLineTypeSolid : t;
@@ -141,20 +123,18 @@ int strokeLineType(std::span<const uint8_t> rec, int cls, uint32_t layer) {
 // ---- polylines and points ----
 
 void drawVertexPath(Session& s, std::span<const uint8_t> rec, bool closed) {
-  const int n = fittingCount(rec, 16);
+  const int n = fittingCount(rec, kVertexStride2D);
   if (n < 1) return;
   restartDash(s);
-  const uint8_t* v = rec.data() + kVertexOffset;
-  const double x0 = readF64(v), y0 = readF64(v + 8);
-  double x = x0, y = y0;
+  const ConstPolylineView p(rec);
+  const Point2 first = p.vertex2D(0);
+  Point2 at = first;
   for (int i = 1; i <= n; ++i) {
-    v += 16;
-    const double nx = readF64(v), ny = readF64(v + 8);
-    drawLine(s, x, y, nx, ny);
-    x = nx;
-    y = ny;
+    const Point2 to = p.vertex2D(i);
+    drawLine(s, at.x, at.y, to.x, to.y);
+    at = to;
   }
-  if (closed) drawLine(s, x, y, x0, y0);
+  if (closed) drawLine(s, at.x, at.y, first.x, first.y);
 }
 
 // Each stroke of a point marker; false once an explosion has run out of memory.
@@ -170,9 +150,8 @@ bool emitSquare(Session& s, bool explode, double x, double y, double h) {
 }
 
 void drawPolylineRecord(Session& s, std::span<const uint8_t> rec) {
-  const int n = rec.size() > 19 ? rec[19] : 0;
-  const uint8_t pattern = rec.size() > 18 ? rec[18] : 0;
-  if (pattern >= 8 && n >= 2) {
+  const ConstPolylineView p(rec);
+  if (p.hatchPattern() != 0 && p.count() >= 2) {
     // Hatches are shown as their closed boundary; the pattern fill is not drawn.
     drawVertexPath(s, rec, true);
     return;
@@ -188,7 +167,7 @@ bool outsideView(const DerivedView& v, Point2 c, double r) {
 }
 
 void drawArcRecord(Session& s, std::span<const uint8_t> rec) {
-  if (rec.size() < 64) return;
+  if (rec.size() < kArcSize) return;
   const ConstArcView a(rec);
   const Point2 c = a.centre(), st = a.start();
   const double r = std::hypot(st.x - c.x, st.y - c.y);
@@ -251,17 +230,19 @@ void dispatch(Session& s, std::span<const uint8_t> rec, int cls, bool erase) {
 
 // The 2D working record of a 3D polyline: its header as class 1, up to three projected vertices.
 struct Working2D {
-  std::array<uint8_t, kVertexOffset + 3 * 16> bytes{};
+  std::array<uint8_t, polylineVertexOffset(3, kVertexStride2D)> bytes{};
 
+  // The header and the fields before the vertices are the 3D record's.
   explicit Working2D(std::span<const uint8_t> rec) {
-    std::memcpy(bytes.data(), rec.data(), kVertexOffset);
-    bytes[8] = static_cast<uint8_t>((kClassPolyline << 4) | (rec[8] & 0x0F));
-    bytes[19] = 0;
+    std::memcpy(bytes.data(), rec.data(), kPolylineVertexOffset);
+    view().setClassCode(kClassPolyline);
+    setWorkingPolylineCount(bytes, 0);
   }
+  PolylineView view() { return PolylineView(std::span<uint8_t>(bytes)); }
+  ConstPolylineView view() const { return ConstPolylineView(std::span<const uint8_t>(bytes)); }
   std::span<const uint8_t> point(const Projected& p) {
-    writeF64(bytes.data() + kVertexOffset, p.x);
-    writeF64(bytes.data() + kVertexOffset + 8, p.y);
-    return {bytes.data(), kVertexOffset + 16};
+    view().setVertex2D(0, {p.x, p.y});
+    return std::span<const uint8_t>(bytes).first(polylineVertexOffset(1, kVertexStride2D));
   }
 };
 
@@ -271,17 +252,16 @@ bool stroke3D(Session& s, bool explode, const Working2D& w, const Projected& a, 
     drawLine(s, a.x, a.y, b.x, b.y);
     return true;
   }
-  std::array<uint8_t, kVertexOffset + 2 * 16> piece{};
-  std::memcpy(piece.data(), w.bytes.data(), kVertexOffset);
-  piece[8] &= static_cast<uint8_t>(~(kEntitySelected | kEntityMarked));
-  std::memset(piece.data() + 12, 0, 4);  // a line has no size
-  piece[17] = 0;
-  piece[18] &= 0x07;  // the pieces are lines, never hatches
-  piece[19] = 1;
-  writeF64(piece.data() + 20, a.x);
-  writeF64(piece.data() + 28, a.y);
-  writeF64(piece.data() + 36, b.x);
-  writeF64(piece.data() + 44, b.y);
+  std::array<uint8_t, polylineVertexOffset(2, kVertexStride2D)> piece{};
+  std::memcpy(piece.data(), w.bytes.data(), kPolylineVertexOffset);
+  const PolylineView v(piece);
+  v.setStatus(static_cast<uint8_t>(v.status() & ~(kEntitySelected | kEntityMarked)));
+  v.setSize(0);  // a line has no size
+  v.setSline(0);
+  v.setHatchPattern(0);  // the pieces are lines, never hatches
+  setWorkingPolylineCount(piece, 1);
+  v.setVertex2D(0, {a.x, a.y});
+  v.setVertex2D(1, {b.x, b.y});
   const EntityId id = allocateEntity(s.drawing, s.sv, piece);
   if (id == kNoEntity) return false;
   pushHead(s.drawing, id);
@@ -290,8 +270,8 @@ bool stroke3D(Session& s, bool explode, const Working2D& w, const Projected& a, 
 }
 
 Projected project3DVertex(const Session& s, std::span<const uint8_t> rec, int i) {
-  const uint8_t* p = rec.data() + kVertexOffset + 24 * static_cast<size_t>(i);
-  return project3D(s.render.view, readF64(p), readF64(p + 8), readF64(p + 16));
+  const Vertex3 v = ConstPolylineView(rec).vertex(i);
+  return project3D(s.render.view, v.x, v.y, v.z);
 }
 
 void draw3DSegments(Session& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
@@ -306,7 +286,7 @@ void draw3DSegments(Session& s, bool explode, const Working2D& w, std::span<cons
 // Triangles (P[k-2], P[k-1], P[k]). Faces (pattern 1, 30, 31) show the strip's outline without the inner
 // diagonals; other patterns show each triangle's outline, as hatching is not drawn.
 void draw3DStrip(Session& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
-  const int pattern = w.bytes[18] >> 3;
+  const int pattern = w.view().hatchPattern();
   const bool face = pattern == 1 || pattern >= 30;
   std::array<Projected, 3> p{project3DVertex(s, rec, 0), project3DVertex(s, rec, 1), Projected{}};
   for (int k = 2; k <= n; ++k) {
@@ -332,7 +312,7 @@ void draw3DStrip(Session& s, bool explode, const Working2D& w, std::span<const u
 void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth);
 
 void drawMember(Session& s, std::span<const uint8_t> rec, bool erase, int depth) {
-  if ((rec[8] >> 4) == kClassInsert) {
+  if (ConstEntityView(rec).isInsert()) {
     drawInsertAt(s, false, rec, erase, depth + 1);
     s.render.modes.forceVisible = s.sv.on(kSwBlockMembersVisible);
   } else {
@@ -396,7 +376,7 @@ void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId 
       continue;
     }
     inheritFromInsert(ins, copy);
-    if ((copy[8] >> 4) == kClassAtrdef) {
+    if (ConstEntityView(copy).is(EntityClass::Atrdef)) {
       drawAttribute(s, ins, copy, ++atrdefs, erase);
     } else {
       drawMember(s, copy, erase, depth);
@@ -405,7 +385,8 @@ void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId 
 }
 
 void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth) {
-  if (insert.size() < 60 || depth > kMaxInsertDepth) return;
+  // Shorter than its fixed fields (up to the first attribute position): nothing to place.
+  if (insert.size() < ConstInsertView::attributePositionOffset(0) || depth > kMaxInsertDepth) return;
   // The member copies reuse the scratch buffer, where a nested insert itself lies.
   std::array<uint8_t, kMaxInsertSize> own;
   const size_t size = std::min(insert.size(), own.size());
@@ -443,7 +424,7 @@ void drawEntity(Session& s, std::span<const uint8_t> record, bool erase) {
   if (record.size() < kEntityHeaderSize) return;
   if (!s.sv.on(kSwDrawingEnabled) && !s.render.modes.deviceOutput) return;
   if (s.render.modes.bulkRedraw && !s.render.modes.extentsOnly && !s.render.modes.deviceOutput) return;
-  const int cls = record[8] >> 4;
+  const int cls = ConstEntityView(record).classCode();
   if (s.render.view.viewType != 0 && cls != kClassPolyline3D) return;
   if (cls == kClassInsert) {
     drawInsert(s, false, record, erase);
@@ -514,16 +495,18 @@ struct PlainLineContext {
     }
     const int colour = e.colour() != 0 ? e.colour() : layerColour(layer);
     const RasterCanvas::PixelOp op = e.isSelected() && selectedShows ? selectedOp : ops[colour & 0xFF];
-    const uint8_t* v = rec.data() + kVertexOffset;
+    const ConstPolylineView p(rec);
+    const Point2 a = p.vertex2D(0), b = p.vertex2D(1);
     PixelSegment g;
-    if (!clipAndMap(window, readF64(v), readF64(v + 8), readF64(v + 16), readF64(v + 24), g)) return;
+    if (!clipAndMap(window, a.x, a.y, b.x, b.y, g)) return;
     extendEndPixel(g);
     batch.add(g.x1, g.y1, g.x2, g.y2, op);
   }
 };
 
 bool isPlainLine(std::span<const uint8_t> rec) {
-  return rec.size() >= 52 && (rec[8] >> 4) == kClassPolyline && rec[19] == 1;
+  const ConstPolylineView p(rec);
+  return rec.size() >= polylineVertexOffset(2, kVertexStride2D) && p.is(EntityClass::Polyline) && p.count() == 1;
 }
 
 PlainLineContext plainLineContext(const Session& s, RasterOp mode) {
@@ -568,9 +551,10 @@ bool addPlainLineExtents(Session& s, std::span<const uint8_t> record) {
   const int type = strokeLineType(record, kClassPolyline, layer);
   if (type == kLineTypeInvisible) return true;
   if (type != kLineTypeSolid) return false;  // a dash pattern may end in a gap
-  const uint8_t* v = record.data() + kVertexOffset;
-  s.render.extents.add(readF64(v), readF64(v + 8));
-  s.render.extents.add(readF64(v + 16), readF64(v + 24));
+  const ConstPolylineView p(record);
+  const Point2 a = p.vertex2D(0), b = p.vertex2D(1);
+  s.render.extents.add(a.x, a.y);
+  s.render.extents.add(b.x, b.y);
   return true;
 }
 
@@ -659,8 +643,8 @@ void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool 
 }
 
 void drawPolylineSegments(Session& s, std::span<const uint8_t> record) {
-  if (record.size() < kVertexOffset) return;
-  if (record[19] == 0) {
+  if (record.size() < kPolylineVertexOffset) return;
+  if (ConstPolylineView(record).count() == 0) {
     drawPoint(s, false, record);
     return;
   }
@@ -668,10 +652,11 @@ void drawPolylineSegments(Session& s, std::span<const uint8_t> record) {
 }
 
 void drawPoint(Session& s, bool explode, std::span<const uint8_t> record) {
-  if (fittingCount(record, 16) < 0) return;
+  if (fittingCount(record, kVertexStride2D) < 0) return;
   const ConstPolylineView p(record);
   const double size = p.size();
-  const double x = readF64(record.data() + kVertexOffset), y = readF64(record.data() + kVertexOffset + 8);
+  const Point2 at = p.vertex2D(0);
+  const double x = at.x, y = at.y;
   const uint8_t bits = p.pointStyle();
   if ((bits & 0x01) && !emit(s, explode, x, y, x, y)) return;
   if ((bits & 0x02) && !emitSquare(s, explode, x, y, devicePixel(s))) return;
@@ -719,28 +704,25 @@ std::span<const uint8_t> arcToPolyline(Session& s, std::span<const uint8_t> arc)
   double ux = st.x - c.x, uy = st.y - c.y;
   const int f = arcSegments(std::hypot(ux, uy), devicePixel(s), s.sv.i(kIntFixedArcSegments), sweep);
 
-  uint8_t* out = scratchBuffer(s).data();
-  std::memcpy(out, head.data(), head.size());
-  out[8] = kClassPolyline << 4;
-  std::memset(out + 12, 0, 6);  // size 0, the zero byte, sline 0
-  out[18] = tline;
-  out[19] = static_cast<uint8_t>(f);
-  uint8_t* v = out + kVertexOffset;
-  writeF64(v, st.x);
-  writeF64(v + 8, st.y);
+  const std::span<uint8_t> out = scratchBuffer(s).first(polylineVertexOffset(size_t(f) + 1, kVertexStride2D));
+  std::memcpy(out.data(), head.data(), head.size());
+  const PolylineView v(out);
+  v.setType(kClassPolyline << 4);
+  v.setSize(0);
+  v.clearUnused();
+  v.setSline(0);
+  v.setTline(tline);
+  setWorkingPolylineCount(out, f);
+  v.setVertex2D(0, st);
   const double cs = std::cos(sweep / f), sn = std::sin(sweep / f);
   for (int i = 1; i < f; ++i) {
     const double nx = ux * cs - uy * sn;
     uy = ux * sn + uy * cs;
     ux = nx;
-    v += 16;
-    writeF64(v, c.x + ux);
-    writeF64(v + 8, c.y + uy);
+    v.setVertex2D(i, {c.x + ux, c.y + uy});
   }
-  v += 16;
-  writeF64(v, en.x);
-  writeF64(v + 8, en.y);
-  return {out, kVertexOffset + 16 * static_cast<size_t>(f + 1)};
+  v.setVertex2D(f, en);
+  return out;
 }
 
 void drawMarker(Session& s, char kind, double x, double y) {
@@ -768,18 +750,19 @@ void emitSegment(Session& s, bool explode, double x1, double y1, double x2, doub
 }
 
 void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record) {
-  const int n = fittingCount(record, 24);
+  const int n = fittingCount(record, kVertexStride3D);
   if (n < 0) return;
   Working2D w(record);
-  if (record[19] == 0) {
+  if (ConstPolylineView(record).count() == 0) {
     const Projected p = project3DVertex(s, record, 0);
     if (p.visible) drawPoint(s, explode, w.point(p));
     return;
   }
   restartDash(s);
   const int override3D = s.sv.i(kInt3DOverride);
-  if (override3D & 0x01) w.bytes[18] = static_cast<uint8_t>((w.bytes[18] & 0x07) | (override3D & 0xF8));
-  if (n == 1 || w.bytes[18] < 8) {
+  const PolylineView wv = w.view();
+  if (override3D & 0x01) wv.setTline(static_cast<uint8_t>((wv.tline() & 0x07) | (override3D & 0xF8)));
+  if (n == 1 || wv.hatchPattern() == 0) {
     draw3DSegments(s, explode, w, record, n);
   } else {
     draw3DStrip(s, explode, w, record, n);

@@ -96,8 +96,8 @@ void textToVariables(SysVars& sv, ConstTextView t) {
 }
 
 void dimToVariables(SysVars& sv, ConstDimView d) {
-  // The eleven doubles lie in record order from offset 12.
-  for (int k = 0; k < 11; ++k) setBuffer(sv, k, d.f64(12 + 8 * static_cast<size_t>(k)));
+  const std::array<double, 11> values = d.values();
+  for (size_t k = 0; k < values.size(); ++k) setBuffer(sv, static_cast<int>(k), values[k]);
   sv.setI(kDimFlagsVar, d.flags());
 }
 

@@ -308,5 +308,53 @@ TEST_P(EntityBuild, SizeIgnoresTheBytesThatFollow) {
 INSTANTIATE_TEST_SUITE_P(EntityEveryClass, EntityBuild, testing::ValuesIn(kBuildCases),
                          [](const testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
 
+// The vertices a reader may use: the count byte, clipped to the vertices wholly inside the bytes.
+struct FittingCase {
+  const char* name;
+  bool is3D;
+  int vertices;     // built with this many
+  long sizeChange;  // then cut short (negative) or followed by extra bytes
+  int expected;
+};
+
+const FittingCase kFittingCases[] = {
+    {"WholeLine", false, 2, 0, 1},
+    {"WholePline", false, 5, 0, 4},
+    {"CutInsideThirdVertex", false, 5, -(16 + 8), 2},
+    {"CutAfterThirdVertex", false, 5, -16, 3},
+    {"OnlyVertexZero", false, 3, -32, 0},
+    {"ShortOfVertexZero", false, 3, -33, -1},
+    {"BytesAfterTheVertices", false, 2, 40, 1},
+    {"Whole3D", true, 3, 0, 2},
+    {"Cut3DInsideLastZ", true, 3, -1, 1},
+    {"ShortOf3DVertexZero", true, 1, -1, -1},
+};
+
+class Fitting : public testing::TestWithParam<FittingCase> {};
+
+TEST_P(Fitting, CountsTheVerticesTheBytesHold) {
+  const FittingCase& c = GetParam();
+  std::vector<uint8_t> rec = c.is3D ? makeEntity(Polyline3DFields{kHead, 0, 0, 0, vertices3(c.vertices)})
+                                    : makeEntity(PolylineFields{kHead, 0, 0, 0, squareVertices(c.vertices)});
+  rec.resize(static_cast<size_t>(static_cast<long>(rec.size()) + c.sizeChange));
+  const ConstPolylineView p(rec);
+  EXPECT_EQ(p.fittingCount(), c.expected);
+  EXPECT_EQ(fittingCount(rec, c.is3D ? kVertexStride3D : kVertexStride2D), c.expected);
+  // The last vertex counted lies inside the bytes and reads as built.
+  if (c.expected >= 0) {
+    EXPECT_LE(polylineVertexOffset(size_t(c.expected) + 1, p.vertexStride()), rec.size());
+    EXPECT_EQ(p.vertex(c.expected).y, -c.expected * 0.25);
+  }
+}
+
+TEST(Fitting, HeaderOnlyHoldsNoVertex) {
+  const std::vector<uint8_t> head(kEntityHeaderSize, 0);
+  EXPECT_EQ(fittingCount(head, kVertexStride2D), -1);
+  EXPECT_EQ(fittingCount({}, kVertexStride3D), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PolylineBytes, Fitting, testing::ValuesIn(kFittingCases),
+                         [](const testing::TestParamInfo<FittingCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace vk
