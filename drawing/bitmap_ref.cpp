@@ -18,12 +18,6 @@ constexpr size_t kReadBlock = 8192;
 constexpr size_t kPackedRowLimit = 8192;
 constexpr int16_t kMaxPixelIndex = 32767;
 
-uint16_t word(std::span<const uint8_t> b, size_t off) {
-  if (off + 2 > b.size()) return 0;
-  return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));
-}
-uint8_t byteAt(std::span<const uint8_t> b, size_t off) { return off < b.size() ? b[off] : 0; }
-
 std::span<const uint8_t> asBytes(std::string_view s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
@@ -37,56 +31,16 @@ std::string upperExtension(std::string_view name) {
   return {};
 }
 
-// The file read forwards in fixed blocks, one byte at a time; -1 at the end or on a read error.
-class BlockReader {
- public:
-  BlockReader(ByteFile& f, uint32_t offset) : f_(f), offset_(offset) { f_.seek(offset); }
-  int get() {
-    if (at_ == block_.size()) {
-      if (end_ || f_.read(kReadBlock, block_) != kIoOk || block_.empty()) {
-        end_ = true;
-        block_.clear();
-        at_ = 0;
-        return -1;
-      }
-      end_ = block_.size() < kReadBlock;
-      at_ = 0;
-    }
-    ++offset_;
-    return static_cast<uint8_t>(block_[at_++]);
-  }
-  uint32_t offset() const { return offset_; }
-
- private:
-  ByteFile& f_;
-  std::string block_;
-  size_t at_ = 0;
-  uint32_t offset_;
-  bool end_ = false;
-};
-
-// Entry r + 1 is where row r ends: each row is bytes-per-line decoded bytes. A file that ends early
-// gives its remaining rows no bytes.
+// Feeds the packed rows to the indexer in fixed blocks until it has every row, the file ends or a
+// read fails; the rows not reached end there.
 std::vector<uint32_t> buildRowIndex(ByteFile& f, const PcxHeader& h, int rows) {
-  std::vector<uint32_t> index(static_cast<size_t>(rows) + 1, 0);
-  BlockReader in(f, kPcxHeaderSize);
-  index[0] = kPcxHeaderSize;
-  const bool runLength = h.encoding == 1;
-  for (int r = 0; r < rows; ++r) {
-    uint32_t decoded = 0;
-    while (decoded < h.bytesPerLine) {
-      const int b = in.get();
-      if (b < 0) break;
-      if (runLength && b >= 192) {
-        if (in.get() < 0) break;
-        decoded += static_cast<uint32_t>(b & 0x3F);
-      } else {
-        ++decoded;
-      }
-    }
-    index[static_cast<size_t>(r) + 1] = in.offset();
+  PcxRowIndexer indexer(h, rows);
+  std::string block;
+  f.seek(kPcxHeaderSize);
+  while (f.read(kReadBlock, block) == kIoOk && !block.empty()) {
+    if (!indexer.feed(asBytes(block)) || block.size() < kReadBlock) break;
   }
-  return index;
+  return indexer.finish();
 }
 
 struct CutOut {
@@ -97,23 +51,6 @@ struct CutOut {
   Point2 topLeft;
   double pixelX = 1, pixelY = 1;
 };
-
-// The header of the cut-out file: the source's with the encoding, origin and size of the rectangle.
-std::string cutOutHeader(std::string header, const CutOut& c) {
-  header.resize(kPcxHeaderSize, '\0');
-  auto put16 = [&](size_t off, int v) {
-    header[off] = static_cast<char>(v & 0xFF);
-    header[off + 1] = static_cast<char>((v >> 8) & 0xFF);
-  };
-  const int bytesPerLine = c.b1 - c.b0 + 1;
-  header[2] = 1;
-  put16(4, 0);
-  put16(6, 0);
-  put16(66, bytesPerLine);
-  put16(8, 8 * bytesPerLine - 1);
-  put16(10, c.r1 - c.r0);
-  return header;
-}
 
 bool pixelSet(const std::vector<uint8_t>& row, int i) {
   return ((row[static_cast<size_t>(i) / 8] >> (7 - i % 8)) & 1) != 0;
@@ -173,7 +110,7 @@ void cutOutPcx(Session& s, const CutOut& c, const std::string& source, std::stri
     if (fileName.empty()) return;
     const std::string target = hostPath(resolvePath(s.shell.home, ".PCX", fileName));
     clearFileAttributes(target);
-    if (out.create(target) != kIoOk || out.write(cutOutHeader(header, c)) != kIoOk) return;
+    if (out.create(target) != kIoOk || out.write(pcxCutOutHeader(header, c.b1 - c.b0 + 1, c.r1 - c.r0 + 1)) != kIoOk) return;
   } else {
     beginOperation(s);
     s.toolkit.setDrawingCursorVisible(false);
@@ -191,30 +128,11 @@ void cutOutPcx(Session& s, const CutOut& c, const std::string& source, std::stri
 
 }  // namespace
 
-PcxHeader parsePcxHeader(std::span<const uint8_t> b) {
-  PcxHeader h;
-  h.manufacturer = byteAt(b, 0);
-  h.encoding = byteAt(b, 2);
-  h.bitsPerPixel = byteAt(b, 3);
-  h.xmin = word(b, 4);
-  h.ymin = word(b, 6);
-  h.xmax = word(b, 8);
-  h.ymax = word(b, 10);
-  h.planes = byteAt(b, 65);
-  h.bytesPerLine = word(b, 66);
-  h.paletteInfo = word(b, 68);
-  return h;
-}
-
 OpenedBitmap describePcx(const PcxHeader& h) {
   OpenedBitmap b;
-  const int perByte = h.bitsPerPixel == 1 ? 8 : h.bitsPerPixel == 2 ? 4 : h.bitsPerPixel == 4 ? 2 : 1;
-  const int width = h.bitsPerPixel == 1 || h.bitsPerPixel == 2 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8
-                        ? h.bytesPerLine * perByte - 1
-                        : -1;
   // Both sizes are 16-bit fields of the record: wider images keep their first 32768 columns.
-  b.widthMinus1 = static_cast<int16_t>(std::clamp(width, -1, int{kMaxPixelIndex}));
-  b.heightMinus1 = static_cast<int16_t>(std::clamp(int{h.ymax} - int{h.ymin}, -1, int{kMaxPixelIndex}));
+  b.widthMinus1 = static_cast<int16_t>(std::clamp(pcxPixelWidth(h) - 1, -1, int{kMaxPixelIndex}));
+  b.heightMinus1 = static_cast<int16_t>(std::clamp(pcxPixelHeight(h) - 1, -1, int{kMaxPixelIndex}));
   b.modeLow = static_cast<uint8_t>((h.encoding == 1 ? kImageRunLength : 0) |
                                    (h.bitsPerPixel != 1 ? kImageManyBits : 0) |
                                    (h.planes != 1 ? kImageManyPlanes : 0) | (h.paletteInfo == 2 ? kImageGrey : 0));
@@ -232,39 +150,11 @@ OpenedBitmap openBitmap(const std::string& scriptPath) {
   f.read(kPcxHeaderSize, header);
   const PcxHeader h = parsePcxHeader(asBytes(header));
   OpenedBitmap b = describePcx(h);
-  if (h.manufacturer == 10 && h.encoding < 2 && b.widthMinus1 >= 0 && b.heightMinus1 >= 0) {
+  if (pcxRowsReadable(h)) {
     b.rowIndex = buildRowIndex(f, h, b.heightMinus1 + 1);
     b.hasRowIndex = true;
   }
   return b;
-}
-
-void decodePcxRow(std::span<const uint8_t> packed, bool runLength, std::span<uint8_t> out) {
-  std::fill(out.begin(), out.end(), uint8_t{0});
-  size_t o = 0;
-  for (size_t i = 0; i < packed.size() && o < out.size();) {
-    const uint8_t b = packed[i++];
-    if (runLength && b >= 192) {
-      if (i >= packed.size()) break;
-      const uint8_t v = packed[i++];
-      for (int k = 0; k < (b & 0x3F) && o < out.size(); ++k) out[o++] = v;
-    } else {
-      out[o++] = b;
-    }
-  }
-}
-
-std::string encodePcxRow(std::span<const uint8_t> bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size();) {
-    size_t j = i + 1;
-    while (j < bytes.size() && j - i < 63 && bytes[j] == bytes[i]) ++j;
-    const size_t run = j - i;
-    if (run >= 2 || bytes[i] >= 192) out += static_cast<char>(192 + run);
-    out += static_cast<char>(bytes[i]);
-    i = j;
-  }
-  return out;
 }
 
 void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName) {
