@@ -7,35 +7,10 @@
 
 #include "support/files.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/formats/pcx_fixture.h"
 
 namespace vk::test {
 namespace {
-
-struct PcxLayout {
-  uint8_t manufacturer = 10, encoding = 1, bitsPerPixel = 1, planes = 1;
-  uint16_t ymin = 0, ymax = 0, bytesPerLine = 2, paletteInfo = 1;
-};
-
-// A PCX file: the 128-byte header, then the packed rows as given.
-std::string pcxFile(const PcxLayout& p, const std::vector<std::vector<uint8_t>>& rows) {
-  std::string h(kPcxHeaderSize, '\0');
-  auto put16 = [&](size_t off, int v) {
-    h[off] = static_cast<char>(v & 0xFF);
-    h[off + 1] = static_cast<char>(v >> 8);
-  };
-  h[0] = static_cast<char>(p.manufacturer);
-  h[1] = 5;
-  h[2] = static_cast<char>(p.encoding);
-  h[3] = static_cast<char>(p.bitsPerPixel);
-  put16(6, p.ymin);
-  put16(8, p.bytesPerLine * 8 - 1);
-  put16(10, p.ymax);
-  h[65] = static_cast<char>(p.planes);
-  put16(66, p.bytesPerLine);
-  put16(68, p.paletteInfo);
-  for (const auto& r : rows) h.append(r.begin(), r.end());
-  return h;
-}
 
 std::vector<uint8_t> asVector(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -77,23 +52,6 @@ TEST(BitmapRefHeaderBytes, ShortHeaderReadsZeros) {
   EXPECT_EQ(h.encoding, 1);
   EXPECT_EQ(h.bytesPerLine, 0);
   EXPECT_EQ(describePcx(h).widthMinus1, -1);
-}
-
-TEST(BitmapRefRows, RunLengthCodingOfRows) {
-  const std::vector<uint8_t> hundred(100, 0x42);
-  EXPECT_EQ(asVector(encodePcxRow(hundred)), (std::vector<uint8_t>{0xFF, 0x42, 0xE5, 0x42}));
-  const std::vector<uint8_t> mixed{0x12, 0xC5, 0x07, 0x07, 0xFF};
-  const std::string packed = encodePcxRow(mixed);
-  EXPECT_EQ(asVector(packed), (std::vector<uint8_t>{0x12, 0xC1, 0xC5, 0xC2, 0x07, 0xC1, 0xFF}));
-  std::vector<uint8_t> back(6, 0xEE);
-  decodePcxRow(asVector(packed), true, back);
-  EXPECT_EQ(back, (std::vector<uint8_t>{0x12, 0xC5, 0x07, 0x07, 0xFF, 0x00}));
-  // Without run-length coding every byte stands for itself; a run past the end is cut.
-  std::vector<uint8_t> plain(2);
-  decodePcxRow(std::vector<uint8_t>{0xC5, 0x01, 0x02}, false, plain);
-  EXPECT_EQ(plain, (std::vector<uint8_t>{0xC5, 0x01}));
-  decodePcxRow(std::vector<uint8_t>{0xC5, 0x01}, true, plain);
-  EXPECT_EQ(plain, (std::vector<uint8_t>{0x01, 0x01}));
 }
 
 class BitmapRefTest : public DrawingStoreFixture {
