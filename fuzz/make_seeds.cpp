@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/bitmap_ref.h"
+#include "formats/pcx.h"
 #include "drawing/entity.h"
 #include "files/vkd.h"
 #include "files/vkd_internal.h"
