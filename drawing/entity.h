@@ -71,6 +71,12 @@ struct Vertex3 {
   double x = 0, y = 0, z = 0;
 };
 
+// Where a point's or a vertex's coordinates lie from its own offset, a double each; only the 3D
+// polyline family's vertices have a z.
+constexpr size_t kCoordX = 0;
+constexpr size_t kCoordY = 8;
+constexpr size_t kCoordZ = 16;
+
 // The length of the record at the start of bytes, from its own bytes: 0 when the class code is unknown,
 // or when the bytes end before the header, a length byte or the record's last byte.
 size_t EntitySize(std::span<const uint8_t> bytes);
@@ -104,7 +110,7 @@ class BasicEntityView {
   uint32_t u32(size_t off) const { return static_cast<uint32_t>(bits(off, 4)); }
   float f32(size_t off) const { return std::bit_cast<float>(u32(off)); }
   double f64(size_t off) const { return std::bit_cast<double>(bits(off, 8)); }
-  Point2 point(size_t off) const { return {f64(off), f64(off + 8)}; }
+  Point2 point(size_t off) const { return {f64(off + kCoordX), f64(off + kCoordY)}; }
   // The Pstring at off: its length byte, then the text, clipped at the end of the span.
   std::string_view pstring(size_t off) const {
     if (off >= bytes_.size()) return {};
@@ -120,8 +126,8 @@ class BasicEntityView {
   void setF32(size_t off, float v) const requires Mutable { setBits(off, std::bit_cast<uint32_t>(v), 4); }
   void setF64(size_t off, double v) const requires Mutable { setBits(off, std::bit_cast<uint64_t>(v), 8); }
   void setPoint(size_t off, Point2 p) const requires Mutable {
-    setF64(off, p.x);
-    setF64(off + 8, p.y);
+    setF64(off + kCoordX, p.x);
+    setF64(off + kCoordY, p.y);
   }
 
   uint32_t next() const { return u32(0); }
@@ -233,7 +239,7 @@ class BasicPolylineView : public BasicEntityView<M> {
   // Vertex i (0-based); z is 0 in the 2D family.
   Vertex3 vertex(int i) const {
     const size_t off = vertexOffset(i);
-    return {this->f64(off), this->f64(off + 8), is3D() ? this->f64(off + 16) : 0.0};
+    return {this->f64(off + kCoordX), this->f64(off + kCoordY), is3D() ? this->f64(off + kCoordZ) : 0.0};
   }
   PolylineKind kind() const {
     if (count() == 0) return PolylineKind::Point;
@@ -256,9 +262,9 @@ class BasicPolylineView : public BasicEntityView<M> {
   void setVertex(int i, Vertex3 v) const requires M {
     if (i < 0) return;
     const size_t off = vertexOffset(i);
-    this->setF64(off, v.x);
-    this->setF64(off + 8, v.y);
-    if (is3D()) this->setF64(off + 16, v.z);
+    this->setF64(off + kCoordX, v.x);
+    this->setF64(off + kCoordY, v.y);
+    if (is3D()) this->setF64(off + kCoordZ, v.z);
   }
 
  private:
