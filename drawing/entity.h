@@ -331,6 +331,8 @@ class BasicTextView : public BasicEntityView<M> {
   VK_ENTITY_VIEW_CONSTRUCTORS(BasicTextView)
 
   static constexpr size_t kAlignmentPointOffset = 12;
+  // The text is the record's last field.
+  static constexpr size_t kTextOffset = 56;
 
   Point2 alignmentPoint() const { return this->point(kAlignmentPointOffset); }
   double height() const { return this->f64(28); }
@@ -340,7 +342,7 @@ class BasicTextView : public BasicEntityView<M> {
   int hAlign() const { return flags() & 0x03; }
   int vAlign() const { return (flags() >> 2) & 0x03; }
   int font() const { return flags() >> 4; }
-  std::string_view text() const { return this->pstring(56); }
+  std::string_view text() const { return this->pstring(kTextOffset); }
 
   void setAlignmentPoint(Point2 p) const requires M { this->setPoint(kAlignmentPointOffset, p); }
   void setHeight(double v) const requires M { this->setF64(28, v); }
@@ -371,7 +373,10 @@ class BasicAtrdefView : public BasicTextView<M> {
  public:
   using BasicTextView<M>::BasicTextView;
 
-  std::string_view tag() const { return this->pstring(56); }
+  // The tag lies where a text's text does; the other strings and the flags follow it.
+  static constexpr size_t kTagOffset = BasicTextView<M>::kTextOffset;
+
+  std::string_view tag() const { return this->pstring(kTagOffset); }
   std::string_view defaultValue() const { return this->pstring(defaultOffset()); }
   std::string_view prompt() const { return this->pstring(promptOffset()); }
   uint16_t attributeFlags() const { return this->u16(flagsOffset()); }
@@ -385,7 +390,7 @@ class BasicAtrdefView : public BasicTextView<M> {
 
  private:
   size_t after(size_t off) const { return off + 1 + this->u8(off); }
-  size_t defaultOffset() const { return after(56); }
+  size_t defaultOffset() const { return after(kTagOffset); }
   size_t promptOffset() const { return after(defaultOffset()); }
   size_t flagsOffset() const { return after(promptOffset()); }
 };
@@ -418,6 +423,8 @@ class BasicDimView : public BasicEntityView<M> {
   static constexpr std::array<size_t, 5> kPointOffsets{12, 28, 44, 60, 76};
   // The five points' coordinates and the measured value, in record order: the eleven numbers that
   // creation takes and the script reads back.
+  // The user text is the record's last field.
+  static constexpr size_t kTextOffset = 104;
   std::array<double, 11> values() const {
     std::array<double, 11> v{};
     for (size_t k = 0; k < v.size(); ++k) v[k] = this->f64(12 + 8 * k);
@@ -433,7 +440,7 @@ class BasicDimView : public BasicEntityView<M> {
   uint8_t flags() const { return this->u8(103); }
   int kind() const { return (flags() >> 2) & 0x03; }
   bool isContinuous() const { return (flags() & kDimContinuous) == kDimContinuous; }
-  std::string_view text() const { return this->pstring(104); }
+  std::string_view text() const { return this->pstring(kTextOffset); }
 
   void setDefinitionPoint1(Point2 p) const requires M { this->setPoint(12, p); }
   void setDimLineEnd1(Point2 p) const requires M { this->setPoint(28, p); }
