@@ -40,6 +40,15 @@ size_t sizeByRule(Bytes b) {
 
 std::string num(size_t n) { return std::to_string(n); }
 
+// Where a reference's file name lies: the last field of either class; 0 for any other class.
+size_t fileNameOffset(Bytes b) {
+  if (b.size() < kEntityHeaderSize) return 0;
+  const ConstEntityView v(b);
+  if (v.is(EntityClass::Vkdref)) return ConstVkdrefView::kFileNameOffset;
+  if (v.is(EntityClass::Bmref)) return ConstBmrefView::kFileNameOffset;
+  return 0;
+}
+
 // The limits beyond the size rule that readers of a record rely on.
 std::string checkClassLimits(Bytes b) {
   const ConstEntityView v(b);
@@ -276,6 +285,20 @@ std::vector<uint8_t> withFileName(std::span<const uint8_t> record, std::string_v
   if (v.is(EntityClass::Vkdref)) return withTrailingPstring(record, ConstVkdrefView::kFileNameOffset, name);
   if (v.is(EntityClass::Bmref)) return withTrailingPstring(record, ConstBmrefView::kFileNameOffset, name);
   return {};
+}
+
+std::optional<std::string_view> referenceFileName(std::span<const uint8_t> rec) {
+  const size_t at = fileNameOffset(rec);
+  if (at == 0 || at >= rec.size() || at + 1 + rec[at] > rec.size()) return std::nullopt;
+  return ConstEntityView(rec).pstring(at);
+}
+
+size_t renameReferenceInPlace(std::span<uint8_t> buffer, std::string_view name) {
+  const size_t at = fileNameOffset(buffer);
+  if (at == 0 || !fitsPstring(name) || at + 1 + name.size() > buffer.size()) return 0;
+  buffer[at] = static_cast<uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at + 1));
+  return at + 1 + name.size();
 }
 
 std::vector<uint8_t> withAtrdefStrings(std::span<const uint8_t> record, const AtrdefStrings& s) {

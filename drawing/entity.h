@@ -5,7 +5,8 @@
 //
 // Views do not check the class: callers test classCode() first and then use the view of that class.
 // Fields that decide a record's length (vertex count, string lengths, attribute count) have no in-place
-// setters; a record of another length is built anew (buildEntity, or the with... functions below).
+// setters; a record of another length is built anew (buildEntity, or the with... functions below), or, for
+// a reference held in a buffer with room to spare, renamed there (renameReferenceInPlace).
 #pragma once
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -630,6 +632,14 @@ using VkdrefView = BasicVkdrefView<true>;
 using ConstVkdrefView = BasicVkdrefView<false>;
 using BmrefView = BasicBmrefView<true>;
 using ConstBmrefView = BasicBmrefView<false>;
+
+// The file name of the drawing or bitmap reference rec; nullopt for another class, or when the name's
+// length byte or text runs past rec.
+std::optional<std::string_view> referenceFileName(std::span<const uint8_t> rec);
+// Makes name the file name of the drawing or bitmap reference at the start of buffer, the record growing or
+// shrinking into the buffer's spare bytes; returns the record's new size. Returns 0 and leaves the buffer
+// as it was for another class, or when name is over 255 bytes or the record would not fit in the buffer.
+size_t renameReferenceInPlace(std::span<uint8_t> buffer, std::string_view name);
 
 // The fields a builder writes. The next link and the block and image links start as 0; status bits other
 // than selected, marked and erased are dropped.
