@@ -18,20 +18,31 @@ size_t skipPstrings(Bytes b, size_t off, int k) {
   return off;
 }
 
+// A polyline's length by its vertex count, or the bytes needed to read that count.
+size_t polylineSize(Bytes b, size_t stride) {
+  if (b.size() < kPolylineVertexOffset) return kPolylineVertexOffset;
+  return polylineVertexOffset(ConstPolylineView(b).vertexCount(), stride);
+}
+
 // The record length the size rule gives, which may exceed the bytes present (then at least what is
 // needed to learn the length); 0 for an unknown class.
 size_t sizeByRule(Bytes b) {
   if (b.size() < kEntityHeaderSize) return kEntityHeaderSize;
   const ConstEntityView v(b);
   switch (static_cast<EntityClass>(v.classCode())) {
-    case EntityClass::Polyline: return b.size() < 20 ? 20 : 36 + 16 * size_t{v.u8(19)};
+    case EntityClass::Polyline: return polylineSize(b, kVertexStride2D);
     case EntityClass::Arc: return kArcSize;
     case EntityClass::Text: return skipPstrings(b, ConstTextView::kTextOffset, 1);
     case EntityClass::Dim: return skipPstrings(b, ConstDimView::kTextOffset, 1);
     case EntityClass::Atrdef: return skipPstrings(b, ConstAtrdefView::kTagOffset, 3) + 2;
-    case EntityClass::Polyline3D: return b.size() < 20 ? 20 : 44 + 24 * size_t{v.u8(19)};
-    case EntityClass::Insert:
-      return b.size() < 44 ? 44 : skipPstrings(b, 60 + 16 * size_t{v.u8(43)}, v.u8(43));
+    case EntityClass::Polyline3D: return polylineSize(b, kVertexStride3D);
+    case EntityClass::Insert: {
+      // The attribute count lies just before the insertion point.
+      const ConstInsertView ins(v);
+      if (b.size() < ConstInsertView::kInsertionPointOffset) return ConstInsertView::kInsertionPointOffset;
+      const int n = ins.attributeCount();
+      return skipPstrings(b, ConstInsertView::attributePositionOffset(size_t(n)), n);
+    }
     case EntityClass::Vkdref: return skipPstrings(b, ConstVkdrefView::kFileNameOffset, 1);
     case EntityClass::Bmref: return skipPstrings(b, ConstBmrefView::kFileNameOffset, 1);
   }
@@ -106,7 +117,7 @@ size_t buildPolyline(std::vector<uint8_t>& out, EntityClass c, const EntityHeade
   const bool is3D = c == EntityClass::Polyline3D;
   const size_t most = is3D ? kMaxPolyline3DVertices : kMaxPolylineVertices;
   if (vertices.empty() || vertices.size() > most) return 0;
-  const size_t n = 20 + (is3D ? 24 : 16) * vertices.size();
+  const size_t n = polylineVertexOffset(vertices.size(), is3D ? kVertexStride3D : kVertexStride2D);
   const PolylineView v(appendRecord(out, n, c, h));
   v.setSize(size);
   v.setSline(sline);
@@ -229,7 +240,7 @@ size_t buildEntity(std::vector<uint8_t>& out, const InsertFields& f) {
   }
   if (block >= kInsertValueBlockLimit) return 0;
   const size_t count = f.attributes.size();
-  const size_t n = 60 + 16 * count + block;
+  const size_t n = InsertView::attributePositionOffset(count) + block;
   const InsertView v(appendRecord(out, n, EntityClass::Insert, f.head));
   v.setXScale(f.xScale);
   v.setYScale(f.yScale);
@@ -237,7 +248,7 @@ size_t buildEntity(std::vector<uint8_t>& out, const InsertFields& f) {
   v.setDisplayOptions(f.displayOptions);
   v.set8(43, static_cast<uint8_t>(count));
   v.setInsertionPoint(f.insertionPoint);
-  size_t off = 60 + 16 * count;
+  size_t off = InsertView::attributePositionOffset(count);
   for (size_t i = 0; i < count; ++i) {
     v.setAttributePosition(static_cast<int>(i), f.attributes[i].position);
     off = putPstring(v, off, f.attributes[i].value);
