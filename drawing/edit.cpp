@@ -60,14 +60,15 @@ class Coords {
   size_t n_ = 0;
 };
 
-void addPoint(Coords& c, size_t off) { c.push_back({off, off + 8}); }
+void addPoint(Coords& c, size_t off) { c.push_back({off + kCoordX, off + kCoordY}); }
 
 void addVertices(Coords& c, std::span<const uint8_t> rec, bool is3D, int plane) {
   const size_t stride = is3D ? kVertexStride3D : kVertexStride2D;
   if (is3D && plane >= kPlaneNone) return;
   // The two coordinates of the working plane: x/y, x/z or y/z.
-  constexpr std::array<Coord, 3> kPlaneOffsets{Coord{0, 8}, Coord{0, 16}, Coord{8, 16}};
-  const Coord o = is3D ? kPlaneOffsets[static_cast<size_t>(std::max(plane, 0))] : Coord{0, 8};
+  constexpr std::array<Coord, 3> kPlaneOffsets{
+      Coord{kCoordX, kCoordY}, Coord{kCoordX, kCoordZ}, Coord{kCoordY, kCoordZ}};
+  const Coord o = is3D ? kPlaneOffsets[static_cast<size_t>(std::max(plane, 0))] : Coord{kCoordX, kCoordY};
   const int n = fittingCount(rec, stride);
   for (int i = 0; i <= n; ++i) {
     const size_t v = polylineVertexOffset(static_cast<size_t>(i), stride);

@@ -18,27 +18,47 @@ size_t skipPstrings(Bytes b, size_t off, int k) {
   return off;
 }
 
+// A polyline's length by its vertex count, or the bytes needed to read that count.
+size_t polylineSize(Bytes b, size_t stride) {
+  if (b.size() < kPolylineVertexOffset) return kPolylineVertexOffset;
+  return polylineVertexOffset(ConstPolylineView(b).vertexCount(), stride);
+}
+
 // The record length the size rule gives, which may exceed the bytes present (then at least what is
 // needed to learn the length); 0 for an unknown class.
 size_t sizeByRule(Bytes b) {
   if (b.size() < kEntityHeaderSize) return kEntityHeaderSize;
   const ConstEntityView v(b);
   switch (static_cast<EntityClass>(v.classCode())) {
-    case EntityClass::Polyline: return b.size() < 20 ? 20 : 36 + 16 * size_t{v.u8(19)};
+    case EntityClass::Polyline: return polylineSize(b, kVertexStride2D);
     case EntityClass::Arc: return kArcSize;
-    case EntityClass::Text: return skipPstrings(b, 56, 1);
-    case EntityClass::Dim: return skipPstrings(b, 104, 1);
-    case EntityClass::Atrdef: return skipPstrings(b, 56, 3) + 2;
-    case EntityClass::Polyline3D: return b.size() < 20 ? 20 : 44 + 24 * size_t{v.u8(19)};
-    case EntityClass::Insert:
-      return b.size() < 44 ? 44 : skipPstrings(b, 60 + 16 * size_t{v.u8(43)}, v.u8(43));
-    case EntityClass::Vkdref: return skipPstrings(b, 52, 1);
-    case EntityClass::Bmref: return skipPstrings(b, 56, 1);
+    case EntityClass::Text: return skipPstrings(b, ConstTextView::kTextOffset, 1);
+    case EntityClass::Dim: return skipPstrings(b, ConstDimView::kTextOffset, 1);
+    case EntityClass::Atrdef: return skipPstrings(b, ConstAtrdefView::kTagOffset, 3) + 2;
+    case EntityClass::Polyline3D: return polylineSize(b, kVertexStride3D);
+    case EntityClass::Insert: {
+      // The attribute count lies just before the insertion point.
+      const ConstInsertView ins(v);
+      if (b.size() < ConstInsertView::kInsertionPointOffset) return ConstInsertView::kInsertionPointOffset;
+      const int n = ins.attributeCount();
+      return skipPstrings(b, ConstInsertView::attributePositionOffset(size_t(n)), n);
+    }
+    case EntityClass::Vkdref: return skipPstrings(b, ConstVkdrefView::kFileNameOffset, 1);
+    case EntityClass::Bmref: return skipPstrings(b, ConstBmrefView::kFileNameOffset, 1);
   }
   return 0;
 }
 
 std::string num(size_t n) { return std::to_string(n); }
+
+// Where a reference's file name lies: the last field of either class; 0 for any other class.
+size_t fileNameOffset(Bytes b) {
+  if (b.size() < kEntityHeaderSize) return 0;
+  const ConstEntityView v(b);
+  if (v.is(EntityClass::Vkdref)) return ConstVkdrefView::kFileNameOffset;
+  if (v.is(EntityClass::Bmref)) return ConstBmrefView::kFileNameOffset;
+  return 0;
+}
 
 // The limits beyond the size rule that readers of a record rely on.
 std::string checkClassLimits(Bytes b) {
@@ -97,7 +117,7 @@ size_t buildPolyline(std::vector<uint8_t>& out, EntityClass c, const EntityHeade
   const bool is3D = c == EntityClass::Polyline3D;
   const size_t most = is3D ? kMaxPolyline3DVertices : kMaxPolylineVertices;
   if (vertices.empty() || vertices.size() > most) return 0;
-  const size_t n = 20 + (is3D ? 24 : 16) * vertices.size();
+  const size_t n = polylineVertexOffset(vertices.size(), is3D ? kVertexStride3D : kVertexStride2D);
   const PolylineView v(appendRecord(out, n, c, h));
   v.setSize(size);
   v.setSline(sline);
@@ -107,7 +127,7 @@ size_t buildPolyline(std::vector<uint8_t>& out, EntityClass c, const EntityHeade
   return n;
 }
 
-// Shared by text and attribute definition: the geometry before offset 56.
+// Shared by text and attribute definition: the geometry before the strings.
 template <class F>
 void putTextGeometry(const TextView& v, const F& f) {
   v.setAlignmentPoint(f.alignmentPoint);
@@ -176,19 +196,20 @@ size_t buildEntity(std::vector<uint8_t>& out, const ArcFields& f) {
 
 size_t buildEntity(std::vector<uint8_t>& out, const TextFields& f) {
   if (!fitsPstring(f.text)) return 0;
-  const size_t n = 57 + f.text.size();
+  const size_t n = TextView::kTextOffset + 1 + f.text.size();
   const TextView v(appendRecord(out, n, EntityClass::Text, f.head));
   putTextGeometry(v, f);
-  putPstring(v, 56, f.text);
+  putPstring(v, TextView::kTextOffset, f.text);
   return n;
 }
 
 size_t buildEntity(std::vector<uint8_t>& out, const AtrdefFields& f) {
   if (!atrdefStringsFit(f.tag, f.defaultValue, f.prompt)) return 0;
-  const size_t n = 61 + f.tag.size() + f.defaultValue.size() + f.prompt.size();
+  // Three length bytes and the two flag bytes after the strings.
+  const size_t n = AtrdefView::kTagOffset + 5 + f.tag.size() + f.defaultValue.size() + f.prompt.size();
   const AtrdefView v(appendRecord(out, n, EntityClass::Atrdef, f.head));
   putTextGeometry(v, f);
-  size_t off = putPstring(v, 56, f.tag);
+  size_t off = putPstring(v, AtrdefView::kTagOffset, f.tag);
   off = putPstring(v, off, f.defaultValue);
   putPstring(v, off, f.prompt);
   v.setAttributeFlags(f.attributeFlags);
@@ -197,7 +218,7 @@ size_t buildEntity(std::vector<uint8_t>& out, const AtrdefFields& f) {
 
 size_t buildEntity(std::vector<uint8_t>& out, const DimFields& f) {
   if (!fitsPstring(f.text)) return 0;
-  const size_t n = 105 + f.text.size();
+  const size_t n = DimView::kTextOffset + 1 + f.text.size();
   const DimView v(appendRecord(out, n, EntityClass::Dim, f.head));
   v.setDefinitionPoint1(f.definitionPoint1);
   v.setDimLineEnd1(f.dimLineEnd1);
@@ -206,7 +227,7 @@ size_t buildEntity(std::vector<uint8_t>& out, const DimFields& f) {
   v.setTextPosition(f.textPosition);
   v.setMeasuredValue(f.measuredValue);
   v.setFlags(f.flags);
-  putPstring(v, 104, f.text);
+  putPstring(v, DimView::kTextOffset, f.text);
   return n;
 }
 
@@ -219,7 +240,7 @@ size_t buildEntity(std::vector<uint8_t>& out, const InsertFields& f) {
   }
   if (block >= kInsertValueBlockLimit) return 0;
   const size_t count = f.attributes.size();
-  const size_t n = 60 + 16 * count + block;
+  const size_t n = InsertView::attributePositionOffset(count) + block;
   const InsertView v(appendRecord(out, n, EntityClass::Insert, f.head));
   v.setXScale(f.xScale);
   v.setYScale(f.yScale);
@@ -227,7 +248,7 @@ size_t buildEntity(std::vector<uint8_t>& out, const InsertFields& f) {
   v.setDisplayOptions(f.displayOptions);
   v.set8(43, static_cast<uint8_t>(count));
   v.setInsertionPoint(f.insertionPoint);
-  size_t off = 60 + 16 * count;
+  size_t off = InsertView::attributePositionOffset(count);
   for (size_t i = 0; i < count; ++i) {
     v.setAttributePosition(static_cast<int>(i), f.attributes[i].position);
     off = putPstring(v, off, f.attributes[i].value);
@@ -237,19 +258,19 @@ size_t buildEntity(std::vector<uint8_t>& out, const InsertFields& f) {
 
 size_t buildEntity(std::vector<uint8_t>& out, const VkdrefFields& f) {
   if (!fitsPstring(f.fileName)) return 0;
-  const size_t n = 53 + f.fileName.size();
+  const size_t n = VkdrefView::kFileNameOffset + 1 + f.fileName.size();
   const VkdrefView v(appendRecord(out, n, EntityClass::Vkdref, f.head));
   v.setXScale(f.xScale);
   v.setYScale(f.yScale);
   v.setRotation(f.rotation);
   v.setInsertionPoint(f.insertionPoint);
-  putPstring(v, 52, f.fileName);
+  putPstring(v, VkdrefView::kFileNameOffset, f.fileName);
   return n;
 }
 
 size_t buildEntity(std::vector<uint8_t>& out, const BmrefFields& f) {
   if (!fitsPstring(f.fileName)) return 0;
-  const size_t n = 57 + f.fileName.size();
+  const size_t n = BmrefView::kFileNameOffset + 1 + f.fileName.size();
   const BmrefView v(appendRecord(out, n, EntityClass::Bmref, f.head));
   v.setPixelWidthMinus1(f.pixelWidthMinus1);
   v.setPixelHeightMinus1(f.pixelHeightMinus1);
@@ -257,24 +278,38 @@ size_t buildEntity(std::vector<uint8_t>& out, const BmrefFields& f) {
   v.setTopLeftPixel(f.topLeftPixel);
   v.setPixelSizeX(f.pixelSizeX);
   v.setPixelSizeY(f.pixelSizeY);
-  putPstring(v, 56, f.fileName);
+  putPstring(v, BmrefView::kFileNameOffset, f.fileName);
   return n;
 }
 
 std::vector<uint8_t> withText(std::span<const uint8_t> record, std::string_view text) {
   if (!checkEntity(record).empty()) return {};
   const ConstEntityView v(record);
-  if (v.is(EntityClass::Text)) return withTrailingPstring(record, 56, text);
-  if (v.is(EntityClass::Dim)) return withTrailingPstring(record, 104, text);
+  if (v.is(EntityClass::Text)) return withTrailingPstring(record, ConstTextView::kTextOffset, text);
+  if (v.is(EntityClass::Dim)) return withTrailingPstring(record, ConstDimView::kTextOffset, text);
   return {};
 }
 
 std::vector<uint8_t> withFileName(std::span<const uint8_t> record, std::string_view name) {
   if (!checkEntity(record).empty()) return {};
   const ConstEntityView v(record);
-  if (v.is(EntityClass::Vkdref)) return withTrailingPstring(record, 52, name);
-  if (v.is(EntityClass::Bmref)) return withTrailingPstring(record, 56, name);
+  if (v.is(EntityClass::Vkdref)) return withTrailingPstring(record, ConstVkdrefView::kFileNameOffset, name);
+  if (v.is(EntityClass::Bmref)) return withTrailingPstring(record, ConstBmrefView::kFileNameOffset, name);
   return {};
+}
+
+std::optional<std::string_view> referenceFileName(std::span<const uint8_t> rec) {
+  const size_t at = fileNameOffset(rec);
+  if (at == 0 || at >= rec.size() || at + 1 + rec[at] > rec.size()) return std::nullopt;
+  return ConstEntityView(rec).pstring(at);
+}
+
+size_t renameReferenceInPlace(std::span<uint8_t> buffer, std::string_view name) {
+  const size_t at = fileNameOffset(buffer);
+  if (at == 0 || !fitsPstring(name) || at + 1 + name.size() > buffer.size()) return 0;
+  buffer[at] = static_cast<uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at + 1));
+  return at + 1 + name.size();
 }
 
 std::vector<uint8_t> withAtrdefStrings(std::span<const uint8_t> record, const AtrdefStrings& s) {
@@ -286,7 +321,7 @@ std::vector<uint8_t> withAtrdefStrings(std::span<const uint8_t> record, const At
   appendPstring(repl, s.prompt);
   repl.push_back(static_cast<uint8_t>(s.flags & 0xFF));
   repl.push_back(static_cast<uint8_t>(s.flags >> 8));
-  return splice(record, 56, record.size(), repl);
+  return splice(record, ConstAtrdefView::kTagOffset, record.size(), repl);
 }
 
 std::vector<uint8_t> withAttributeValue(std::span<const uint8_t> record, int i, std::string_view value) {

@@ -5,7 +5,8 @@
 //
 // Views do not check the class: callers test classCode() first and then use the view of that class.
 // Fields that decide a record's length (vertex count, string lengths, attribute count) have no in-place
-// setters; a record of another length is built anew (buildEntity, or the with... functions below).
+// setters; a record of another length is built anew (buildEntity, or the with... functions below), or, for
+// a reference held in a buffer with room to spare, renamed there (renameReferenceInPlace).
 #pragma once
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,6 +73,12 @@ struct Vertex3 {
   double x = 0, y = 0, z = 0;
 };
 
+// Where a point's or a vertex's coordinates lie from its own offset, a double each; only the 3D
+// polyline family's vertices have a z.
+constexpr size_t kCoordX = 0;
+constexpr size_t kCoordY = 8;
+constexpr size_t kCoordZ = 16;
+
 // The length of the record at the start of bytes, from its own bytes: 0 when the class code is unknown,
 // or when the bytes end before the header, a length byte or the record's last byte.
 size_t EntitySize(std::span<const uint8_t> bytes);
@@ -104,7 +112,7 @@ class BasicEntityView {
   uint32_t u32(size_t off) const { return static_cast<uint32_t>(bits(off, 4)); }
   float f32(size_t off) const { return std::bit_cast<float>(u32(off)); }
   double f64(size_t off) const { return std::bit_cast<double>(bits(off, 8)); }
-  Point2 point(size_t off) const { return {f64(off), f64(off + 8)}; }
+  Point2 point(size_t off) const { return {f64(off + kCoordX), f64(off + kCoordY)}; }
   // The Pstring at off: its length byte, then the text, clipped at the end of the span.
   std::string_view pstring(size_t off) const {
     if (off >= bytes_.size()) return {};
@@ -120,8 +128,8 @@ class BasicEntityView {
   void setF32(size_t off, float v) const requires Mutable { setBits(off, std::bit_cast<uint32_t>(v), 4); }
   void setF64(size_t off, double v) const requires Mutable { setBits(off, std::bit_cast<uint64_t>(v), 8); }
   void setPoint(size_t off, Point2 p) const requires Mutable {
-    setF64(off, p.x);
-    setF64(off + 8, p.y);
+    setF64(off + kCoordX, p.x);
+    setF64(off + kCoordY, p.y);
   }
 
   uint32_t next() const { return u32(0); }
@@ -233,7 +241,7 @@ class BasicPolylineView : public BasicEntityView<M> {
   // Vertex i (0-based); z is 0 in the 2D family.
   Vertex3 vertex(int i) const {
     const size_t off = vertexOffset(i);
-    return {this->f64(off), this->f64(off + 8), is3D() ? this->f64(off + 16) : 0.0};
+    return {this->f64(off + kCoordX), this->f64(off + kCoordY), is3D() ? this->f64(off + kCoordZ) : 0.0};
   }
   PolylineKind kind() const {
     if (count() == 0) return PolylineKind::Point;
@@ -256,9 +264,9 @@ class BasicPolylineView : public BasicEntityView<M> {
   void setVertex(int i, Vertex3 v) const requires M {
     if (i < 0) return;
     const size_t off = vertexOffset(i);
-    this->setF64(off, v.x);
-    this->setF64(off + 8, v.y);
-    if (is3D()) this->setF64(off + 16, v.z);
+    this->setF64(off + kCoordX, v.x);
+    this->setF64(off + kCoordY, v.y);
+    if (is3D()) this->setF64(off + kCoordZ, v.z);
   }
 
  private:
@@ -325,6 +333,8 @@ class BasicTextView : public BasicEntityView<M> {
   VK_ENTITY_VIEW_CONSTRUCTORS(BasicTextView)
 
   static constexpr size_t kAlignmentPointOffset = 12;
+  // The text is the record's last field.
+  static constexpr size_t kTextOffset = 56;
 
   Point2 alignmentPoint() const { return this->point(kAlignmentPointOffset); }
   double height() const { return this->f64(28); }
@@ -334,7 +344,7 @@ class BasicTextView : public BasicEntityView<M> {
   int hAlign() const { return flags() & 0x03; }
   int vAlign() const { return (flags() >> 2) & 0x03; }
   int font() const { return flags() >> 4; }
-  std::string_view text() const { return this->pstring(56); }
+  std::string_view text() const { return this->pstring(kTextOffset); }
 
   void setAlignmentPoint(Point2 p) const requires M { this->setPoint(kAlignmentPointOffset, p); }
   void setHeight(double v) const requires M { this->setF64(28, v); }
@@ -365,7 +375,10 @@ class BasicAtrdefView : public BasicTextView<M> {
  public:
   using BasicTextView<M>::BasicTextView;
 
-  std::string_view tag() const { return this->pstring(56); }
+  // The tag lies where a text's text does; the other strings and the flags follow it.
+  static constexpr size_t kTagOffset = BasicTextView<M>::kTextOffset;
+
+  std::string_view tag() const { return this->pstring(kTagOffset); }
   std::string_view defaultValue() const { return this->pstring(defaultOffset()); }
   std::string_view prompt() const { return this->pstring(promptOffset()); }
   uint16_t attributeFlags() const { return this->u16(flagsOffset()); }
@@ -379,7 +392,7 @@ class BasicAtrdefView : public BasicTextView<M> {
 
  private:
   size_t after(size_t off) const { return off + 1 + this->u8(off); }
-  size_t defaultOffset() const { return after(56); }
+  size_t defaultOffset() const { return after(kTagOffset); }
   size_t promptOffset() const { return after(defaultOffset()); }
   size_t flagsOffset() const { return after(promptOffset()); }
 };
@@ -412,6 +425,8 @@ class BasicDimView : public BasicEntityView<M> {
   static constexpr std::array<size_t, 5> kPointOffsets{12, 28, 44, 60, 76};
   // The five points' coordinates and the measured value, in record order: the eleven numbers that
   // creation takes and the script reads back.
+  // The user text is the record's last field.
+  static constexpr size_t kTextOffset = 104;
   std::array<double, 11> values() const {
     std::array<double, 11> v{};
     for (size_t k = 0; k < v.size(); ++k) v[k] = this->f64(12 + 8 * k);
@@ -427,7 +442,7 @@ class BasicDimView : public BasicEntityView<M> {
   uint8_t flags() const { return this->u8(103); }
   int kind() const { return (flags() >> 2) & 0x03; }
   bool isContinuous() const { return (flags() & kDimContinuous) == kDimContinuous; }
-  std::string_view text() const { return this->pstring(104); }
+  std::string_view text() const { return this->pstring(kTextOffset); }
 
   void setDefinitionPoint1(Point2 p) const requires M { this->setPoint(12, p); }
   void setDimLineEnd1(Point2 p) const requires M { this->setPoint(28, p); }
@@ -617,6 +632,14 @@ using VkdrefView = BasicVkdrefView<true>;
 using ConstVkdrefView = BasicVkdrefView<false>;
 using BmrefView = BasicBmrefView<true>;
 using ConstBmrefView = BasicBmrefView<false>;
+
+// The file name of the drawing or bitmap reference rec; nullopt for another class, or when the name's
+// length byte or text runs past rec.
+std::optional<std::string_view> referenceFileName(std::span<const uint8_t> rec);
+// Makes name the file name of the drawing or bitmap reference at the start of buffer, the record growing or
+// shrinking into the buffer's spare bytes; returns the record's new size. Returns 0 and leaves the buffer
+// as it was for another class, or when name is over 255 bytes or the record would not fit in the buffer.
+size_t renameReferenceInPlace(std::span<uint8_t> buffer, std::string_view name);
 
 // The fields a builder writes. The next link and the block and image links start as 0; status bits other
 // than selected, marked and erased are dropped.

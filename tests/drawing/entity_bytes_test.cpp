@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -462,6 +463,53 @@ TEST(EntityEdit, WithFileNameOfBothReferences) {
   const std::vector<uint8_t> vk = withFileName(makeEntity(VkdrefFields{{}, 2, 2, 0, {}, "A.VKD"}), "B.VKD");
   EXPECT_EQ(ConstVkdrefView(ConstEntityView(vk)).fileName(), "B.VKD");
   EXPECT_EQ(ConstVkdrefView(ConstEntityView(vk)).xScale(), 2);
+}
+
+// A reader renames a reference inside its read buffer: the record grows or shrinks into the spare bytes,
+// and a refused name leaves every byte as it was.
+TEST(EntityEdit, RenameReferenceInPlace) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> record;
+    size_t room;  // spare bytes after the record
+    std::string name;
+    size_t size;  // 0 = refused
+  };
+  const std::vector<uint8_t> bm = makeEntity(BmrefFields{{}, 9, 9, 0, {}, 1, 1, "A.BMP"});
+  const std::vector<uint8_t> vk = makeEntity(VkdrefFields{{}, 2, 2, 0, {}, "LONG\\NAME.VKD"});
+  const Case cases[] = {
+      {"bitmap name grows into the room", bm, 5, "LONGER.PCX", 57 + 10},
+      {"drawing name shrinks", vk, 0, "B.VKD", 53 + 5},
+      {"the name fills the buffer exactly", bm, 3, "ABCDEFGH", 57 + 8},
+      {"one byte too long for the buffer", bm, 3, "ABCDEFGHI", 0},
+      {"over 255 bytes", vk, 300, std::string(256, 'N'), 0},
+      {"not a reference", bytesOf(kLine), 40, "X.VKD", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> buffer = c.record;
+    buffer.resize(c.record.size() + c.room, 0xEE);
+    const std::vector<uint8_t> before = buffer;
+    const size_t size = renameReferenceInPlace(buffer, c.name);
+    EXPECT_EQ(size, c.size);
+    if (c.size == 0) {
+      EXPECT_EQ(buffer, before);
+      continue;
+    }
+    const std::span<const uint8_t> rec(buffer.data(), size);
+    EXPECT_EQ(checkEntity(rec), "");
+    EXPECT_EQ(referenceFileName(rec), std::optional<std::string_view>(c.name));
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 52, before.begin()));
+  }
+}
+
+// A name whose length byte or text runs past the record is not read.
+TEST(EntityEdit, ReferenceFileNameOnlyWhenItFits) {
+  const std::vector<uint8_t> vk = makeEntity(VkdrefFields{{}, 2, 2, 0, {}, "A.VKD"});
+  EXPECT_EQ(referenceFileName(vk), std::optional<std::string_view>("A.VKD"));
+  EXPECT_EQ(referenceFileName(std::span(vk).first(vk.size() - 1)), std::nullopt);
+  EXPECT_EQ(referenceFileName(std::span(vk).first(52)), std::nullopt);
+  EXPECT_EQ(referenceFileName(bytesOf(kLine)), std::nullopt);
 }
 
 TEST(EntityEdit, WithAtrdefStrings) {
