@@ -17,7 +17,7 @@
 
 #include "app/headless/headless_toolkit.h"
 #include "app/platform/posix_system.h"
-#include "app/session.h"
+#include "session/session.h"
 #include "app/shell.h"
 #include "formats/png.h"
 #include "render/view.h"

@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "files/autosave.h"
 #include "files/backups.h"
 #include "files/lock.h"
@@ -108,10 +109,10 @@ void readConfiguration(Session& s) {
   bool shortFile = false;
   for (int n = 1; n <= kConfigurationLines; ++n) {
     std::string text = configurationLine(f, n, shortFile);
-    if (n <= ShellState::kMessages) {
-      s.shell.messages[static_cast<size_t>(n - 1)] = std::move(text);
+    if (n <= MessageTable::kMessages) {
+      s.messages.texts[static_cast<size_t>(n - 1)] = std::move(text);
     } else {
-      s.shell.hints[static_cast<size_t>(n - 1 - ShellState::kMessages)] = std::move(text);
+      s.messages.hints[static_cast<size_t>(n - 1 - MessageTable::kMessages)] = std::move(text);
     }
   }
   // After the last expected line only empty lines may follow.
@@ -150,7 +151,7 @@ void onScriptTimer(Session& s) {
 bool runScriptFile(Session& s, std::string_view base) {
   if (s.run.running) return false;
   if (!loadProgram(s, true, 1, std::string(base) + ".VKP")) return false;
-  s.interp.run(s);
+  interpreter(s).run(s);
   return true;
 }
 
@@ -166,7 +167,7 @@ bool closeQuery(Session& s) {
   if (loadProgram(s, true, 1, "HALT.VKP")) {
     s.run.shutdown = 0;
     s.sv.setSw(43, false);
-    s.interp.run(s);
+    interpreter(s).run(s);
     return false;
   }
   shutdownCleanup(s);

@@ -1,5 +1,6 @@
 // Statements of the shell: form (window layout), msg (message boxes), print (prompt and status text).
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "app/shell.h"
 #include "script/statements.h"
 #include "support/paths.h"

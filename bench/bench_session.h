@@ -5,7 +5,7 @@
 
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
-#include "app/session.h"
+#include "session/session.h"
 #include "render/view.h"
 #include "support/text.h"
 

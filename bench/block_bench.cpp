@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
 #include "drawing/blocks.h"

@@ -23,7 +23,7 @@
 
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
-#include "app/session.h"
+#include "session/session.h"
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
 #include "drawing/create.h"

@@ -21,9 +21,10 @@
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
 #include "bench/dxf_generate.h"
+#include "script/interp.h"
 #include "bench/proc_status.h"
 #include "drawing/store.h"
-#include "script/program.h"
+#include "state/program.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int childImport(const char* path) {
   s.run.shutdown = -1;
   const long start = vk::bench::statusKib("VmRSS");
   const auto t0 = std::chrono::steady_clock::now();
-  s.interp.run(s);
+  interpreter(s).run(s);
   const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   long live = 0;
   for (vk::EntityId e = s.drawing.head; e != vk::kNoEntity; e = s.drawing.next(e)) live += !s.drawing.isErased(e);

@@ -21,14 +21,15 @@
 
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
 #include "drawing/create.h"
 #include "drawing/entity.h"
 #include "drawing/store.h"
 #include "render/view.h"
-#include "script/program.h"
+#include "state/program.h"
 #include "support/text.h"
 
 namespace {
@@ -98,7 +99,7 @@ double runLine(vk::Session& s, const char* line) {
   s.program.set(2, "stop");
   s.run.shutdown = -1;
   auto t0 = std::chrono::steady_clock::now();
-  s.interp.run(s);
+  interpreter(s).run(s);
   return seconds(t0);
 }
 

@@ -14,9 +14,10 @@
 
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "bench/bench_options.h"
-#include "script/program.h"
+#include "state/program.h"
 #include "support/text.h"
 
 namespace {
@@ -39,7 +40,7 @@ double vkpRate(const char* loopLine, long n) {
   s.program.set(2, vk::normaliseLine(loopLine));
   s.program.set(3, "stop");
   auto t0 = std::chrono::steady_clock::now();
-  s.interp.run(s);
+  interpreter(s).run(s);
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (s.vars.letters[0] != static_cast<double>(n)) fprintf(stderr, "VKP loop ended early\n");
   return static_cast<double>(n) / secs;

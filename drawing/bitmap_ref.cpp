@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/create.h"
 #include "support/files.h"
 #include "support/paths.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "app/shell.h"
 #include "drawing/create.h"
 #include "drawing/selection.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/bitmap_ref.h"
 #include "drawing/undo.h"
 #include "render/entity_draw.h"

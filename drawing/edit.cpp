@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/create.h"
 #include "drawing/entity.h"
 #include "drawing/selection.h"

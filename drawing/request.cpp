@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "files/autosave.h"
+#include "script/loader.h"
 
 namespace vk {
 

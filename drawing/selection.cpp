@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/edit.h"
 #include "drawing/snap.h"
 #include "render/entity_draw.h"

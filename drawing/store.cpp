@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "script/sysvars.h"
+#include "state/sysvars.h"
 
 namespace vk {
 

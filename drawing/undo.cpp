@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "app/shell.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"

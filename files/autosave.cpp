@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "files/vkd.h"
-#include "script/loader.h"
 #include "support/datetime.h"
 
 namespace vk {
@@ -48,16 +47,6 @@ bool autosaveIfDue(Session& s) {
   s.toolkit.setStatusText("");
   s.drawingFiles.autosaving = false;
   return true;
-}
-
-void runIdleScript(Session& s) {
-  DrawingFilesState& f = s.drawingFiles;
-  if (f.idleScriptRunning || f.idleScriptSuppressed || s.run.running || s.shell.ended) return;
-  if (!loadProgram(s, true, 1, "UCSWAIT.VKP")) return;
-  f.idleScriptRunning = true;
-  s.run.waitProgram = true;
-  s.interp.run(s);
-  f.idleScriptRunning = false;
 }
 
 }  // namespace vk

@@ -1,5 +1,4 @@
-// The automatic save at idle, the last save time it measures from, and the idle step that ends an
-// interactive command (UCSWAIT.VKP, the ready message).
+// The automatic save at idle and the last save time it measures from.
 #pragma once
 
 namespace vk {
@@ -16,10 +15,5 @@ void noteSaveTime(Session& s);
 // and no autosave is already in progress. The status line shows "AutoSave…" meanwhile. True when a
 // save was attempted; a failed one leaves the drawing modified, so the next idle step tries again.
 bool autosaveIfDue(Session& s);
-
-// Runs UCSWAIT.VKP as the idle program: not while a program runs or a script waits for input, and not
-// from inside itself. The run is its own continuation, so the interpreter does not start it again at
-// its end.
-void runIdleScript(Session& s);
 
 }  // namespace vk

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "app/shell.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"

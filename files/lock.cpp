@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "app/shell.h"
 #include "files/vkd.h"
 #include "support/files.h"

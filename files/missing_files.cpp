@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/entity.h"
 #include "support/files.h"
 #include "support/paths.h"

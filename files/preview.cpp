@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "formats/bmp.h"
 #include "render/line.h"
 #include "render/view.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "app/shell.h"
 #include "drawing/bitmap_ref.h"
 #include "drawing/blocks.h"

@@ -4,7 +4,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/blocks.h"
 #include "drawing/store_ops.h"
 #include "files/autosave.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
+#include "script/interp.h"
 #include "script/loader.h"
 
 namespace {
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!safeToRun(f.s.program)) return 0;
   keepBreakChecking(f.s);
   f.toolkit.begin(f.s.run);
-  f.s.interp.run(f.s);
+  interpreter(f.s).run(f.s);
   if (f.s.run.running) abort();  // run returns only when the run has ended
   return 0;
 }

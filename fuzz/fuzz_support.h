@@ -15,7 +15,7 @@
 
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/check.h"
 #include "drawing/store.h"
 #include "support/files.h"

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vk::fuzz::FuzzSession session;
   vk::Session& s = session.s;
   vk::readConfiguration(s);
-  if (!allShort(s.shell.messages) || !allShort(s.shell.hints)) abort();
+  if (!allShort(s.messages.texts) || !allShort(s.messages.hints)) abort();
   if (s.sv.sw(5) != 0 && s.sv.sw(5) != 1) abort();
   return 0;
 }

@@ -13,7 +13,7 @@
 #include "files/vkd.h"
 #include "files/vkd_internal.h"
 #include "fuzz/fuzz_support.h"
-#include "script/program.h"
+#include "state/program.h"
 #include "tools/scramble_writer.h"
 
 namespace {

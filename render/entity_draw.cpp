@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/create.h"
 #include "drawing/edit.h"
 #include "drawing/entity.h"

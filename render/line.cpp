@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "render/view.h"
-#include "script/sysvars.h"
+#include "state/sysvars.h"
 
 namespace vk {
 

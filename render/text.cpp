@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/create.h"
 #include "render/entity_draw.h"
 #include "render/line.h"

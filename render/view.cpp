@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "app/shell.h"
 #include "drawing/entity.h"
 #include "render/entity_draw.h"
 #include "render/line.h"
-#include "script/sysvars.h"
+#include "state/sysvars.h"
 
 namespace vk {
 

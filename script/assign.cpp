@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "support/datetime.h"
 #include "support/numbers.h"
 #include "support/text.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr size_t kUnknownFunctionLimit = 144;
 
-void invalidOperator(Session& s) { s.interp.raise(s, "Invalid operator"); }
+void invalidOperator(Session& s) { interpreter(s).raise(s, "Invalid operator"); }
 
 bool memberMatches(const Args& a, int ia, int im, bool iq) {
   return compareArgs(a, ia, iq ? Token::Word::Iq : Token::Word::Eq, im) == 1;
@@ -30,9 +31,9 @@ void assignText(Session& s, Args& a, char op) {
   std::string v;
   TextFn fn = nullptr;
   if (a.has(2) && !a.isNumeric(2) && !a.isText(2)) {
-    fn = s.interp.table().text(a.word(2));
-    if (!fn && s.interp.table().numeric(a.word(2))) {
-      s.interp.raise(s, cut("Unknown function " + std::string(a.word(2)), kUnknownFunctionLimit));
+    fn = interpreter(s).table().text(a.word(2));
+    if (!fn && interpreter(s).table().numeric(a.word(2))) {
+      interpreter(s).raise(s, cut("Unknown function " + std::string(a.word(2)), kUnknownFunctionLimit));
       return;
     }
   }
@@ -94,9 +95,9 @@ bool numericValue(Session& s, Args& a, double& v, List& list) {
     negate = name[0] == '-';
     name.remove_prefix(1);
   }
-  NumericFn fn = s.interp.table().numeric(name);
+  NumericFn fn = interpreter(s).table().numeric(name);
   if (!fn) {
-    s.interp.raise(s, cut("Unknown function " + std::string(a.word(2)), kUnknownFunctionLimit));
+    interpreter(s).raise(s, cut("Unknown function " + std::string(a.word(2)), kUnknownFunctionLimit));
     return false;
   }
   if (name == "sv" && a.count() >= 5) {
@@ -107,7 +108,7 @@ bool numericValue(Session& s, Args& a, double& v, List& list) {
     v = fn(s, a);
   }
   if (!std::isfinite(v)) {
-    s.interp.raise(s, "Math error");
+    interpreter(s).raise(s, "Math error");
     return false;
   }
   if (negate) v = -v;
@@ -172,7 +173,7 @@ bool applyOperator(Session& s, char op, double a, double b, double& out) {
     case '*': out = a * b; break;
     case '/':
       if (b == 0) {
-        s.interp.raise(s, "Division by zero");
+        interpreter(s).raise(s, "Division by zero");
         return false;
       }
       out = a / b;
@@ -180,7 +181,7 @@ bool applyOperator(Session& s, char op, double a, double b, double& out) {
     case '%':
     case '\\':
       if (ib == 0) {
-        s.interp.raise(s, "Division by zero");
+        interpreter(s).raise(s, "Division by zero");
         return false;
       }
       out = static_cast<double>(op == '%' ? ia % ib : ia / ib);
@@ -191,7 +192,7 @@ bool applyOperator(Session& s, char op, double a, double b, double& out) {
     default: invalidOperator(s); return false;
   }
   if (!std::isfinite(out)) {
-    s.interp.raise(s, "Math error");
+    interpreter(s).raise(s, "Math error");
     return false;
   }
   return true;

@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
 #include "drawing/request.h"

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "drawing/store_ops.h"
 #include "render/line.h"
 #include "render/view.h"

@@ -5,7 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "drawing/bitmap_ref.h"
 #include "drawing/create.h"
 #include "drawing/store_ops.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/edit.h"
 #include "drawing/request.h"
 #include "drawing/selection.h"

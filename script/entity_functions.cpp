@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "drawing/entity.h"
 #include "drawing/store_ops.h"
 #include "script/statements.h"

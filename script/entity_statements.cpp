@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
 #include "drawing/entity.h"

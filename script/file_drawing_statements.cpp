@@ -1,6 +1,6 @@
 // Statements of drawing files: dxfin (DXF import), load (a drawing or one block out of a drawing file) and save (the drawing
 // or one block definition).
-#include "app/session.h"
+#include "session/session.h"
 #include "files/dxf.h"
 #include "files/vkd.h"
 #include "render/entity_draw.h"

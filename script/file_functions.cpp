@@ -6,7 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "script/statements.h"
 #include "support/files.h"
 #include "support/paths.h"

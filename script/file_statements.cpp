@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "script/statements.h"
 #include "support/files.h"
 #include "support/paths.h"

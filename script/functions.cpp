@@ -6,7 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "drawing/edit.h"
 #include "script/byte_images.h"
 #include "script/statements.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "app/shell.h"
 #include "drawing/request.h"
 #include "drawing/selection.h"
@@ -226,6 +226,12 @@ const ParsedLine& Interpreter::reparse(const ProgramStore& program, int n) {
   return *slot;
 }
 
+Interpreter& interpreter(Session& s) {
+  if (!s.engine) s.engine = std::make_unique<Interpreter>();
+  // Only this function fills the slot.
+  return static_cast<Interpreter&>(*s.engine);
+}
+
 void Interpreter::raise(Session& s, std::string message) {
   s.run.errorFlag = true;
   s.run.pendingErrors.push_back(std::move(message));
@@ -264,7 +270,7 @@ struct RunLoop {
   int pollCounter = 0;
   std::array<bool, kFilterCount> savedFilters{};  // the persistent selection filters before the run
 
-  explicit RunLoop(Session& session) : s(session), r(session.run), in(session.interp), args(session) {}
+  explicit RunLoop(Session& session) : s(session), r(session.run), in(interpreter(session)), args(session) {}
 
   void execute() {
     for (;;) {

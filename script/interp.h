@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "script/program.h"
+#include "session/session.h"
+#include "state/program.h"
+#include "state/run_state.h"
 #include "script/statements.h"
 #include "script/values.h"
 
@@ -74,33 +76,7 @@ struct ParsedLine {
   uint32_t version = 0;
 };
 
-struct CallFrame {
-  int returnLine = 0;  // negative when pushed by call
-  int firstLine = 0;   // first program line of the saved block
-  std::unique_ptr<std::vector<ProgramStore::Saved>> block;  // with the data marks, put back at ret
-  std::array<double, 26> locals{};
-};
-
-// Run state; one run at a time.
-struct RunState {
-  static constexpr int kMaxDepth = 16;
-
-  bool running = false;
-  int linePtr = 1;
-  int statementNo = 0;
-  int condition = 0;  // 0 none, 1 last if false, 2 true or else part running
-  std::vector<CallFrame> stack;
-  bool errorFlag = false;
-  bool stopRequest = false;
-  int shutdown = -1;  // -1 normal, 1 close request pending, 0 the application ends with the run
-  bool waitProgram = false;
-  bool waitProgramAtStart = false;
-  bool firstLineOfRun = true;
-  int64_t lastEventPollMs = 0;
-  std::vector<std::string> pendingErrors;
-};
-
-class Interpreter {
+class Interpreter : public ScriptEngine {
  public:
   Interpreter();
 
@@ -130,6 +106,9 @@ class Interpreter {
   // The line replaced last; the run loop may still be executing it.
   std::unique_ptr<ParsedLine> retired_;
 };
+
+// The session's interpreter, made on first use.
+Interpreter& interpreter(Session& s);
 
 // Resolves the dispatch of a statement's words (exposed for the parser and tests).
 void resolveDispatch(const StatementTable& table, ParsedStatement& st);

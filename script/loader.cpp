@@ -2,7 +2,8 @@
 
 #include <numeric>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "app/shell.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -145,6 +146,16 @@ bool loadProgram(Session& s, bool whole, int firstLine, std::string_view fileNam
   }
   s.programName = cut(resolved, ProgramStore::kMaxLength);
   return result;
+}
+
+void runIdleScript(Session& s) {
+  DrawingFilesState& f = s.drawingFiles;
+  if (f.idleScriptRunning || f.idleScriptSuppressed || s.run.running || s.shell.ended) return;
+  if (!loadProgram(s, true, 1, "UCSWAIT.VKP")) return;
+  f.idleScriptRunning = true;
+  s.run.waitProgram = true;
+  interpreter(s).run(s);
+  f.idleScriptRunning = false;
 }
 
 }  // namespace vk

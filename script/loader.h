@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/program.h"
+#include "state/program.h"
 
 namespace vk {
 
@@ -35,5 +35,10 @@ enum class Result { Ok, Corrupt };
 // Descrambles bytes (everything after the marker byte) into the store from entry firstLine on.
 Result read(std::span<const uint8_t> bytes, int firstLine, ProgramStore& store);
 }  // namespace scrambled
+
+// Runs UCSWAIT.VKP as the idle program: not while a program runs or a script waits for input, and not
+// from inside itself. The run is its own continuation, so the interpreter does not start it again at
+// its end.
+void runIdleScript(Session& s);
 
 }  // namespace vk

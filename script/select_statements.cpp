@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "drawing/selection.h"
 #include "script/statements.h"
 

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "script/byte_images.h"
-#include "script/program.h"
+#include "state/program.h"
 #include "script/statements.h"
 #include "support/datetime.h"
 #include "support/paths.h"

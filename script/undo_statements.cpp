@@ -1,6 +1,7 @@
 // Statements of undo: u (undo the last operation; u null commits it; u v returns its kind) and ud
 // (erase the newest entity, undoably).
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "drawing/undo.h"
 #include "script/statements.h"
 

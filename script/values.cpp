@@ -1,6 +1,7 @@
 #include "script/values.h"
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "support/numbers.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -136,7 +137,7 @@ void Args::evalOne(Arg& a) {
   if (t.hash) {
     int32_t n = truncToInt(v);
     if (n < 0 || n >= Variables::kArraySize) {
-      s_.interp.raise(s_, rangeMessage(n, '#'));
+      interpreter(s_).raise(s_, rangeMessage(n, '#'));
     } else {
       v = s_.vars.array[static_cast<size_t>(n)];
       a.element = static_cast<int16_t>(n);
@@ -171,7 +172,7 @@ bool Args::isNumeric(int k) const {
 bool Args::stringIndex(int k, int& n) const {
   n = integer(k);
   if (n < 0 || n >= ProgramStore::kEntries) {
-    s_.interp.raise(s_, rangeMessage(n, '$'));
+    interpreter(s_).raise(s_, rangeMessage(n, '$'));
     return false;
   }
   return true;

@@ -7,28 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "state/variables.h"
+
 namespace vk {
 
 struct Session;
-
-// The numeric variables A..Z (0..25) and a..z (26..51), the array n#, and the transfer slots.
-struct Variables {
-  static constexpr int kLetters = 52;
-  static constexpr int kArraySize = 1000;
-  static constexpr int kSlots = 62;
-
-  std::array<double, kLetters> letters{};
-  std::array<double, kArraySize> array{};
-  struct Slot {
-    double num = 0;
-    std::string text;
-  };
-  std::array<Slot, kSlots + 1> slots{};  // 1..62
-
-  void clearSlots() {
-    for (Slot& s : slots) s = Slot{};
-  }
-};
 
 // Index 0..51 of a one-letter variable name, or -1.
 inline int letterIndex(std::string_view s) {

@@ -3,7 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "render/view.h"
 #include "script/statements.h"
 

@@ -10,7 +10,8 @@
 
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
-#include "app/session.h"
+#include "session/session.h"
+#include "script/interp.h"
 #include "app/shell.h"
 #include "script/loader.h"
 #include "support/paths.h"
@@ -129,7 +130,7 @@ class BasicSessionTest : public ::testing::Test {
     for (size_t i = 0; i < lines.size(); ++i) s().program.set(static_cast<int>(i) + 1, normaliseLine(lines[i]));
     s().program.set(static_cast<int>(lines.size()) + 1, "stop");
     s().run.shutdown = -1;
-    s().interp.run(s());
+    interpreter(s()).run(s());
   }
   // Runs the program and gives back what the boxes showed.
   std::vector<std::string> output(const std::vector<std::string>& lines) {

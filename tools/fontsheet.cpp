@@ -9,7 +9,7 @@
 
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
-#include "app/session.h"
+#include "session/session.h"
 #include "formats/png.h"
 #include "render/text.h"
 #include "render/view.h"

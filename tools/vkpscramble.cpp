@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/program.h"
+#include "state/program.h"
 #include "tools/scramble_writer.h"
 
 int main(int argc, char** argv) {

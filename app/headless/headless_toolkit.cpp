@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app/headless/platform_fonts.h"
-#include "app/session.h"
+#include "session/session.h"
 #include "app/shell.h"
 #include "support/text.h"
 

@@ -106,7 +106,7 @@ TEST_F(FormStatement, StatusBarHiddenWithoutBorderStaysHidden) {
 class ShellMsg : public SessionTest {
  protected:
   ShellMsg() {
-    for (int n = 0; n <= 7; ++n) s().shell.messages[static_cast<size_t>(n)] = "m" + std::to_string(n);
+    for (int n = 0; n <= 7; ++n) s().messages.texts[static_cast<size_t>(n)] = "m" + std::to_string(n);
   }
   const platform::MessageBox& only() {
     EXPECT_EQ(toolkit_.boxes.size(), 1u);

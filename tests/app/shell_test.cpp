@@ -29,9 +29,9 @@ class ShellConfiguration : public SessionTest {
   }
   // Line n of the file as the shell keeps it: a message for 1..175, a hint for 176..267.
   const std::string& line(int n) const {
-    const ShellState& sh = session_->shell;
-    return n <= ShellState::kMessages ? sh.messages[static_cast<size_t>(n - 1)]
-                                      : sh.hints[static_cast<size_t>(n - 1 - ShellState::kMessages)];
+    const MessageTable& m = session_->messages;
+    return n <= MessageTable::kMessages ? m.texts[static_cast<size_t>(n - 1)]
+                                        : m.hints[static_cast<size_t>(n - 1 - MessageTable::kMessages)];
   }
   int sv5() { return static_cast<int>(s().sv.get(5)); }
 };
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellConfiguration, MissingFileReadsAsEmpty) {
-  s().shell.messages[0] = "stale";
+  s().messages.texts[0] = "stale";
   readConfiguration(s());
   EXPECT_EQ(line(1), "vkt1");
   EXPECT_EQ(line(267), "vkt267");
@@ -279,9 +279,9 @@ class ShellClose : public SessionTest {
  protected:
   ShellClose() {
     s().shell.started = true;
-    s().shell.messages[132] = "Running. Quit?";
-    s().shell.messages[133] = "Save?";
-    s().shell.messages[134] = "Quit?";
+    s().messages.texts[132] = "Running. Quit?";
+    s().messages.texts[133] = "Save?";
+    s().messages.texts[134] = "Quit?";
     s().sv.setSw(35, true);
   }
   bool close(std::deque<int> answers) {
@@ -405,9 +405,9 @@ TEST_F(ShellClose, HaltScriptEndingInAnErrorStillEndsTheApplication) {
 }
 
 TEST_F(ShellClose, EmptyMessagesCloseWithoutAsking) {
-  s().shell.messages[134] = "";
+  s().messages.texts[134] = "";
   s().sv.setSw(4, true);
-  s().shell.messages[133] = "";
+  s().messages.texts[133] = "";
   EXPECT_TRUE(close({}));
   EXPECT_TRUE(toolkit_.boxes.empty());
 }

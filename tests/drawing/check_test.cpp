@@ -9,7 +9,7 @@
 
 #include "drawing/check.h"
 #include "drawing/entity.h"
-#include "script/sysvars.h"
+#include "state/sysvars.h"
 
 namespace vk {
 namespace {

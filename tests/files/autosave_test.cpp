@@ -38,9 +38,9 @@ class IdleFixture : public BasicSessionTest<StatusToolkit, ClockSystem> {
  protected:
   IdleFixture() {
     toolkit_.session = session_.get();
-    s().shell.messages[8] = "Ready";
-    s().shell.messages[kMsgFileLocked] = "Locked";
-    s().shell.messages[kMsgDuplicateBlock] = "Duplicate block ";
+    s().messages.texts[8] = "Ready";
+    s().messages.texts[kMsgFileLocked] = "Locked";
+    s().messages.texts[kMsgDuplicateBlock] = "Duplicate block ";
     noteSaveTime(s());
     s().drawingFiles.autosaveEnabled = true;
   }
@@ -188,7 +188,7 @@ TEST_F(IdleFixture, StartUpRecordsTheTimeAndThenSwitchesAutosaveOn) {
   s().drawingFiles.autosaveEnabled = false;
   later(100);
   mainWindowCreated(s());
-  s().shell.messages[8] = "Ready";
+  s().messages.texts[8] = "Ready";
   onPaint(s());
   EXPECT_EQ(s().drawingFiles.lastSaveTime, currentDateTime(s()));
   EXPECT_FALSE(s().drawingFiles.autosaveEnabled);

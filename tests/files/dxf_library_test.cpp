@@ -43,7 +43,7 @@ class DxfLibraryTest : public DrawingStoreFixture {};
 TEST_F(DxfLibraryTest, EveryPartImportsCleanly) {
   const std::vector<std::filesystem::path> files = libraryFiles();
   if (files.empty()) GTEST_SKIP() << "no DXF files under " << kLibrary << " (install the Debian package librecad-data)";
-  s().shell.messages[kMsgDxfError] = "Error in the DXF file on line ";
+  s().messages.texts[kMsgDxfError] = "Error in the DXF file on line ";
   std::ostringstream summary;
   summary << "file\tpasses\tentities\tblocks\tlogged\n";
   std::map<std::string, int> loggedNames;
@@ -51,7 +51,7 @@ TEST_F(DxfLibraryTest, EveryPartImportsCleanly) {
   for (const auto& path : files) {
     auto session = std::make_unique<Session>(toolkit_, system_);
     session->shell.home = s().shell.home;
-    session->shell.messages = s().shell.messages;
+    session->messages.texts = s().messages.texts;
     toolkit_.boxes.clear();
     const DxfReadResult r = importDxf(*session, scriptPathFromHost(path.string()));
     ASSERT_TRUE(r.opened) << path;

@@ -172,9 +172,9 @@ TEST(DxfGroupReader, FileSourceAcrossTheBuffer) {
 class DxfImportTest : public DrawingStoreFixture {
  protected:
   DxfImportTest() {
-    s().shell.messages[kMsgDxfError] = "Error in the DXF file on line ";
-    s().shell.messages[125] = "Unknown block: ";
-    s().shell.messages[126] = "Block already defined, the new definition is skipped: ";
+    s().messages.texts[kMsgDxfError] = "Error in the DXF file on line ";
+    s().messages.texts[125] = "Unknown block: ";
+    s().messages.texts[126] = "Block already defined, the new definition is skipped: ";
   }
 
   DxfReadResult import(std::string_view name) {

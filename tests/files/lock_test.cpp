@@ -24,7 +24,7 @@ class DrawingLock : public DrawingStoreFixture {
     prepare(*other_);
   }
   static void prepare(Session& x) {
-    x.shell.messages[kMsgFileLocked] = "Locked by another user";
+    x.messages.texts[kMsgFileLocked] = "Locked by another user";
     x.sv.setSw(7, false);  // locks are honoured
   }
   Session& b() { return *other_; }

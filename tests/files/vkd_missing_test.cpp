@@ -31,7 +31,7 @@ class DialogToolkit : public RecordingToolkit {
 
 class VkdMissing : public BasicSessionTest<DialogToolkit> {
  protected:
-  VkdMissing() { s().shell.messages[127] = "Where is "; }
+  VkdMissing() { s().messages.texts[127] = "Where is "; }
 
   std::string home() const { return std::string(session_->shell.home); }
   void touch(const std::string& hostFile) {

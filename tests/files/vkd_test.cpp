@@ -41,9 +41,9 @@ class VkdTest : public DrawingStoreFixture {
   VkdTest() { setMessages(s()); }
 
   static void setMessages(Session& x) {
-    x.shell.messages[kMsgFileDamaged] = "Damaged drawing";
-    x.shell.messages[kMsgUnknownBlock] = "No block ";
-    x.shell.messages[kMsgDuplicateBlock] = "Duplicate block ";
+    x.messages.texts[kMsgFileDamaged] = "Damaged drawing";
+    x.messages.texts[kMsgUnknownBlock] = "No block ";
+    x.messages.texts[kMsgDuplicateBlock] = "Duplicate block ";
   }
   // A second session over the same home, the toolkit and the system.
   std::unique_ptr<Session> fresh() {

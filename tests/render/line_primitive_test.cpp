@@ -7,7 +7,7 @@
 
 #include "render/line.h"
 #include "render/view.h"
-#include "script/sysvars.h"
+#include "state/sysvars.h"
 #include "tests/render/raster_art.h"
 #include "tests/session_fixture.h"
 

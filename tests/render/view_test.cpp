@@ -23,7 +23,7 @@ constexpr PlatformColour kCached = 0x000000FF;
 class ViewTest : public test::SessionTest {
  protected:
   ViewTest() {
-    for (int n : {33, 34, 38, 39, 45, 46}) s().shell.messages[static_cast<size_t>(n)] = "m" + std::to_string(n);
+    for (int n : {33, 34, 38, 39, 45, 46}) s().messages.texts[static_cast<size_t>(n)] = "m" + std::to_string(n);
     resizeDrawingArea(s(), 200, 100);
     toolkit_.boxes.clear();
   }

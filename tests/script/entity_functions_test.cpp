@@ -75,13 +75,13 @@ class EntityFunctions : public SessionTest {
   };
   double number(const std::string& call) {
     Call c(s(), "X = " + call);
-    const NumericFn fn = s().interp.table().numeric(c.args.word(2));
+    const NumericFn fn = interpreter(s()).table().numeric(c.args.word(2));
     EXPECT_NE(fn, nullptr) << call;
     return fn ? fn(s(), c.args) : 0;
   }
   std::string text(const std::string& call) {
     Call c(s(), "1$ = " + call);
-    const TextFn fn = s().interp.table().text(c.args.word(2));
+    const TextFn fn = interpreter(s()).table().text(c.args.word(2));
     EXPECT_NE(fn, nullptr) << call;
     return fn ? fn(s(), c.args) : std::string();
   }
@@ -211,7 +211,7 @@ TEST_F(EntityFunctions, AttributeTextsAreDataLines) {
   const char* program[] = {"X = batrdef 1 \"Door\"", "sel 1", "copy 10 0", "stop"};
   for (int i = 0; i < 4; ++i) s().program.set(20 + i, program[i]);
   s().run.shutdown = -1;
-  s().interp.run(s());
+  interpreter(s()).run(s());
   EXPECT_TRUE(toolkit_.boxes.empty());
   size_t records = 0;
   for (EntityId e = d().head; e != kNoEntity; e = d().next(e)) ++records;

@@ -207,7 +207,7 @@ TEST_F(Interp, CloseRequestSwitchesToHalt) {
   home_.write("HALT.VKP", "H = 1\r\n");
   s().run.shutdown = 1;
   s().program.set(1, "A = 1");
-  s().interp.run(s());
+  interpreter(s()).run(s());
   EXPECT_EQ(var('A'), 0);
   EXPECT_EQ(var('H'), 1);
   EXPECT_TRUE(toolkit_.quit);
@@ -256,7 +256,7 @@ class DataLines : public Interp {
     s().program.setData(10, "A = 99");
     toolkit_.boxes.clear();
     s().run.shutdown = -1;
-    s().interp.run(s());
+    interpreter(s()).run(s());
     return toolkit_.lines();
   }
 };

@@ -130,7 +130,7 @@ TEST_F(Loader, ScrambledFormLoadsProtectedLines) {
   EXPECT_EQ(s().program.line(2), "B = A + 1");
   EXPECT_EQ(str(2), "");
   s().program.set(5, "stop");
-  s().interp.run(s());
+  interpreter(s()).run(s());
   EXPECT_EQ(var('B'), 2);
   EXPECT_EQ(var('D'), 4);
 }

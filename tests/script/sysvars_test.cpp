@@ -1,4 +1,4 @@
-#include "script/sysvars.h"
+#include "state/sysvars.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The system variable store: built-in values, the script write rules and the clock cells.
-#include "script/sysvars.h"
+#include "state/sysvars.h"
 
 #include <array>
 #include <chrono>

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,11 +16,12 @@
 #include "drawing/undo.h"
 #include "files/drawing_files_state.h"
 #include "render/render_state.h"
-#include "script/files_state.h"
-#include "script/interp.h"
-#include "script/program.h"
-#include "script/sysvars.h"
-#include "script/values.h"
+#include "state/messages.h"
+#include "state/program.h"
+#include "state/run_state.h"
+#include "state/script_files.h"
+#include "state/sysvars.h"
+#include "state/variables.h"
 #include "support/numbers.h"
 
 namespace vk {
@@ -30,13 +32,8 @@ struct ExitNotification {
 };
 
 struct ShellState {
-  static constexpr int kMessages = 175;
-  static constexpr int kHints = 92;  // configuration lines 176..267
-
   std::string home;  // Windows-1250 script text of the home directory, ending with '/'
   std::vector<std::string> arguments;  // the command line, argument 0 the program's own path
-  std::array<std::string, kMessages> messages;
-  std::array<std::string, kHints> hints;
 
   uint8_t errorSwitches = 0;  // bit 0 stop silently, bit 1 end the application on a VKP error
   bool overlay = false;
@@ -67,6 +64,12 @@ struct ShellState {
   int exitCode = 0;
 };
 
+// The interpreter's own objects (its statement tables and parsed lines), owned by the session but
+// built and used by the script layer only.
+struct ScriptEngine {
+  virtual ~ScriptEngine() = default;
+};
+
 struct Session {
   Session(platform::Toolkit& toolkit, platform::SystemServices& system);
   Session(const Session&) = delete;
@@ -76,13 +79,14 @@ struct Session {
   platform::SystemServices& system;
 
   ShellState shell;
+  MessageTable messages;
   ProgramStore program;
   std::string programName;  // the resolved name of the last program loaded
   Variables vars;
   SysVars sv;
   RunState run;
   ScriptFiles files;
-  Interpreter interp;
+  std::unique_ptr<ScriptEngine> engine;  // made by the interpreter on first use
   Drawing drawing;
   SelectionState selection;
   RequestState requests;
@@ -94,7 +98,7 @@ struct Session {
   NumberReaderSettings numberSettings() const {
     return {sv.i(443), sv.i(760)};
   }
-  const std::string& message(int n) const { return shell.messages[static_cast<size_t>(n)]; }
+  const std::string& message(int n) const { return messages.message(n); }
   void setIoResult(int32_t r) { sv.setI(77, r); }
 };
 

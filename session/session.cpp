@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "session/session.h"
 
 #include "app/shell.h"
 #include "files/vkd.h"
@@ -13,7 +13,6 @@ Session::Session(platform::Toolkit& tk, platform::SystemServices& sys) : toolkit
   };
   render.drawReferencedFile = &drawReferencedDrawing;
   noteSaveTime(*this);
-  for (size_t i = 0; i < shell.messages.size(); ++i) shell.messages[i] = "vkt" + std::to_string(i + 1);
 }
 
 }  // namespace vk

@@ -1,4 +1,4 @@
-#include "script/program.h"
+#include "state/program.h"
 
 namespace vk {
 
