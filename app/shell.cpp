@@ -63,12 +63,12 @@ int closeConfirmation(Session& s, int message, int defaultButton) {
 // again, except when message 133 is empty: that question answers 1 unasked and would never end.
 bool confirmDrawingClose(Session& s) {
   bool saved = false;
-  while (s.shell.started && s.sv.on(Sw::DrawingModified)) {
+  while (s.shell.started && s.sv.drawingModified()) {
     int answer = closeConfirmation(s, 133, 1);
     if (answer == 2) break;
     if (answer != 1) return false;
     saveDrawingOnEnd(s);
-    saved = !s.sv.on(Sw::DrawingModified);
+    saved = !s.sv.drawingModified();
     if (s.message(133).empty()) break;
   }
   return saved || closeConfirmation(s, 134, 1) == 1;

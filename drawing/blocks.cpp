@@ -35,8 +35,7 @@ EntityHeaderFields currentHeader(const SysVars& sv) {
 }
 
 void markChanged(Session& s) {
-  s.drawing.modified = true;
-  s.sv.setSw(Sw::DrawingModified, true);
+  s.sv.setDrawingModified(true);
   s.sv.setSw(Sw::BlockListChanged, true);
 }
 
@@ -549,8 +548,7 @@ bool setInsertAttribute(Session& s, EntityId insert, int i, std::string_view val
     return false;
   }
   std::memcpy(d.bytes(insert).data(), record.data(), record.size());
-  d.modified = true;
-  s.sv.setSw(Sw::DrawingModified, true);
+  s.sv.setDrawingModified(true);
   return true;
 }
 
@@ -560,8 +558,7 @@ bool setInsertBlock(Session& s, EntityId insert, std::string_view name) {
   const int b = findBlock(d, name);
   if (b < 0) return false;
   InsertView(d.bytes(insert)).setBlockLink(static_cast<uint32_t>(b));
-  d.modified = true;
-  s.sv.setSw(Sw::DrawingModified, true);
+  s.sv.setDrawingModified(true);
   return true;
 }
 

@@ -68,8 +68,7 @@ void fillPolylineAttributes(const SysVars& sv, Fields& f, int count, bool hatch)
 void recordOperation(Session& s, int kind) {
   if (s.drawing.operation.suspended > 0) return;
   s.drawing.operation.kind = kind;
-  s.drawing.modified = true;
-  s.sv.setSw(Sw::DrawingModified, true);
+  s.sv.setDrawingModified(true);
 }
 
 void beginOperation(Session& s) {

@@ -23,8 +23,7 @@ int classOf(const Drawing& d, EntityId e) { return typeOf(d, e) >> 4; }
 bool isSelected(const Drawing& d, EntityId e) { return (typeOf(d, e) & kEntitySelected) != 0; }
 
 void markModified(Session& s) {
-  s.drawing.modified = true;
-  s.sv.setSw(Sw::DrawingModified, true);
+  s.sv.setDrawingModified(true);
 }
 
 // Operations that reorder the list end the undo of the last creation or explode first, because undo

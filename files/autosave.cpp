@@ -18,7 +18,7 @@ constexpr std::string_view kAutosaveText = "AutoSave\x85";
 
 bool autosaveDue(Session& s) {
   const DrawingFilesState& f = s.drawingFiles;
-  if (!f.autosaveEnabled || f.autosaving || !s.sv.on(Sw::DrawingModified)) return false;
+  if (!f.autosaveEnabled || f.autosaving || !s.sv.drawingModified()) return false;
   const int64_t period = std::llabs(static_cast<int64_t>(s.sv.i(Int::AutosavePeriod)));
   if (period == 0) return false;
   // Whole milliseconds, as the clock gives them: a day count near 45000 holds a time only to about a

@@ -608,11 +608,9 @@ void Reader::finish() {
     if (lo <= hi) d_.runningIndex = static_cast<float>(d_.indexStep < 0 ? lo : hi);
   }
   if (emptyBefore_ && !renamed_) {
-    d_.modified = false;
-    s_.sv.setSw(Sw::DrawingModified, false);
+    s_.sv.setDrawingModified(false);
   } else if (keptBlocks > 0 || renamed_) {
-    d_.modified = true;
-    s_.sv.setSw(Sw::DrawingModified, true);
+    s_.sv.setDrawingModified(true);
   }
 }
 
@@ -680,7 +678,7 @@ VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_vi
   if (!opened) return r;
   finishOpenLock(s, path, lock, r.settingsRead);
   // Opening a drawing into an empty one that it leaves unchanged counts as a save.
-  if (blockName.empty() && emptyBefore && r.status != kVkdWrongMagic && !s.sv.on(Sw::DrawingModified))
+  if (blockName.empty() && emptyBefore && r.status != kVkdWrongMagic && !s.sv.drawingModified())
     noteSaveTime(s);
   if (r.settingsRead || r.records > 0) {
     s.render.redraw.viewChanged = true;

@@ -322,8 +322,7 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   if (!blockName.empty()) return;
   lockSavedDrawing(s, name, path);
   if (!isNonameDrawing(name)) s.drawing.fileName = name;
-  s.drawing.modified = false;
-  s.sv.setSw(Sw::DrawingModified, false);
+  s.sv.setDrawingModified(false);
   noteSaveTime(s);
 }
 

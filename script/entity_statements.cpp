@@ -44,8 +44,7 @@ void setBufferPoint(SysVars& sv, int k, Point2 p) {
 Point2 bufferPoint(const SysVars& sv, int k) { return {buffer(sv, k), buffer(sv, k + 1)}; }
 
 void markModified(Session& s) {
-  s.drawing.modified = true;
-  s.sv.setSw(Sw::DrawingModified, true);
+  s.sv.setDrawingModified(true);
 }
 
 // ---- etsv: entity to variables ----------------------------------------------------------------------

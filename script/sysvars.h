@@ -56,6 +56,7 @@ class SysVars {
   // The drawing's unsaved-changes state lives in switch 4 alone, so that scripts read it exactly;
   // every edit, load and save sets it here.
   void setDrawingModified(bool v) { setSw(Sw::DrawingModified, v); }
+  bool drawingModified() const { return on(Sw::DrawingModified); }
 
   // Incremented whenever 443 or 760 changes, the two settings the number reader depends on.
   uint32_t numberReaderEpoch() const { return numberEpoch_; }

@@ -71,7 +71,7 @@ TEST_F(VkdMissing, APresentFileIsKeptWithoutAsking) {
   loadDrawing(s(), "", "MAIN");
   EXPECT_EQ(loadedReferences(), std::vector<std::string>{home() + "HERE.VKD"});
   EXPECT_TRUE(toolkit_.asked.empty());
-  EXPECT_FALSE(s().drawing.modified);
+  EXPECT_FALSE(s().sv.drawingModified());
 }
 
 TEST_F(VkdMissing, TheUsersChoiceRenamesAndItsDirectoryServesTheNextMissingFile) {
@@ -88,8 +88,7 @@ TEST_F(VkdMissing, TheUsersChoiceRenamesAndItsDirectoryServesTheNextMissingFile)
   EXPECT_EQ(loadedReferences(), (std::vector<std::string>{moved + "B.VKD", moved + "A.VKD"}));
   EXPECT_EQ(s().drawingFiles.missingFileDirectory, moved);
   // Opened into an empty drawing, but the names changed: the drawing is modified.
-  EXPECT_TRUE(s().drawing.modified);
-  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
+  EXPECT_TRUE(s().sv.drawingModified());
 }
 
 TEST_F(VkdMissing, AFileNotFoundDropsItsReferenceAndKeepsTheRest) {
@@ -99,7 +98,7 @@ TEST_F(VkdMissing, AFileNotFoundDropsItsReferenceAndKeepsTheRest) {
   EXPECT_TRUE(loadedReferences().empty());
   EXPECT_EQ(records(), 1u);
   EXPECT_EQ(s().sv.i(Int::IoResult), kVkdOk);
-  EXPECT_FALSE(s().drawing.modified);
+  EXPECT_FALSE(s().sv.drawingModified());
 }
 
 }  // namespace
