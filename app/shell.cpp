@@ -156,7 +156,7 @@ bool runScriptFile(Session& s, std::string_view base) {
 bool closeQuery(Session& s) {
   if (s.run.running && closeConfirmation(s, 132, 2) != 1) return false;
   if (!confirmDrawingClose(s)) return false;
-  s.sv.set(35, 0);
+  s.sv.set(number(Sw::Sounds), 0);
   resetDrawing(s);
   if (s.run.running) {
     s.run.shutdown = 1;
@@ -244,16 +244,16 @@ void resetDrawing(Session&) {}
 
 void onSysVarChanged(Session& s, int n) {
   switch (n) {
-    case 35:
+    case number(Sw::Sounds):
       if (!s.sv.on(Sw::Sounds)) s.toolkit.stopSound();
       break;
-    case 394:
+    case number(Int::ScriptTimer):
       s.toolkit.setTimer(platform::EventLoop::Timer::Script, s.sv.i(Int::ScriptTimer));
       break;
-    case 442:
+    case number(Int::BlinkInterval):
       s.toolkit.setTimer(platform::EventLoop::Timer::Blink, s.sv.i(Int::BlinkInterval));
       break;
-    case 92:
+    case number(Int::Background):
       s.render.redraw.viewChanged = true;
       redraw(s);
       break;

@@ -284,7 +284,7 @@ void softErase(Session& s, EntityId e) {
 // ---- copy and explode: creation with remembered attributes ----
 
 struct SavedAttributes {
-  std::array<int32_t, 8> current{};  // 702..709
+  std::array<int32_t, kCurrentAttributeCount> current{};  // Int::CurrentLayer .. Int::CurrentFont
   double pointSize = 0, spacing = 0;
   float runningIndex = 0;
   bool autoAdvance = true;
