@@ -194,8 +194,8 @@ void writeDrawingSeeds(const std::filesystem::path& dir) {
   addDrawingSeedEntities(x.s);
   writeFile(dir / "every_class", vk::drawingImage(x.s, ""));
   writeFile(dir / "one_block", vk::drawingImage(x.s, "B"));
-  x.s.sv.setSw(Sw::SaveSettings, false);
-  x.s.sv.setI(Int::IndexSettings, 0x400);
+  x.s.sv.setSw(vk::Sw::SaveSettings, false);
+  x.s.sv.setI(vk::Int::IndexSettings, 0x400);
   writeFile(dir / "indices_no_settings", vk::drawingImage(x.s, ""));
   writeFile(dir / "older_generation", olderDrawingSeed());
 }
