@@ -27,7 +27,6 @@ constexpr int kCommandLineHeight = 24;
 constexpr int kStatusBarHeight = 20;
 constexpr int kPanelGap = 3;
 // Remembered position of the message box; negative values centre it on the screen.
-constexpr int kBoxLeft = 384, kBoxTop = 385;
 
 std::string picture(Session& s, std::string_view name) {
   return hostPath(resolvePath(s.shell.home, "", name));
@@ -55,8 +54,8 @@ std::string configurationLine(LineScanner& f, int n, bool& shortFile) {
 // A confirmation of the close query: centred on the screen, titled with the main window's caption,
 // and it silences a sound that is playing.
 int closeConfirmation(Session& s, int message, int defaultButton) {
-  s.sv.setI(kBoxLeft, -1);
-  s.sv.setI(kBoxTop, -1);
+  s.sv.setI(Int::BoxLeft, -1);
+  s.sv.setI(Int::BoxTop, -1);
   s.toolkit.stopSound();
   return askConfirmation(s, s.shell.caption, s.message(message), defaultButton);
 }
@@ -65,12 +64,12 @@ int closeConfirmation(Session& s, int message, int defaultButton) {
 // again, except when message 133 is empty: that question answers 1 unasked and would never end.
 bool confirmDrawingClose(Session& s) {
   bool saved = false;
-  while (s.shell.started && s.sv.on(4)) {
+  while (s.shell.started && s.sv.drawingModified()) {
     int answer = closeConfirmation(s, 133, 1);
     if (answer == 2) break;
     if (answer != 1) return false;
     saveDrawingOnEnd(s);
-    saved = !s.sv.on(4);
+    saved = !s.sv.drawingModified();
     if (s.message(133).empty()) break;
   }
   return saved || closeConfirmation(s, 134, 1) == 1;
@@ -116,7 +115,7 @@ void readConfiguration(Session& s) {
     }
   }
   // After the last expected line only empty lines may follow.
-  s.sv.setSw(5, shortFile || f.textFollows());
+  s.sv.setSw(Sw::ConfigurationLengthMismatch, shortFile || f.textFollows());
 }
 
 void mainWindowCreated(Session& s) {
@@ -125,7 +124,7 @@ void mainWindowCreated(Session& s) {
   // An autosave of the unnamed drawing that a crash cut short leaves its temporary file in the home
   // directory; a drawing saved under another name drops its own at its next save.
   removeLeftoverFile(saveTemporaryName(hostPath(resolvePath(s.shell.home, ".VKD", s.drawing.fileName))));
-  s.sv.setSw(0, true);
+  s.sv.setSw(Sw::MainWindowCreated, true);
   s.shell.started = true;
 }
 
@@ -158,7 +157,7 @@ bool runScriptFile(Session& s, std::string_view base) {
 bool closeQuery(Session& s) {
   if (s.run.running && closeConfirmation(s, 132, 2) != 1) return false;
   if (!confirmDrawingClose(s)) return false;
-  s.sv.set(35, 0);
+  s.sv.set(number(Sw::Sounds), 0);
   resetDrawing(s);
   if (s.run.running) {
     s.run.shutdown = 1;
@@ -166,7 +165,7 @@ bool closeQuery(Session& s) {
   }
   if (loadProgram(s, true, 1, "HALT.VKP")) {
     s.run.shutdown = 0;
-    s.sv.setSw(43, false);
+    s.sv.setSw(Sw::StepMode, false);
     interpreter(s).run(s);
     return false;
   }
@@ -194,7 +193,7 @@ void endApplication(Session& s, int exitCode) {
 
 void showErrorBox(Session& s, std::string_view text) {
   if (text.empty()) return;
-  if (s.sv.on(24)) s.toolkit.beep(platform::Media::Beep::Exclamation);
+  if (s.sv.on(Sw::BeepBeforeMessages)) s.toolkit.beep(platform::Media::Beep::Exclamation);
   platform::MessageBox b = box(platform::BoxKind::Error, s.message(0), text);
   b.picture = picture(s, "BMP\\MSG_ERR.BMP");
   b.buttons[0] = s.message(3);
@@ -221,7 +220,7 @@ bool askQuestion(Session& s, std::string_view text) {
 
 int askConfirmation(Session& s, std::string_view caption, std::string_view text, int defaultButton) {
   if (text.empty()) return 1;
-  if (s.sv.on(24)) s.toolkit.beep(platform::Media::Beep::Question);
+  if (s.sv.on(Sw::BeepBeforeMessages)) s.toolkit.beep(platform::Media::Beep::Question);
   platform::MessageBox b = box(platform::BoxKind::Confirmation, std::string(caption), text);
   b.picture = picture(s, "BMP\\MSG_CNF.BMP");
   b.buttons[0] = s.message(4);
@@ -234,7 +233,7 @@ int askConfirmation(Session& s, std::string_view caption, std::string_view text,
 
 int showModalBox(Session& s, const platform::MessageBox& box) {
   int answer = s.toolkit.showMessageBox(box);
-  if (s.run.running && s.sv.on(42) && s.toolkit.shiftCtrlAltDown()) s.sv.setSw(43, true);
+  if (s.run.running && s.sv.on(Sw::BreakAllowed) && s.toolkit.shiftCtrlAltDown()) s.sv.setSw(Sw::StepMode, true);
   return answer;
 }
 
@@ -246,21 +245,21 @@ void resetDrawing(Session&) {}
 
 void onSysVarChanged(Session& s, int n) {
   switch (n) {
-    case 35:
-      if (!s.sv.on(35)) s.toolkit.stopSound();
+    case number(Sw::Sounds):
+      if (!s.sv.on(Sw::Sounds)) s.toolkit.stopSound();
       break;
-    case 394:
-      s.toolkit.setTimer(platform::EventLoop::Timer::Script, s.sv.i(394));
+    case number(Int::ScriptTimer):
+      s.toolkit.setTimer(platform::EventLoop::Timer::Script, s.sv.i(Int::ScriptTimer));
       break;
-    case 442:
-      s.toolkit.setTimer(platform::EventLoop::Timer::Blink, s.sv.i(442));
+    case number(Int::BlinkInterval):
+      s.toolkit.setTimer(platform::EventLoop::Timer::Blink, s.sv.i(Int::BlinkInterval));
       break;
-    case 92:
+    case number(Int::Background):
       s.render.redraw.viewChanged = true;
       redraw(s);
       break;
     default:
-      if (n >= kCurrentViewVar && n < kCurrentViewVar + 10 * (kStoredViews + 1)) {
+      if (n >= number(Real::CurrentView) && n <= number(Real::ViewsLast)) {
         updateView(s);
         s.render.redraw.viewChanged = true;
       }

@@ -68,7 +68,7 @@ void explodeRow(Session& s, const CutOut& c, const std::vector<uint8_t>& row, in
     while (j < c.c1 && pixelSet(row, j + 1)) ++j;
     const Point2 piece[2] = {{c.topLeft.x + i * c.pixelX, y}, {c.topLeft.x + j * c.pixelX, y}};
     addPolyline(s, std::span<const Point2>(piece, j > i ? 2 : 1), false, true);
-    if (s.sv.on(2)) return;
+    if (s.sv.on(Sw::OutOfMemory)) return;
     i = j + 2;
   }
 }

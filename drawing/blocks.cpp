@@ -21,8 +21,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kCurrentLayer = 702, kCurrentColour = 703, kCurrentWidth = 704;
-constexpr int kSwOutOfMemory = 2, kSwInsertFailed = 3, kSwDrawingModified = 4, kSwBlockListChanged = 44;
 constexpr int kMsgBlockInItself = 124;
 
 int classOf(const Drawing& d, EntityId e) { return d.arena.type(e) >> 4; }
@@ -30,16 +28,15 @@ bool isLive(const Drawing& d, int b) { return b >= 0 && static_cast<size_t>(b) <
 
 EntityHeaderFields currentHeader(const SysVars& sv) {
   EntityHeaderFields h;
-  h.layer = static_cast<uint8_t>(sv.i(kCurrentLayer) & 0xFF);
-  h.colour = static_cast<uint8_t>(sv.i(kCurrentColour) & 0xFF);
-  h.width = static_cast<uint8_t>(sv.i(kCurrentWidth) & 0xFF);
+  h.layer = static_cast<uint8_t>(sv.i(Int::CurrentLayer) & 0xFF);
+  h.colour = static_cast<uint8_t>(sv.i(Int::CurrentColour) & 0xFF);
+  h.width = static_cast<uint8_t>(sv.i(Int::CurrentWidth) & 0xFF);
   return h;
 }
 
 void markChanged(Session& s) {
-  s.drawing.modified = true;
-  s.sv.setSw(kSwDrawingModified, true);
-  s.sv.setSw(kSwBlockListChanged, true);
+  s.sv.setDrawingModified(true);
+  s.sv.setSw(Sw::BlockListChanged, true);
 }
 
 // Calls fn(id) for every record of the main list, of every block's list and of the members a pending
@@ -480,7 +477,7 @@ int makeBlock(Session& s, std::string_view name, Point2 base) {
   d.selectionCount = 0;
   d.firstSelected = kNoEntity;
   recordOperation(s, kOpBlock);
-  s.sv.setSw(kSwBlockListChanged, true);
+  s.sv.setSw(Sw::BlockListChanged, true);
   if (redefinition) redraw(s);
   return b;
 }
@@ -496,10 +493,10 @@ EntityId addInsert(Session& s, int block, double xScale, double yScale, double a
   f.insertionPoint = {x, y};
   f.attributes = insertAttributes(s, d.blocks[static_cast<size_t>(block)], f);
   if (valueBlockSize(f.attributes) >= kInsertValueBlockLimit) {
-    s.sv.setSw(kSwInsertFailed, true);
+    s.sv.setSw(Sw::InsertFailed, true);
     return kNoEntity;
   }
-  s.sv.setSw(kSwInsertFailed, false);
+  s.sv.setSw(Sw::InsertFailed, false);
   std::vector<uint8_t> record = makeEntity(f);
   if (record.empty()) return kNoEntity;
   InsertView(std::span<uint8_t>(record)).setBlockLink(static_cast<uint32_t>(block));
@@ -547,12 +544,11 @@ bool setInsertAttribute(Session& s, EntityId insert, int i, std::string_view val
   const std::vector<uint8_t> record = withAttributeValue(d.bytes(insert), i - 1, value);
   if (record.empty()) return false;
   if (!d.arena.resize(insert, record.size())) {
-    s.sv.setSw(kSwOutOfMemory, true);
+    s.sv.setSw(Sw::OutOfMemory, true);
     return false;
   }
   std::memcpy(d.bytes(insert).data(), record.data(), record.size());
-  d.modified = true;
-  s.sv.setSw(kSwDrawingModified, true);
+  s.sv.setDrawingModified(true);
   return true;
 }
 
@@ -562,8 +558,7 @@ bool setInsertBlock(Session& s, EntityId insert, std::string_view name) {
   const int b = findBlock(d, name);
   if (b < 0) return false;
   InsertView(d.bytes(insert)).setBlockLink(static_cast<uint32_t>(b));
-  d.modified = true;
-  s.sv.setSw(kSwDrawingModified, true);
+  s.sv.setDrawingModified(true);
   return true;
 }
 

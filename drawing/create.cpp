@@ -16,19 +16,15 @@ namespace vk {
 namespace {
 
 // Current attributes (system variables) as the record bytes take them.
-constexpr int kCurrentLayer = 702, kCurrentColour = 703, kCurrentWidth = 704, kCurrentSline = 705,
-              kCurrentTline = 706, kCurrentPointStyle = 707, kCurrentHatchPattern = 708;
-constexpr int kPointSize = 1321, kHatchSpacing = 1322, kDimTextOffset = 1341;
-constexpr int kDrawOnly = 55, kDrawingModified = 4;
 
-uint8_t attributeByte(const SysVars& sv, int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
+uint8_t attributeByte(const SysVars& sv, Int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
 
 // Index and status are filled when the record is linked.
 EntityHeaderFields currentHeader(const SysVars& sv) {
   EntityHeaderFields h;
-  h.layer = attributeByte(sv, kCurrentLayer);
-  h.colour = attributeByte(sv, kCurrentColour);
-  h.width = attributeByte(sv, kCurrentWidth);
+  h.layer = attributeByte(sv, Int::CurrentLayer);
+  h.colour = attributeByte(sv, Int::CurrentColour);
+  h.width = attributeByte(sv, Int::CurrentWidth);
   return h;
 }
 
@@ -53,14 +49,14 @@ EntityId finish(Session& s, EntityId id, int kind, bool draw = true) {
 // Bytes 12..18 of a polyline family record by what the vertices make; a hatch needs three vertices.
 template <class Fields>
 void fillPolylineAttributes(const SysVars& sv, Fields& f, int count, bool hatch) {
-  const uint8_t tline = attributeByte(sv, kCurrentTline);
-  f.sline = attributeByte(sv, kCurrentSline);
+  const uint8_t tline = attributeByte(sv, Int::CurrentLineType);
+  f.sline = attributeByte(sv, Int::CurrentSline);
   if (count == 0) {
-    f.size = static_cast<float>(sv.r(kPointSize));
-    f.tline = attributeByte(sv, kCurrentPointStyle);
+    f.size = static_cast<float>(sv.r(Real::PointSize));
+    f.tline = attributeByte(sv, Int::CurrentPointStyle);
   } else if (hatch && count >= 2) {
-    f.size = static_cast<float>(sv.r(kHatchSpacing));
-    f.tline = static_cast<uint8_t>(tline + 8 * sv.i(kCurrentHatchPattern));
+    f.size = static_cast<float>(sv.r(Real::HatchSpacing));
+    f.tline = static_cast<uint8_t>(tline + 8 * sv.i(Int::CurrentHatchPattern));
   } else {
     f.size = 0;
     f.tline = tline;
@@ -72,8 +68,7 @@ void fillPolylineAttributes(const SysVars& sv, Fields& f, int count, bool hatch)
 void recordOperation(Session& s, int kind) {
   if (s.drawing.operation.suspended > 0) return;
   s.drawing.operation.kind = kind;
-  s.drawing.modified = true;
-  s.sv.setSw(kDrawingModified, true);
+  s.sv.setDrawingModified(true);
 }
 
 void beginOperation(Session& s) {
@@ -83,7 +78,7 @@ void beginOperation(Session& s) {
 
 void beginCreation(Session& s) {
   Drawing& d = s.drawing;
-  d.drawOnlyActive = s.sv.on(kDrawOnly);
+  d.drawOnlyActive = s.sv.on(Sw::DrawOnly);
   if (d.drawOnlyActive) {
     d.drawOnlyHead = d.head;
     ++d.operation.suspended;
@@ -140,7 +135,7 @@ EntityId addArc(Session& s, Point2 centre, Point2 start, Point2 end) {
   f.centre = centre;
   f.start = start;
   f.end = end;
-  f.tline = attributeByte(s.sv, kCurrentTline);
+  f.tline = attributeByte(s.sv, Int::CurrentLineType);
   std::vector<uint8_t> record = makeEntity(f);
   EntityId id = linkRecord(s, record);
   if (id == kNoEntity) return kNoEntity;
@@ -189,7 +184,7 @@ void dimensionTextPosition(const SysVars& sv, const DimView& dim) {
   if (dim.isContinuous() && dim.kind() != 3) {
     // Off the line on the side the text reads from, the same direction the text is drawn in.
     const double a = readableTextAngle(e2.x - e1.x, e2.y - e1.y);
-    const double offset = sv.r(kDimTextOffset);
+    const double offset = sv.r(Real::DimensionTextOffset);
     p.x -= std::sin(a) * offset;
     p.y += std::cos(a) * offset;
   }

@@ -19,20 +19,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kSwOutOfMemory = 2;
-constexpr int kSwRemeasure = 18;
-constexpr int kSwRotateInserts = 25;
-constexpr int kSwScaleInserts = 26;
-constexpr int kSwMirroredTexts = 33;
-constexpr int kSwResolveByLayer = 34;
-constexpr int kIntIndexSettings = 381;
-constexpr int kIntExplodeKind = 382;
-constexpr int kCurrentLayer = 702, kCurrentColour = 703, kCurrentWidth = 704, kCurrentSline = 705,
-              kCurrentTline = 706, kCurrentPointStyle = 707, kCurrentHatchPattern = 708, kCurrentFont = 709;
-constexpr int kPointSize = 1321, kHatchSpacing = 1322;
-constexpr int kRealStretchWindow = 779;
-constexpr int kRealMappingSource = 1300, kRealMappingTarget = 1308, kRealMappingTolerance = 1316;
-
 constexpr uint8_t kSelectedAndMarked = kEntitySelected | kEntityMarked;
 constexpr int kDimAngular = 3;
 constexpr int kDimTextPoint = 4;  // the text position is the fifth control point
@@ -132,7 +118,7 @@ void remeasure(const DimView& v) {
 }
 
 void scaleDimension(const SysVars& sv, const DimView& v) {
-  if (sv.on(kSwRemeasure)) {
+  if (sv.on(Sw::Remeasure)) {
     remeasure(v);
   } else {
     v.setFlags(static_cast<uint8_t>(v.flags() | kDimChangedByHand));
@@ -141,7 +127,7 @@ void scaleDimension(const SysVars& sv, const DimView& v) {
 }
 
 void scaleReferenceFields(const SysVars& sv, const PlacementView& e, double sx, double sy) {
-  if (!sv.on(kSwScaleInserts)) return;
+  if (!sv.on(Sw::ScaleInserts)) return;
   e.setXScale(e.xScale() * sx);
   e.setYScale(e.yScale() * sy);
   if (sx * sy < 0) e.setRotation(reduceAngle(kTwoPi - e.rotation()));
@@ -179,7 +165,7 @@ void rotateClassFields(const SysVars& sv, std::span<uint8_t> rec, double a) {
     case kClassAtrdef: TextView(rec).setAngle(reduceAngle(TextView(rec).angle() + a)); break;
     case kClassInsert:
     case kClassVkdref:
-      if (sv.on(kSwRotateInserts)) {
+      if (sv.on(Sw::RotateInserts)) {
         const PlacementView p(rec);
         p.setRotation(reduceAngle(p.rotation() + a));
       }
@@ -298,7 +284,7 @@ void softErase(Session& s, EntityId e) {
 // ---- copy and explode: creation with remembered attributes ----
 
 struct SavedAttributes {
-  std::array<int32_t, 8> current{};  // 702..709
+  std::array<int32_t, kCurrentAttributeCount> current{};  // Int::CurrentLayer .. Int::CurrentFont
   double pointSize = 0, spacing = 0;
   float runningIndex = 0;
   bool autoAdvance = true;
@@ -306,18 +292,18 @@ struct SavedAttributes {
 
 SavedAttributes saveAttributes(const Session& s) {
   SavedAttributes a;
-  for (size_t k = 0; k < a.current.size(); ++k) a.current[k] = s.sv.i(kCurrentLayer + static_cast<int>(k));
-  a.pointSize = s.sv.r(kPointSize);
-  a.spacing = s.sv.r(kHatchSpacing);
+  for (size_t k = 0; k < a.current.size(); ++k) a.current[k] = s.sv.i(Int::CurrentLayer + static_cast<int>(k));
+  a.pointSize = s.sv.r(Real::PointSize);
+  a.spacing = s.sv.r(Real::HatchSpacing);
   a.runningIndex = s.drawing.runningIndex;
   a.autoAdvance = s.drawing.autoAdvance;
   return a;
 }
 
 void restoreCurrentAttributes(Session& s, const SavedAttributes& a) {
-  for (size_t k = 0; k < a.current.size(); ++k) s.sv.setI(kCurrentLayer + static_cast<int>(k), a.current[k]);
-  s.sv.setR(kPointSize, a.pointSize);
-  s.sv.setR(kHatchSpacing, a.spacing);
+  for (size_t k = 0; k < a.current.size(); ++k) s.sv.setI(Int::CurrentLayer + static_cast<int>(k), a.current[k]);
+  s.sv.setR(Real::PointSize, a.pointSize);
+  s.sv.setR(Real::HatchSpacing, a.spacing);
 }
 
 // Puts the records created since oldHead into creation order and, when the index settings ask for
@@ -335,7 +321,7 @@ void finishCreated(Session& s, EntityId oldHead, const SavedAttributes& a) {
     e = n;
   }
   d.head = prev;
-  if ((static_cast<uint32_t>(s.sv.i(kIntIndexSettings)) & 0x300) != 0x300) return;
+  if ((static_cast<uint32_t>(s.sv.i(Int::IndexSettings)) & 0x300) != 0x300) return;
   const bool advance = d.autoAdvance;
   d.autoAdvance = true;
   for (EntityId e = d.head; e != oldHead && e != kNoEntity; e = d.next(e)) {
@@ -344,25 +330,25 @@ void finishCreated(Session& s, EntityId oldHead, const SavedAttributes& a) {
   d.autoAdvance = advance;
 }
 
-void setCurrent(Session& s, int n, int v) { s.sv.setI(n, v); }
+void setCurrent(Session& s, Int n, int v) { s.sv.setI(n, v); }
 
 // The header attributes a copy takes: the source's where the keep switches say so.
 void takeHeaderAttributes(Session& s, const ConstEntityView& src) {
   const auto& keep = s.selection.keepAttributes;
-  if (keep[0]) setCurrent(s, kCurrentLayer, src.layer());
-  if (keep[1]) setCurrent(s, kCurrentColour, src.colour());
-  if (keep[2]) setCurrent(s, kCurrentWidth, src.width());
+  if (keep[0]) setCurrent(s, Int::CurrentLayer, src.layer());
+  if (keep[1]) setCurrent(s, Int::CurrentColour, src.colour());
+  if (keep[2]) setCurrent(s, Int::CurrentWidth, src.width());
 }
 
 void copyPolyline(Session& s, std::span<const uint8_t> moved) {
   const ConstPolylineView p(moved);
   const auto& keep = s.selection.keepAttributes;
-  s.sv.setR(kPointSize, p.size());
-  s.sv.setR(kHatchSpacing, p.size());
-  if (keep[3]) setCurrent(s, kCurrentSline, p.sline());
-  if (keep[4]) setCurrent(s, kCurrentTline, p.lineType());
-  setCurrent(s, kCurrentPointStyle, p.tline());
-  setCurrent(s, kCurrentHatchPattern, p.hatchPattern());
+  s.sv.setR(Real::PointSize, p.size());
+  s.sv.setR(Real::HatchSpacing, p.size());
+  if (keep[3]) setCurrent(s, Int::CurrentSline, p.sline());
+  if (keep[4]) setCurrent(s, Int::CurrentLineType, p.lineType());
+  setCurrent(s, Int::CurrentPointStyle, p.tline());
+  setCurrent(s, Int::CurrentHatchPattern, p.hatchPattern());
   const bool hatch = p.tline() >= 8;
   const int n = fittingCount(moved, p.vertexStride());
   if (n < 0) return;
@@ -413,9 +399,9 @@ void copyInsert(Session& s, std::vector<uint8_t>& moved) {
   const EntityView e(moved);
   e.setIndex(nextIndex(s.drawing, s.sv));
   e.setStatus(static_cast<uint8_t>(e.status() & ~kSelectedAndMarked));
-  e.setLayer(static_cast<uint8_t>(s.sv.i(kCurrentLayer)));
-  e.setColour(static_cast<uint8_t>(s.sv.i(kCurrentColour)));
-  e.setWidth(static_cast<uint8_t>(s.sv.i(kCurrentWidth)));
+  e.setLayer(static_cast<uint8_t>(s.sv.i(Int::CurrentLayer)));
+  e.setColour(static_cast<uint8_t>(s.sv.i(Int::CurrentColour)));
+  e.setWidth(static_cast<uint8_t>(s.sv.i(Int::CurrentWidth)));
   const EntityId id = allocateEntity(s.drawing, s.sv, moved);
   if (id == kNoEntity) return;
   pushHead(s.drawing, id);
@@ -434,19 +420,19 @@ bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const
   const EntityView e(rec);
   const ConstPolylineView p(src);
   const auto& keep = s.selection.keepAttributes;
-  const auto current = [&a](int n) { return static_cast<uint8_t>(a.current[static_cast<size_t>(n - kCurrentLayer)]); };
+  const auto current = [&a](Int n) { return static_cast<uint8_t>(a.current[static_cast<size_t>(number(n) - number(Int::CurrentLayer))]); };
   e.setNext(0);
   e.setType(static_cast<uint8_t>(kClassPolyline << 4));
-  e.setLayer(keep[0] ? p.layer() : current(kCurrentLayer));
-  e.setColour(keep[1] ? p.colour() : current(kCurrentColour));
-  e.setWidth(keep[2] ? p.width() : current(kCurrentWidth));
+  e.setLayer(keep[0] ? p.layer() : current(Int::CurrentLayer));
+  e.setColour(keep[1] ? p.colour() : current(Int::CurrentColour));
+  e.setWidth(keep[2] ? p.width() : current(Int::CurrentWidth));
   const int count = p.count();
-  const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.lineType()) : current(kCurrentTline);
+  const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.lineType()) : current(Int::CurrentLineType);
   const bool hatch = p.tline() >= 8 && count >= 2;
   const PolylineView v(rec);
   v.setSize(count == 0 || hatch ? static_cast<float>(static_cast<double>(p.size())) : 0.0f);
   v.clearUnused();
-  v.setSline(keep[3] ? p.sline() : current(kCurrentSline));
+  v.setSline(keep[3] ? p.sline() : current(Int::CurrentSline));
   v.setTline(count == 0 ? p.tline() : hatch ? static_cast<uint8_t>(tline + 8 * p.hatchPattern()) : tline);
   for (int i = 0; i <= count; ++i) {
     const Point2 at = p.vertex2D(i);
@@ -473,7 +459,7 @@ void copyRecord(Session& s, std::vector<uint8_t>& moved, Point2 d) {
     case kClassPolyline3D: copyPolyline(s, moved); break;
     case kClassArc: {
       const ConstArcView a(moved);
-      if (s.selection.keepAttributes[4]) setCurrent(s, kCurrentTline, a.lineType());
+      if (s.selection.keepAttributes[4]) setCurrent(s, Int::CurrentLineType, a.lineType());
       addArc(s, a.centre(), a.start(), a.end());
       break;
     }
@@ -534,7 +520,7 @@ bool explodes(std::span<const uint8_t> rec, int kind) {
 void explodeVertices(Session& s, std::span<const uint8_t> rec) {
   const ConstPolylineView p(rec);
   const int n = fittingCount(rec, kVertexStride2D);
-  for (int i = 1; i <= n && !s.sv.on(kSwOutOfMemory); ++i) {
+  for (int i = 1; i <= n && !s.sv.on(Sw::OutOfMemory); ++i) {
     const std::array<Point2, 2> seg{Point2{p.vertex(i - 1).x, p.vertex(i - 1).y}, Point2{p.vertex(i).x, p.vertex(i).y}};
     addPolyline(s, seg, false, true);
   }
@@ -559,17 +545,17 @@ void explodeText(Session& s, std::span<const uint8_t> rec) {
 void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
   const ConstEntityView e(rec);
   s.drawing.runningIndex = e.index();
-  setCurrent(s, kCurrentLayer, e.layer());
-  setCurrent(s, kCurrentColour, e.colour());
-  setCurrent(s, kCurrentWidth, e.width());
-  setCurrent(s, kCurrentSline, 0);
-  setCurrent(s, kCurrentTline, 1);
+  setCurrent(s, Int::CurrentLayer, e.layer());
+  setCurrent(s, Int::CurrentColour, e.colour());
+  setCurrent(s, Int::CurrentWidth, e.width());
+  setCurrent(s, Int::CurrentSline, 0);
+  setCurrent(s, Int::CurrentLineType, 1);
   // The drawing routines read the record while they add pieces in front of it.
   const std::vector<uint8_t> own(rec.begin(), rec.end());
   switch (kind) {
     case kExplodePoints: drawPoint(s, true, own); break;
     case kExplodePlines:
-      setCurrent(s, kCurrentTline, ConstPolylineView(own).lineType());
+      setCurrent(s, Int::CurrentLineType, ConstPolylineView(own).lineType());
       explodeVertices(s, own);
       break;
     case kExplodeArcs: {
@@ -593,31 +579,31 @@ void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
 // With resolve-by-layer on, a value becomes the layer's when the current or the entity's value is 0 (the
 // layer's), and stays the entity's otherwise.
 int changedValue(const Session& s, int current, int own, int layerValue) {
-  if (!s.sv.on(kSwResolveByLayer)) return current;
+  if (!s.sv.on(Sw::ResolveByLayer)) return current;
   return current == 0 || own == 0 ? layerValue : own;
 }
 
 void changePolyline(const Session& s, const PolylineView& p, int mask, uint32_t layer) {
   const SysVars& sv = s.sv;
   const int count = p.count();
-  if ((mask & 0x08) && count > 0) p.setSline(static_cast<uint8_t>(sv.i(kCurrentSline)));
+  if ((mask & 0x08) && count > 0) p.setSline(static_cast<uint8_t>(sv.i(Int::CurrentSline)));
   if ((mask & 0x10) && count > 0) {
-    p.setLineType(changedValue(s, sv.i(kCurrentTline), p.lineType(), layerLineType(layer)));
+    p.setLineType(changedValue(s, sv.i(Int::CurrentLineType), p.lineType(), layerLineType(layer)));
   }
-  if ((mask & 0x20) && count == 0) p.setTline(static_cast<uint8_t>(sv.i(kCurrentPointStyle)));
-  if ((mask & 0x40) && count >= 2) p.setHatchPattern(sv.i(kCurrentHatchPattern));
+  if ((mask & 0x20) && count == 0) p.setTline(static_cast<uint8_t>(sv.i(Int::CurrentPointStyle)));
+  if ((mask & 0x40) && count >= 2) p.setHatchPattern(sv.i(Int::CurrentHatchPattern));
 }
 
 void changeRecord(const Session& s, std::span<uint8_t> rec, int mask) {
   const SysVars& sv = s.sv;
   const EntityView e(rec);
   const uint32_t layer = layerWord(sv, e.layer());
-  if (mask & 0x01) e.setLayer(static_cast<uint8_t>(sv.i(kCurrentLayer)));
+  if (mask & 0x01) e.setLayer(static_cast<uint8_t>(sv.i(Int::CurrentLayer)));
   if (mask & 0x02) {
-    e.setColour(static_cast<uint8_t>(changedValue(s, sv.i(kCurrentColour), e.colour(), layerColour(layer))));
+    e.setColour(static_cast<uint8_t>(changedValue(s, sv.i(Int::CurrentColour), e.colour(), layerColour(layer))));
   }
   if (mask & 0x04) {
-    e.setWidth(static_cast<uint8_t>(changedValue(s, sv.i(kCurrentWidth), e.width(), layerWidth(layer))));
+    e.setWidth(static_cast<uint8_t>(changedValue(s, sv.i(Int::CurrentWidth), e.width(), layerWidth(layer))));
   }
   switch (classOf(rec)) {
     case kClassPolyline:
@@ -625,17 +611,16 @@ void changeRecord(const Session& s, std::span<uint8_t> rec, int mask) {
     case kClassArc:
       if (mask & 0x10) {
         const ArcView a(rec);
-        a.setLineType(changedValue(s, sv.i(kCurrentTline), a.lineType(), layerLineType(layer)));
+        a.setLineType(changedValue(s, sv.i(Int::CurrentLineType), a.lineType(), layerLineType(layer)));
       }
       break;
     case kClassText:
     case kClassAtrdef:
-      if (mask & 0x80) TextView(rec).setFont(sv.i(kCurrentFont));
+      if (mask & 0x80) TextView(rec).setFont(sv.i(Int::CurrentFont));
       break;
     default: break;
   }
 }
-
 
 // ---- block members placed by an insert ----
 
@@ -665,12 +650,12 @@ void placeText(const Session& s, std::span<uint8_t> rec, const InsertPlacement& 
 
 // The scale and angle fields of a nested insert or drawing reference.
 void placeReferenceFields(const Session& s, const PlacementView& e, const InsertPlacement& t) {
-  if (s.sv.on(kSwScaleInserts)) {
+  if (s.sv.on(Sw::ScaleInserts)) {
     e.setXScale(e.xScale() * t.sx);
     e.setYScale(e.yScale() * t.sy);
     if (t.mirrors()) e.setRotation(reduceAngle(kTwoPi - e.rotation()));
   }
-  if (t.angle != 0 && s.sv.on(kSwRotateInserts)) e.setRotation(reduceAngle(e.rotation() + t.angle));
+  if (t.angle != 0 && s.sv.on(Sw::RotateInserts)) e.setRotation(reduceAngle(e.rotation() + t.angle));
 }
 
 void placeInsert(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
@@ -697,7 +682,7 @@ void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy)
   const bool mirrors = sx * sy < 0;
   v.setHeight(v.height() * sy);
   v.setCharWidth(v.charWidth() * sx);
-  if (sv.on(kSwMirroredTexts)) {
+  if (sv.on(Sw::KeepMirroredTexts)) {
     if (mirrors) v.setAngle(reduceAngle(kTwoPi - v.angle()));
     return;
   }
@@ -796,11 +781,11 @@ void moveSelection(Session& s, Point2 d, std::optional<int> plane) {
 bool moveSelectionByReferencePoints(Session& s) {
   Point2 source[4], target[4];
   for (int k = 0; k < 4; ++k) {
-    source[k] = {s.sv.r(kRealMappingSource + 2 * k), s.sv.r(kRealMappingSource + 2 * k + 1)};
-    target[k] = {s.sv.r(kRealMappingTarget + 2 * k), s.sv.r(kRealMappingTarget + 2 * k + 1)};
+    source[k] = {s.sv.r(Real::MappingSource + 2 * k), s.sv.r(Real::MappingSource + 2 * k + 1)};
+    target[k] = {s.sv.r(Real::MappingTarget + 2 * k), s.sv.r(Real::MappingTarget + 2 * k + 1)};
   }
   FourPointMapping m;
-  if (!m.setUp(source, target, s.sv.r(kRealMappingTolerance))) return false;
+  if (!m.setUp(source, target, s.sv.r(Real::MappingTolerance))) return false;
   startEdit(s);
   TransformUndo& u = s.undo.transform;
   u.displacement = {0, 0};
@@ -844,7 +829,7 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
       moved.assign(dr.bytes(e).begin(), dr.bytes(e).end());
       copyRecord(s, moved, d);
     }
-    if (s.sv.on(kSwOutOfMemory)) break;
+    if (s.sv.on(Sw::OutOfMemory)) break;
     if (settleInWalk) dr.arena.setType(e, static_cast<uint8_t>(cleared | kEntityMarked));
   }
   finishCreated(s, oldHead, saved);
@@ -881,8 +866,8 @@ void scaleSelection(Session& s, Point2 centre, double sx, double sy, bool keepIm
 
 void stretchSelection(Session& s, Point2 d, std::optional<int> plane) {
   const SysVars& sv = s.sv;
-  const double x1 = sv.r(kRealStretchWindow), y1 = sv.r(kRealStretchWindow + 1);
-  const double x2 = sv.r(kRealStretchWindow + 2), y2 = sv.r(kRealStretchWindow + 3);
+  const double x1 = sv.r(Real::NormalWindow), y1 = sv.r(Real::NormalWindow + 1);
+  const double x2 = sv.r(Real::NormalWindow + 2), y2 = sv.r(Real::NormalWindow + 3);
   stretchSelectionIn(s, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, d, plane);
 }
 
@@ -905,7 +890,7 @@ void explodeSelection(Session& s) {
   beginOperation(s);
   s.toolkit.setDrawingCursorVisible(false);
   Drawing& d = s.drawing;
-  const int kind = s.sv.i(kIntExplodeKind);
+  const int kind = s.sv.i(Int::ExplodeKind);
   const SavedAttributes saved = saveAttributes(s);
   d.autoAdvance = false;
   const EntityId oldHead = d.head;
@@ -914,7 +899,7 @@ void explodeSelection(Session& s) {
     if (d.isErased(e) || !(t & kEntitySelected) || !explodes(d.bytes(e), kind)) continue;
     softErase(s, e);
     explodeRecord(s, d.bytes(e), kind);
-    if (s.sv.on(kSwOutOfMemory)) break;
+    if (s.sv.on(Sw::OutOfMemory)) break;
   }
   finishCreated(s, oldHead, saved);
   // What is left selected is not of the kind: deselected and marked like a transform's results.

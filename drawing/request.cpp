@@ -16,7 +16,7 @@ constexpr int kMessageReady = 8;
 
 // Waits end early on a stop request only while break is allowed or step mode is on.
 bool stopRequested(const Session& s) {
-  return s.shell.ended || (s.run.stopRequest && (s.sv.on(42) || s.sv.on(43)));
+  return s.shell.ended || (s.run.stopRequest && (s.sv.on(Sw::BreakAllowed) || s.sv.on(Sw::StepMode)));
 }
 
 RequestRecord* record(Session& s, int level) {

@@ -16,11 +16,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kIntSnapAperture = 362;
-constexpr int kIntMarkerAperture = 363;
-constexpr int kIntCurrentLayer = 702;
-constexpr int kIntCurrentColour = 703;
-constexpr int kRealSnapX = 771, kRealSnapY = 772;
 constexpr int kSnapMarkers = 12;
 constexpr size_t kStatusLimit = 22;
 // Block nesting deeper than this can only be a cycle or damage; such members are not tested.
@@ -385,7 +380,7 @@ bool inIndexRange(const SelectionState& sel, std::span<const uint8_t> rec) {
 }
 
 bool onCurrentLayer(const Session& s, std::span<const uint8_t> rec) {
-  return ConstEntityView(rec).layer() == s.sv.i(kIntCurrentLayer);
+  return ConstEntityView(rec).layer() == s.sv.i(Int::CurrentLayer);
 }
 
 bool modeTest(Session& s, Walk& w, std::span<const uint8_t> rec) {
@@ -547,7 +542,7 @@ bool passesClassFilter(std::span<const uint8_t> record, int cls, int subtype) {
 
 bool passesColourTest(const Session& s, std::span<const uint8_t> record) {
   const ConstEntityView e(record);
-  const int current = s.sv.i(kIntCurrentColour);
+  const int current = s.sv.i(Int::CurrentColour);
   int colour = e.colour();
   if (colour == 0 && current != 0 && !e.isInsert()) colour = layerColour(layerWord(s.sv, e.layer()));
   return colour == current;
@@ -595,7 +590,7 @@ bool snapPick(Session& s, const SnapRequest& request, Point2& out) {
   SelectionState& sel = s.selection;
   const int mode = sel.snapMode;
   if (mode <= 0 || mode >= kSnapModes) return false;
-  const double a = s.sv.i(mode == kSnapMarkers ? kIntMarkerAperture : kIntSnapAperture) * s.render.view.scale;
+  const double a = s.sv.i(mode == kSnapMarkers ? Int::MarkerAperture : Int::SnapAperture) * s.render.view.scale;
   Walk w;
   w.mode = kSelectPick;
   w.snap = true;
@@ -604,7 +599,7 @@ bool snapPick(Session& s, const SnapRequest& request, Point2& out) {
   w.window = {c.x - a, c.y - a, c.x + a, c.y + a};
   w.in.mode = mode;
   w.in.pick = c;
-  w.in.last = {s.sv.r(kRealSnapX), s.sv.r(kRealSnapY)};
+  w.in.last = {s.sv.r(Real::SnapX), s.sv.r(Real::SnapY)};
   w.in.hasBase = request.hasBase;
   w.in.base = request.base;
   w.in.reference = sel.reference;
@@ -615,8 +610,8 @@ bool snapPick(Session& s, const SnapRequest& request, Point2& out) {
     sel.reference = w.firstReference;
   }
   if (!w.found) return false;
-  s.sv.setR(kRealSnapX, w.point.x);
-  s.sv.setR(kRealSnapY, w.point.y);
+  s.sv.setR(Real::SnapX, w.point.x);
+  s.sv.setR(Real::SnapY, w.point.y);
   out = w.point;
   return true;
 }

@@ -175,12 +175,12 @@ void EntityArena::clear() {
 }
 
 uint32_t layerWord(const SysVars& sv, int layer) {
-  return static_cast<uint32_t>(sv.i(444 + (layer & 0xFF)));
+  return static_cast<uint32_t>(sv.i(Int::LayerFirst + (layer & 0xFF)));
 }
 
 EntityId allocateEntity(Drawing& d, SysVars& sv, std::span<const uint8_t> record) {
   EntityId id = d.arena.allocate(record.size());
-  sv.setSw(2, id == kNoEntity);
+  sv.setSw(Sw::OutOfMemory, id == kNoEntity);
   if (id != kNoEntity) std::memcpy(d.arena.bytes(id).data(), record.data(), record.size());
   return id;
 }
@@ -249,7 +249,7 @@ void freeList(Drawing& d, EntityId& head) {
 }
 
 float nextIndex(Drawing& d, const SysVars& sv) {
-  uint32_t settings = static_cast<uint32_t>(sv.i(381));
+  uint32_t settings = static_cast<uint32_t>(sv.i(Int::IndexSettings));
   if (settings & 0x100) {
     if (d.autoAdvance) d.runningIndex += d.indexStep;
     return d.runningIndex;

@@ -171,7 +171,6 @@ struct Drawing {
   OperationRecord operation;
   bool drawOnlyActive = false;  // set by beginCreation in draw-only mode
   EntityId drawOnlyHead = kNoEntity;
-  bool modified = false;
   std::string fileName = "NONAME.VKD";
 
   // Row offsets of the PCX images of bitmap references (entry r = file offset of row r), beside the

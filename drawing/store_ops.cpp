@@ -18,16 +18,12 @@ namespace vk {
 
 namespace {
 
-constexpr int kUseEntityWidths = 46, kDrawingModified = 4;
-constexpr int kLayerCounts = 1044;
-
 uint8_t typeOf(const Drawing& d, EntityId e) { return d.arena.type(e); }
 int classOf(const Drawing& d, EntityId e) { return typeOf(d, e) >> 4; }
 bool isSelected(const Drawing& d, EntityId e) { return (typeOf(d, e) & kEntitySelected) != 0; }
 
 void markModified(Session& s) {
-  s.drawing.modified = true;
-  s.sv.setSw(kDrawingModified, true);
+  s.sv.setDrawingModified(true);
 }
 
 // Operations that reorder the list end the undo of the last creation or explode first, because undo
@@ -135,7 +131,7 @@ struct BlockCounter {
   }
 };
 
-// The statistics slot of one record (system variable), or 0 for a class that has none.
+// The statistics cell of one record, counted from Real::StatisticsFirst; -1 for a class that has none.
 int statisticsSlot(std::span<const uint8_t> record) {
   const ConstEntityView v(record);
   const ConstPolylineView p(record);
@@ -143,26 +139,26 @@ int statisticsSlot(std::span<const uint8_t> record) {
     case EntityClass::Polyline: {
       const int styled = p.sline() != 0 ? 1 : 0;
       switch (p.kind()) {
-        case PolylineKind::Point: return 788;
-        case PolylineKind::Line: return 789 + styled;
-        case PolylineKind::Pline: return 791 + styled;
-        case PolylineKind::Hatch: return 793 + styled;
+        case PolylineKind::Point: return 0;
+        case PolylineKind::Line: return 1 + styled;
+        case PolylineKind::Pline: return 3 + styled;
+        case PolylineKind::Hatch: return 5 + styled;
       }
-      return 0;
+      return -1;
     }
-    case EntityClass::Arc: return ConstArcView(record).isCircle() ? 795 : 796;
-    case EntityClass::Text: return 797;
-    case EntityClass::Dim: return 798;
-    case EntityClass::Atrdef: return 799;
-    case EntityClass::Polyline3D: return 800;
-    case EntityClass::Insert: return 801;
-    case EntityClass::Vkdref: return 802;
-    case EntityClass::Bmref: return 803;
+    case EntityClass::Arc: return ConstArcView(record).isCircle() ? 7 : 8;
+    case EntityClass::Text: return 9;
+    case EntityClass::Dim: return 10;
+    case EntityClass::Atrdef: return 11;
+    case EntityClass::Polyline3D: return 12;
+    case EntityClass::Insert: return 13;
+    case EntityClass::Vkdref: return 14;
+    case EntityClass::Bmref: return 15;
   }
-  return 0;
+  return -1;
 }
 
-void addToSlot(SysVars& sv, int n, double v) { sv.setR(n, sv.r(n) + v); }
+void addToSlot(SysVars& sv, Real n, double v) { sv.setR(n, sv.r(n) + v); }
 
 }  // namespace
 
@@ -187,7 +183,7 @@ void toplist(Session& s, int classCode) {
 void killDuplicates(Session& s, bool ignoreIndex, bool ignoreLayer, bool ignoreColour, int progressInterval) {
   Drawing& d = s.drawing;
   commitPendingUndo(s);
-  const DuplicateRule rule{ignoreIndex, ignoreLayer, ignoreColour, s.sv.on(kUseEntityWidths)};
+  const DuplicateRule rule{ignoreIndex, ignoreLayer, ignoreColour, s.sv.on(Sw::EntityWidths)};
   int processed = 0, removed = 0;
   for (EntityId a = d.head; a != kNoEntity && !stopRequested(s); a = d.next(a)) {
     if (d.isErased(a) || !isSelected(d, a)) continue;
@@ -234,29 +230,32 @@ void layerStatistics(Session& s) {
   std::array<double, 256> counts{};
   for (EntityId e = s.drawing.head; e != kNoEntity; e = s.drawing.next(e))
     if (!s.drawing.isErased(e)) counts[ConstEntityView(s.drawing.bytes(e)).layer()] += 1;
-  for (int l = 0; l < 256; ++l) s.sv.setR(kLayerCounts + l, counts[static_cast<size_t>(l)]);
+  for (int l = 0; l < 256; ++l) s.sv.setR(Real::LayerCounts + l, counts[static_cast<size_t>(l)]);
 }
 
 void drawingStatistics(Session& s) {
   const Drawing& d = s.drawing;
-  for (int n = 788; n <= 807; ++n) s.sv.setR(n, 0);
+  for (int k = 0; k <= number(Real::StatisticsLastKind) - number(Real::StatisticsFirst); ++k)
+    s.sv.setR(Real::StatisticsFirst + k, 0);
   BlockCounter blocks(d);
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e)) continue;
     const int slot = statisticsSlot(d.bytes(e));
-    if (slot == 0) continue;
-    addToSlot(s.sv, slot, 1);
-    addToSlot(s.sv, 804, 1);
-    if (slot == 801) addToSlot(s.sv, 807, blocks.entityCount(e));
+    if (slot < 0) continue;
+    const Real cell = Real::StatisticsFirst + slot;
+    addToSlot(s.sv, cell, 1);
+    addToSlot(s.sv, Real::StatisticsEntities, 1);
+    if (cell == Real::StatisticsInserts) addToSlot(s.sv, Real::StatisticsInsertedMembers, blocks.entityCount(e));
   }
   for (const BlockDefinition& b : d.blocks) {
     if (b.erased) continue;
-    addToSlot(s.sv, 805, 1);
+    addToSlot(s.sv, Real::StatisticsBlocks, 1);
     for (EntityId e = b.head; e != kNoEntity; e = d.next(e))
-      if (!d.isErased(e)) addToSlot(s.sv, 806, 1);
+      if (!d.isErased(e)) addToSlot(s.sv, Real::StatisticsBlockMembers, 1);
   }
-  s.sv.setR(808, s.sv.r(804) - s.sv.r(801) + s.sv.r(807));
-  s.sv.setR(810, d.pointsDelivered);
+  s.sv.setR(Real::StatisticsFlattened,
+           s.sv.r(Real::StatisticsEntities) - s.sv.r(Real::StatisticsInserts) + s.sv.r(Real::StatisticsInsertedMembers));
+  s.sv.setR(Real::StatisticsPointsDelivered, d.pointsDelivered);
 }
 
 void killAll(Session& s) {

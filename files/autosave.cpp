@@ -11,16 +11,14 @@ namespace vk {
 
 namespace {
 
-constexpr int kSwDrawingModified = 4;
-constexpr int kAutosavePeriod = 431;
 constexpr double kSecondsPerDay = 86400.0;
 // "AutoSave" and the ellipsis, in Windows-1250.
 constexpr std::string_view kAutosaveText = "AutoSave\x85";
 
 bool autosaveDue(Session& s) {
   const DrawingFilesState& f = s.drawingFiles;
-  if (!f.autosaveEnabled || f.autosaving || !s.sv.on(kSwDrawingModified)) return false;
-  const int64_t period = std::llabs(static_cast<int64_t>(s.sv.i(kAutosavePeriod)));
+  if (!f.autosaveEnabled || f.autosaving || !s.sv.drawingModified()) return false;
+  const int64_t period = std::llabs(static_cast<int64_t>(s.sv.i(Int::AutosavePeriod)));
   if (period == 0) return false;
   // Whole milliseconds, as the clock gives them: a day count near 45000 holds a time only to about a
   // microsecond, which must not make a period that has passed look a little short.

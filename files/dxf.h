@@ -18,7 +18,6 @@ namespace vk {
 struct Session;
 
 constexpr int kMsgDxfError = 121;
-constexpr int kDxfSettings = 407;  // bit 2 read the LAYER table, bit 3 the BLOCKS section, bits 8..15 version
 
 struct DxfReadResult {
   bool opened = false;

@@ -35,14 +35,9 @@ using dxf::LineSource;
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kFontNames = 468, kLineTypeNames = 483, kLineStyleNames = 489, kLayerNames = 744;
-constexpr int kFirstLayerWord = 444;
-constexpr int kCurrentPointStyle = 707, kCurrentFont = 709;
-constexpr int kPointSize = 1321, kHatchSpacing = 1322;
-constexpr int kFixedArcSegments = 763;
 // Only a file read again for its definitions (one with its sections out of order, or a definition left
 // open) takes a pass per level of nesting; so many readings bound its time by its size.
 constexpr int kMaxReadings = 16;
-constexpr int kSwOutOfMemory = 2, kSwInsertFailed = 3, kSwBlockListChanged = 44;
 constexpr uint8_t kSolidFill = 0xF8;  // every hatch pattern bit of byte 18
 // MTEXT attachment points 1..9 as text flags: top, middle, bottom rows of left, centre, right.
 constexpr uint8_t kAttachmentFlags[9] = {12, 13, 14, 8, 9, 10, 0, 1, 2};
@@ -172,7 +167,7 @@ class DxfReader {
   // ---- groups
   bool read();
   void convertText();
-  bool stopped() const { return failed_ || s_.sv.on(kSwOutOfMemory); }
+  bool stopped() const { return failed_ || s_.sv.on(Sw::OutOfMemory); }
 
   // ---- name tables
   int blockNamed(std::string_view name) const;
@@ -452,14 +447,14 @@ bool DxfReader::readLayerTable() {
     if (g_.code == 2) {
       layer = layerNumber(g_.text());
     } else if (g_.code == 62 && layer >= 0 && g_.integer != 0) {
-      const int n = kFirstLayerWord + layer;
+      const Int n = layerCell(layer);
       const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
       const uint32_t colour = static_cast<uint32_t>(colourOf(g_.integer));
       s_.sv.setI(n, static_cast<int32_t>((g_.integer < 0 ? kLayerOff : 0) | (w & 0x3FFFFF00u) | colour));
     } else if (g_.code == 6 && layer >= 0) {
       const int t = findNamed(kLineTypeNames + 1, 6, g_.text());
       if (t >= 0) {
-        const int n = kFirstLayerWord + layer;
+        const Int n = layerCell(layer);
         const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
         s_.sv.setI(n, static_cast<int32_t>((w & ~0x70000u) | (static_cast<uint32_t>(t + 1) << 16)));
       }
@@ -525,7 +520,7 @@ void DxfReader::applyGroup(EntityGroups& e) {
 
 // The groups of one entity up to the next code-0 group, which stays in g_.
 bool DxfReader::collect(EntityGroups& e) {
-  e.reset(s_.sv.i(kCurrentFont) & 0x0F);
+  e.reset(s_.sv.i(Int::CurrentFont) & 0x0F);
   for (;;) {
     if (!read()) return false;
     if (g_.code == 0) return true;
@@ -608,7 +603,7 @@ void DxfReader::replay(size_t first, size_t end) {
     loadKept(i);
     const std::string name(g_.text());
     const long line = kept_[i].line;
-    e_.reset(s_.sv.i(kCurrentFont) & 0x0F);
+    e_.reset(s_.sv.i(Int::CurrentFont) & 0x0F);
     for (++i; i < end && kept_[i].code != 0; ++i) {
       loadKept(i);
       applyGroup(e_);
@@ -886,7 +881,7 @@ void DxfReader::storeArc(Point2 c, Point2 start, Point2 end, const Attributes& a
 }
 
 int DxfReader::arcSegmentCount(int most) const {
-  const int fixed = s_.sv.i(kFixedArcSegments);
+  const int fixed = s_.sv.i(Int::FixedArcSegments);
   return fixed <= 0 ? 64 : std::min(fixed, most);
 }
 
@@ -933,8 +928,8 @@ void DxfReader::line(const EntityGroups& e) {
 
 void DxfReader::point(const EntityGroups& e) {
   const double z = e.hasElevation ? e.elevation : e.z[0];
-  const float size = static_cast<float>(s_.sv.r(kPointSize));
-  const uint8_t style = static_cast<uint8_t>(s_.sv.i(kCurrentPointStyle));
+  const float size = static_cast<float>(s_.sv.r(Real::PointSize));
+  const uint8_t style = static_cast<uint8_t>(s_.sv.i(Int::CurrentPointStyle));
   if (z != 0) {
     const Vertex3 v[1] = {{e.x[0], e.y[0], z}};
     storePolyline3D(v, e.a, size, style);
@@ -946,7 +941,7 @@ void DxfReader::point(const EntityGroups& e) {
 
 // SOLID, TRACE and 3DFACE give their corners in the order 1, 2, 4, 3 around the outline.
 void DxfReader::solid(const EntityGroups& e, bool face) {
-  const float spacing = static_cast<float>(s_.sv.r(kHatchSpacing));
+  const float spacing = static_cast<float>(s_.sv.r(Real::HatchSpacing));
   const uint8_t fill = static_cast<uint8_t>(kSolidFill | (e.a.tline & 0x07));
   const int order[4] = {0, 1, 3, 2};
   // A missing fourth corner is the third.
@@ -1099,7 +1094,7 @@ void DxfReader::finishPolyline() {
     const size_t count = v.size() - 1;
     for (size_t i = 1; i + 1 <= count; ++i)
       for (size_t j = i; j < count; j += 2) std::swap(v[j], v[j + 1]);
-    const float spacing = static_cast<float>(s_.sv.r(kHatchSpacing));
+    const float spacing = static_cast<float>(s_.sv.r(Real::HatchSpacing));
     const uint8_t fill = static_cast<uint8_t>(kSolidFill | (polyAttributes_.tline & 0x07));
     if (is3D) {
       storePolyline3D(v, polyAttributes_, spacing, fill);
@@ -1302,7 +1297,7 @@ void DxfReader::finishInsert() {
       break;
     }
   }
-  s_.sv.setSw(kSwInsertFailed, failed);
+  s_.sv.setSw(Sw::InsertFailed, failed);
   record_.clear();
   if (buildEntity(record_, p.f) == 0) record_.clear();
   if (!record_.empty()) InsertView(std::span<uint8_t>(record_)).setBlockLink(static_cast<uint32_t>(p.block));
@@ -1361,7 +1356,7 @@ void DxfReader::finish() {
     for (size_t b = 0; b < d_.blocks.size(); ++b)
       if (!isNew[b]) order.push_back(b);
     renumberBlocks(s_, order);
-    s_.sv.setSw(kSwBlockListChanged, true);
+    s_.sv.setSw(Sw::BlockListChanged, true);
   }
   if (!log_.empty()) log_.append("EOF\r\n");
   TextFile log;
@@ -1374,10 +1369,10 @@ void DxfReader::finish() {
 
 DxfReadResult DxfReader::run() {
   result_.opened = true;
-  settings_ = static_cast<uint32_t>(s_.sv.i(kDxfSettings));
+  settings_ = static_cast<uint32_t>(s_.sv.i(Int::DxfSettings));
   version_ = static_cast<int>((settings_ >> 8) & 0xFF);
   beginOperation(s_);
-  s_.sv.setSw(kSwOutOfMemory, false);
+  s_.sv.setSw(Sw::OutOfMemory, false);
   for (size_t b = 0; b < d_.blocks.size(); ++b)
     if (!d_.blocks[b].erased) blockIndex_.emplace(d_.blocks[b].name, static_cast<int>(b));
   if (r_.isBinary()) {

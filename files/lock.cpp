@@ -18,7 +18,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kSwNoLock = 7;
 constexpr std::string_view kMarkerTitle = "Vektrina drawing lock";
 constexpr size_t kMarkerLimit = 4096;
 
@@ -199,7 +198,7 @@ void releaseAllDrawingLocks(Session& s) {
 }
 
 bool saveLockAllows(Session& s, const std::string& drawingHostPath) {
-  if (s.sv.on(kSwNoLock) || lockHolder(s, drawingHostPath) != LockHolder::Other) return true;
+  if (s.sv.on(Sw::NoLock) || lockHolder(s, drawingHostPath) != LockHolder::Other) return true;
   showErrorBox(s, s.message(kMsgFileLocked));
   s.setIoResult(kIoAccessDenied);
   return false;
@@ -213,11 +212,11 @@ void switchDrawingLock(Session& s, std::string_view resolvedName) {
 
 void lockSavedDrawing(Session& s, std::string_view resolvedName, const std::string& drawingHostPath) {
   switchDrawingLock(s, resolvedName);
-  if (!s.sv.on(kSwNoLock)) acquireDrawingLock(s, drawingHostPath);
+  if (!s.sv.on(Sw::NoLock)) acquireDrawingLock(s, drawingHostPath);
 }
 
 bool planOpenLock(Session& s, const std::string& drawingHostPath, bool readsSettings) {
-  if (!readsSettings || s.sv.on(kSwNoLock)) return false;
+  if (!readsSettings || s.sv.on(Sw::NoLock)) return false;
   if (lockHolder(s, drawingHostPath) != LockHolder::Other) return true;
   showErrorBox(s, s.message(kMsgFileLocked));
   return false;

@@ -14,7 +14,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kSwDrawEntities = 37;
 constexpr int kSide = PreviewPicture::kSide;
 constexpr double kMargin = 1.05;
 constexpr double kTiny = 1e-19;
@@ -31,7 +30,7 @@ ViewRecord fittedView(ViewRecord v, const ExtentsBox& box, int h1) {
 // What the preview shows: the extents, or the view window while entities are not drawn.
 ExtentsBox previewArea(Session& s, bool extentsComputed) {
   if (!extentsComputed) computeExtents(s);
-  if (s.sv.on(kSwDrawEntities)) return s.render.extents;
+  if (s.sv.on(Sw::DrawingEnabled)) return s.render.extents;
   updateView(s);
   const DerivedView& v = s.render.view;
   ExtentsBox box;
@@ -65,8 +64,8 @@ PreviewPicture drawPreview(Session& s, bool extentsComputed) {
   const bool suppressed = rd.suppressed, pending = rd.pending, offscreen1 = rd.offscreen1,
              offscreen2 = rd.offscreen2, realTimePan = rd.realTimePan;
   rd.suppressed = rd.offscreen1 = rd.offscreen2 = rd.realTimePan = false;
-  const bool drawEntities = s.sv.on(kSwDrawEntities);
-  s.sv.setSw(kSwDrawEntities, true);
+  const bool drawEntities = s.sv.on(Sw::DrawingEnabled);
+  s.sv.setSw(Sw::DrawingEnabled, true);
   rd.previewBitmap = true;
   if (!area.empty()) setCurrentView(s.sv, fittedView(saved, area, kSide - 1));
   rd.viewChanged = true;
@@ -75,7 +74,7 @@ PreviewPicture drawPreview(Session& s, bool extentsComputed) {
   picture.pixels = copySquare(r.screen);
   picture.drawn = true;
   rd.previewBitmap = false;
-  s.sv.setSw(kSwDrawEntities, drawEntities);
+  s.sv.setSw(Sw::DrawingEnabled, drawEntities);
   setCurrentView(s.sv, saved);
   r.screen = std::move(screen);
   r.canvas = canvas;

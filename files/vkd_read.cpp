@@ -27,12 +27,7 @@ namespace vk {
 
 namespace {
 
-constexpr int kSwOutOfMemory = 2, kSwDrawingModified = 4, kSwNewDrawing = 8, kSwBlockListChanged = 44;
-constexpr int kIndexSettings = 381;
 constexpr uint32_t kIndexKeepFile = 0x800, kIndexInFile = 0x1000;
-constexpr int kPointSize = 1321, kHatchSpacing = 1322, kCurrentPointStyle = 707;
-constexpr int kFirstLayer = 444, kLastLayer = 699;
-constexpr int kBlinkInterval = 442;
 constexpr size_t kOldNameField = 8;
 // A file is read through a buffer of this size, so that a large drawing is not held twice, as its file
 // image and as its records.
@@ -242,8 +237,8 @@ bool Reader::readHeader() {
   if (!word(flag)) return fail("file ends in the index word");
   hasIndex_ = flag != 0;
   if (refMode_) return true;  // drawing a reference changes no setting
-  const uint32_t w = static_cast<uint32_t>(s_.sv.i(kIndexSettings));
-  s_.sv.setI(kIndexSettings, static_cast<int32_t>(hasIndex_ ? w | kIndexInFile : w & ~kIndexInFile));
+  const uint32_t w = static_cast<uint32_t>(s_.sv.i(Int::IndexSettings));
+  s_.sv.setI(Int::IndexSettings, static_cast<int32_t>(hasIndex_ ? w | kIndexInFile : w & ~kIndexInFile));
   return true;
 }
 
@@ -270,18 +265,19 @@ void Reader::applySettings() {
   if (!settingsRead_[2].empty()) vkd::applyReals(s_, settingsRead_[2]);
   if (!settingsRead_[3].empty()) vkd::applyLineStyles(s_, settingsRead_[3]);
   if (!settingsRead_[4].empty()) vkd::applyLayerZoom(s_, settingsRead_[4]);
-  for (int n = kFirstLayer; n <= kLastLayer; ++n) {
+  for (int l = 0; l < 256; ++l) {
+    const Int n = layerCell(l);
     const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
     if (layerLineType(w) == 7) s_.sv.setI(n, static_cast<int32_t>((w & ~0x70000u) | 0x10000u));
   }
   switchDrawingLock(s_, name_);
   d_.fileName = std::string(name_);
-  s_.sv.setSw(kSwNewDrawing, false);
+  s_.sv.setSw(Sw::NewDrawing, false);
   result_.settingsRead = true;
   if (old_) return;
   updateView(s_);
   s_.render.redraw.viewChanged = true;
-  const int32_t blink = s_.sv.i(kBlinkInterval);
+  const int32_t blink = s_.sv.i(Int::BlinkInterval);
   s_.toolkit.setTimer(platform::EventLoop::Timer::Blink, blink > 0 ? blink : 0);
 }
 
@@ -331,7 +327,7 @@ bool Reader::readDefinitions() {
     if (!inDefinition_) return fail("record before the first block definition");
     if (!readRecord(w, true, block_ >= 0)) return false;
     if (block_ >= 0) keepRecord(true);
-    if (s_.sv.on(kSwOutOfMemory)) return false;  // what was read stays
+    if (s_.sv.on(Sw::OutOfMemory)) return false;  // what was read stays
   }
 }
 
@@ -341,7 +337,7 @@ bool Reader::readDrawingRecords() {
     if (!word(w)) return fail("file ends in a record's length");
     if (!readRecord(w, false, !refMode_)) return false;  // a reference's records are only drawn
     keepRecord(false);
-    if (s_.sv.on(kSwOutOfMemory)) return false;  // what was read stays
+    if (s_.sv.on(Sw::OutOfMemory)) return false;  // what was read stays
   }
   return true;
 }
@@ -429,14 +425,14 @@ void Reader::fixOldFields(const EntityView& v, int cls) {
   if (cls == kClassPolyline) {
     const PolylineView p(v);
     if (p.count() == 0) {
-      p.setSize(static_cast<float>(s_.sv.r(kPointSize)));
-      p.setTline(static_cast<uint8_t>(s_.sv.i(kCurrentPointStyle)));
+      p.setSize(static_cast<float>(s_.sv.r(Real::PointSize)));
+      p.setTline(static_cast<uint8_t>(s_.sv.i(Int::CurrentPointStyle)));
     } else {
       p.setLineType(translateLineType(p.lineType()));
-      p.setSize(p.kind() == PolylineKind::Hatch ? static_cast<float>(s_.sv.r(kHatchSpacing)) : 0.0f);
+      p.setSize(p.kind() == PolylineKind::Hatch ? static_cast<float>(s_.sv.r(Real::HatchSpacing)) : 0.0f);
     }
   } else if (cls == kClassPolyline3D) {
-    PolylineView(v).setSize(static_cast<float>(s_.sv.r(kHatchSpacing)));
+    PolylineView(v).setSize(static_cast<float>(s_.sv.r(Real::HatchSpacing)));
   } else if (cls == kClassArc) {
     ArcView(v).setLineType(translateLineType(ArcView(v).lineType()));
   } else if (cls == kClassAtrdef && EntitySize(v.bytes()) == v.bytes().size()) {
@@ -487,7 +483,7 @@ void Reader::keepRecord(bool inBlock) {
     ArcView(v).setLineType(1);
   }
   v.setStatusBit(kEntitySelected | kEntityMarked, false);
-  if (!inBlock && (!hasIndex_ || !(static_cast<uint32_t>(s_.sv.i(kIndexSettings)) & kIndexKeepFile)))
+  if (!inBlock && (!hasIndex_ || !(static_cast<uint32_t>(s_.sv.i(Int::IndexSettings)) & kIndexKeepFile)))
     v.setIndex(nextIndex(d_, s_.sv));
   if (cls == kClassInsert) {
     const int b = definitionNamed(insertName_);
@@ -508,7 +504,7 @@ void Reader::keepRecord(bool inBlock) {
   if (cls == kClassBmref) image = reopenBitmap(BmrefView(kept));
   EntityId id = placed_;
   placed_ = kNoEntity;
-  if (id != kNoEntity) s_.sv.setSw(kSwOutOfMemory, false);
+  if (id != kNoEntity) s_.sv.setSw(Sw::OutOfMemory, false);
   else id = allocateEntity(d_, s_.sv, kept.bytes());
   if (id == kNoEntity) return;
   if (!inBlock) {
@@ -603,7 +599,7 @@ void Reader::finish() {
   size_t keptBlocks = 0;
   for (int b : kept_) keptBlocks += d_.blocks[static_cast<size_t>(b)].erased ? 0 : 1;
   result_.blocks = keptBlocks;
-  s_.sv.setSw(kSwBlockListChanged, true);
+  s_.sv.setSw(Sw::BlockListChanged, true);
   if (result_.records > 0) {
     recordOperation(s_, kOpLoad);
     // The records read are the drawing's only live ones when every record before was erased.
@@ -612,11 +608,9 @@ void Reader::finish() {
     if (lo <= hi) d_.runningIndex = static_cast<float>(d_.indexStep < 0 ? lo : hi);
   }
   if (emptyBefore_ && !renamed_) {
-    d_.modified = false;
-    s_.sv.setSw(kSwDrawingModified, false);
+    s_.sv.setDrawingModified(false);
   } else if (keptBlocks > 0 || renamed_) {
-    d_.modified = true;
-    s_.sv.setSw(kSwDrawingModified, true);
+    s_.sv.setDrawingModified(true);
   }
 }
 
@@ -627,7 +621,7 @@ VkdReadResult Reader::run() {
   }
   if (!refMode_) {
     emptyBefore_ = drawingEmpty(d_);
-    s_.sv.setSw(kSwOutOfMemory, false);
+    s_.sv.setSw(Sw::OutOfMemory, false);
   }
   if (readHeader() && readSettingsBlocks()) {
     applySettings();
@@ -668,13 +662,13 @@ VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_vi
     temp = makeTempFile(".tmp");
     opened = !temp.empty() && copyFile(path, temp) == kIoOk && file.open(temp);
   }
-  const bool settings = s.sv.on(kSwNewDrawing) && blockName.empty();
+  const bool settings = s.sv.on(Sw::NewDrawing) && blockName.empty();
   const bool lock = planOpenLock(s, path, settings);
   const bool emptyBefore = drawingEmpty(s.drawing);
   VkdReadResult r;
   if (opened) {
     Source in(file);
-    r = Reader(s, in, blockName, s.sv.on(kSwNewDrawing) && blockName.empty(), name).run();
+    r = Reader(s, in, blockName, s.sv.on(Sw::NewDrawing) && blockName.empty(), name).run();
   } else {
     r.status = kVkdUnreadable;
   }
@@ -684,7 +678,7 @@ VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_vi
   if (!opened) return r;
   finishOpenLock(s, path, lock, r.settingsRead);
   // Opening a drawing into an empty one that it leaves unchanged counts as a save.
-  if (blockName.empty() && emptyBefore && r.status != kVkdWrongMagic && !s.sv.on(kSwDrawingModified))
+  if (blockName.empty() && emptyBefore && r.status != kVkdWrongMagic && !s.sv.drawingModified())
     noteSaveTime(s);
   if (r.settingsRead || r.records > 0) {
     s.render.redraw.viewChanged = true;

@@ -21,12 +21,11 @@ namespace vk {
 
 namespace {
 
-constexpr int kSwSaveSettings = 6, kSwDrawingModified = 4;
-constexpr int kIndexSettings = 381;
 constexpr uint32_t kIndexSaved = 0x400;
-constexpr int kFirstSwitch = 57, kLastSwitch = 68;
-constexpr int kFirstInteger = 437, kLastInteger = 766;
-constexpr int kFirstReal = 1328, kLastReal = 1498;
+// The settings blocks store these cells by number, in order.
+constexpr int kFirstSwitch = number(Sw::SavedFirst), kLastSwitch = number(Sw::SavedLast);
+constexpr int kFirstInteger = number(Int::SavedFirst), kLastInteger = number(Int::SavedLast);
+constexpr int kFirstReal = number(Real::SavedFirst), kLastReal = number(Real::SavedLast);
 
 using vkd::put;
 using vkd::putI16;
@@ -105,7 +104,7 @@ void putDefinition(Output& o, const Drawing& d, const BlockDefinition& def) {
 // Item 4: the extents box when the settings are saved and the drawing has entities. `computed`: the
 // extents box holds the drawing's extents already (the preview has just worked them out).
 void putExtents(std::string& out, Session& s, bool computed) {
-  if (!s.sv.on(kSwSaveSettings) || drawingEmpty(s.drawing)) {
+  if (!s.sv.on(Sw::SaveSettings) || drawingEmpty(s.drawing)) {
     putI16(out, 0);
     return;
   }
@@ -120,7 +119,7 @@ void putExtents(std::string& out, Session& s, bool computed) {
 }
 
 void putSettings(std::string& out, const Session& s) {
-  if (!s.sv.on(kSwSaveSettings)) {
+  if (!s.sv.on(Sw::SaveSettings)) {
     for (int k = 0; k < 5; ++k) putI16(out, 0);
     return;
   }
@@ -143,19 +142,19 @@ namespace vkd {
 
 std::string switchesBlock(const Session& s) {
   std::string b;
-  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) b.push_back(static_cast<char>(s.sv.sw(n)));
+  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) b.push_back(static_cast<char>(s.sv.swAt(n)));
   return b;
 }
 
 std::string integersBlock(const Session& s) {
   std::string b;
-  for (int n = kFirstInteger; n <= kLastInteger; ++n) put(b, s.sv.i(n));
+  for (int n = kFirstInteger; n <= kLastInteger; ++n) put(b, s.sv.intAt(n));
   return b;
 }
 
 std::string realsBlock(const Session& s) {
   std::string b;
-  for (int n = kFirstReal; n <= kLastReal; ++n) put(b, s.sv.r(n));
+  for (int n = kFirstReal; n <= kLastReal; ++n) put(b, s.sv.realAt(n));
   return b;
 }
 
@@ -181,15 +180,15 @@ std::string layerZoomBlock(const Session& s) {
 }
 
 void applySwitches(Session& s, std::string_view b) {
-  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) s.sv.setSw(n, b[static_cast<size_t>(n - kFirstSwitch)] != 0);
+  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) s.sv.setSwAt(n, b[static_cast<size_t>(n - kFirstSwitch)] != 0);
 }
 
 void applyIntegers(Session& s, std::string_view b) {
-  for (int n = kFirstInteger; n <= kLastInteger; ++n) s.sv.setI(n, get<int32_t>(b, 4 * size_t(n - kFirstInteger)));
+  for (int n = kFirstInteger; n <= kLastInteger; ++n) s.sv.setIntAt(n, get<int32_t>(b, 4 * size_t(n - kFirstInteger)));
 }
 
 void applyReals(Session& s, std::string_view b) {
-  for (int n = kFirstReal; n <= kLastReal; ++n) s.sv.setR(n, get<double>(b, 8 * size_t(n - kFirstReal)));
+  for (int n = kFirstReal; n <= kLastReal; ++n) s.sv.setRealAt(n, get<double>(b, 8 * size_t(n - kFirstReal)));
 }
 
 void applyLineStyles(Session& s, std::string_view b) {
@@ -230,7 +229,7 @@ bool isNonameDrawing(std::string_view resolvedName) {
 namespace {
 
 bool recordsCarryIndex(const Session& s) {
-  return (static_cast<uint32_t>(s.sv.i(kIndexSettings)) & kIndexSaved) != 0;
+  return (static_cast<uint32_t>(s.sv.i(Int::IndexSettings)) & kIndexSaved) != 0;
 }
 
 // Items 1 to 12: the header, the settings and the definitions (of the named block only, when one is
@@ -280,7 +279,7 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   const std::string path = hostPath(name);
   if (!saveLockAllows(s, path)) return;
   // The extents serve the file's extents box and the preview.
-  const bool settings = s.sv.on(kSwSaveSettings);
+  const bool settings = s.sv.on(Sw::SaveSettings);
   if (settings) computeExtents(s);
   Output head;
   writeHead(s, blockName, head, settings);
@@ -323,8 +322,7 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   if (!blockName.empty()) return;
   lockSavedDrawing(s, name, path);
   if (!isNonameDrawing(name)) s.drawing.fileName = name;
-  s.drawing.modified = false;
-  s.sv.setSw(kSwDrawingModified, false);
+  s.sv.setDrawingModified(false);
   noteSaveTime(s);
 }
 

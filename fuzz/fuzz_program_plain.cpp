@@ -53,7 +53,7 @@ void keepBreakChecking(vk::Session& s) {
   auto inner = s.sv.onChanged;
   s.sv.onChanged = [&s, inner](int n) {
     if (inner) inner(n);
-    if (n == 42) s.sv.setSw(42, true);
+    if (n == vk::number(vk::Sw::BreakAllowed)) s.sv.setSw(vk::Sw::BreakAllowed, true);
   };
 }
 

@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vk::Session& s = session.s;
   vk::readConfiguration(s);
   if (!allShort(s.messages.texts) || !allShort(s.messages.hints)) abort();
-  if (s.sv.sw(5) != 0 && s.sv.sw(5) != 1) abort();
+  if (s.sv.sw(vk::Sw::ConfigurationLengthMismatch) != 0 && s.sv.sw(vk::Sw::ConfigurationLengthMismatch) != 1) abort();
   return 0;
 }

@@ -134,7 +134,6 @@ void writePcxSeeds(const std::filesystem::path& dir) {
   writeFile(dir / "short_header", pcxHeader(1, 1, 16, 2, 2).substr(0, 70));
 }
 
-
 // A drawing of every class with two blocks, the outer one inserting the inner one.
 void addDrawingSeedEntities(vk::Session& s) {
   vk::Drawing& d = s.drawing;
@@ -195,8 +194,8 @@ void writeDrawingSeeds(const std::filesystem::path& dir) {
   addDrawingSeedEntities(x.s);
   writeFile(dir / "every_class", vk::drawingImage(x.s, ""));
   writeFile(dir / "one_block", vk::drawingImage(x.s, "B"));
-  x.s.sv.setSw(6, false);
-  x.s.sv.setI(381, 0x400);
+  x.s.sv.setSw(vk::Sw::SaveSettings, false);
+  x.s.sv.setI(vk::Int::IndexSettings, 0x400);
   writeFile(dir / "indices_no_settings", vk::drawingImage(x.s, ""));
   writeFile(dir / "older_generation", olderDrawingSeed());
 }

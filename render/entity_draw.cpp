@@ -33,16 +33,6 @@ constexpr int kMaxInsertDepth = 32;
 constexpr size_t kMaxInsertSize = ConstInsertView::attributePositionOffset(kMaxInsertAttributes) + kInsertValueBlockLimit;
 
 // System variables read here.
-constexpr int kSwOutOfMemory = 2;
-constexpr int kSwBlockMembersVisible = 23;
-constexpr int kSwDrawingEnabled = 37;
-constexpr int kSwDrawReferences = 38;
-constexpr int kSwShowMarkers = 40;
-constexpr int kSwEntityWidths = 46;
-constexpr int kSwDrawOnly = 55;
-constexpr int kIntSelectionColour = 348;
-constexpr int kInt3DOverride = 366;
-constexpr int kIntFixedArcSegments = 763;
 
 bool isPrinting(const DrawModes& m) { return m.deviceOutput && m.printer && !m.extentsOnly; }
 
@@ -60,7 +50,7 @@ std::span<uint8_t> scratchBuffer(Session& s) {
 }
 
 bool selectionColourShows(const Session& s) {
-  return resolveColour(static_cast<uint32_t>(s.sv.i(kIntSelectionColour))) != paletteColour(s.sv, 0);
+  return resolveColour(static_cast<uint32_t>(s.sv.i(Int::SelectionColour))) != paletteColour(s.sv, 0);
 }
 
 void setPenColourAndWidth(Canvas& c, bool setColour, PlatformColour colour, int width) {
@@ -90,7 +80,7 @@ bool strokeColour(Session& s, const ConstEntityView& e, uint32_t layer, bool era
   if (erase) {
     out = paletteColour(s.sv, 0);
   } else if (e.isSelected() && !r.redraw.previewBitmap && selectionColourShows(s)) {
-    out = resolveColour(static_cast<uint32_t>(s.sv.i(kIntSelectionColour)));
+    out = resolveColour(static_cast<uint32_t>(s.sv.i(Int::SelectionColour)));
   } else {
     out = paletteColour(s.sv, r.stroke.colour);
   }
@@ -99,7 +89,7 @@ bool strokeColour(Session& s, const ConstEntityView& e, uint32_t layer, bool era
 
 int strokeWidth(const Session& s, const ConstEntityView& e, uint32_t layer) {
   int w = 1;
-  if (s.sv.on(kSwEntityWidths)) {
+  if (s.sv.on(Sw::EntityWidths)) {
     w = e.width() != 0 ? e.width() : layerWidth(layer);
   } else if (isPrinting(s.render.modes)) {
     w = penForColour(s) & 0xFF;
@@ -140,7 +130,7 @@ void drawVertexPath(Session& s, std::span<const uint8_t> rec, bool closed) {
 // Each stroke of a point marker; false once an explosion has run out of memory.
 bool emit(Session& s, bool explode, double x1, double y1, double x2, double y2) {
   emitSegment(s, explode, x1, y1, x2, y2);
-  return !(explode && s.sv.on(kSwOutOfMemory));
+  return !(explode && s.sv.on(Sw::OutOfMemory));
 }
 
 // Bottom, left, top, right.
@@ -199,17 +189,17 @@ void drawTextRecord(Session& s, std::span<const uint8_t> rec) {
   p.height = t.height();
   p.width = t.charWidth();
   p.angle = t.angle();
-  drawText(s, false, s.sv.on(kSwShowMarkers), buffer, p);
+  drawText(s, false, s.sv.on(Sw::ShowMarkers), buffer, p);
 }
 
 void drawDrawingReference(Session& s, std::span<const uint8_t> rec, bool erase) {
   const ConstVkdrefView v(rec);
-  if (s.sv.on(kSwShowMarkers) && !s.render.modes.deviceOutput) {
+  if (s.sv.on(Sw::ShowMarkers) && !s.render.modes.deviceOutput) {
     const Point2 p = v.insertionPoint();
     drawMarker(s, '^', p.x, p.y);
   }
   // The referenced file itself is drawn by the drawing-file reader, which is not part of the renderer.
-  if (s.sv.on(kSwDrawReferences) && !s.render.modes.preview1 && s.render.drawReferencedFile != nullptr) {
+  if (s.sv.on(Sw::DrawReferences) && !s.render.modes.preview1 && s.render.drawReferencedFile != nullptr) {
     s.render.drawReferencedFile(s, rec, erase);
   }
 }
@@ -314,7 +304,7 @@ void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, boo
 void drawMember(Session& s, std::span<const uint8_t> rec, bool erase, int depth) {
   if (ConstEntityView(rec).isInsert()) {
     drawInsertAt(s, false, rec, erase, depth + 1);
-    s.render.modes.forceVisible = s.sv.on(kSwBlockMembersVisible);
+    s.render.modes.forceVisible = s.sv.on(Sw::BlockMembersVisible);
   } else {
     drawPlainEntity(s, rec, erase);
   }
@@ -338,7 +328,7 @@ void drawAttribute(Session& s, const ConstInsertView& ins, std::span<uint8_t> de
 bool explodeMember(Session& s, const ConstInsertView& ins, std::span<uint8_t> copy, bool erase, int depth) {
   const EntityView e(copy);
   e.setStatus(e.status() & static_cast<uint8_t>(~(kEntitySelected | kEntityMarked)));
-  if (s.sv.on(kSwDrawOnly)) e.setLayer(ins.layer());
+  if (s.sv.on(Sw::DrawOnly)) e.setLayer(ins.layer());
   e.setIndex(nextIndex(s.drawing, s.sv));
   const EntityId id = allocateEntity(s.drawing, s.sv, copy);
   if (id == kNoEntity) return false;
@@ -365,7 +355,7 @@ std::span<uint8_t> copyToScratch(Session& s, std::span<const uint8_t> rec) {
 void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId head, Point2 base, bool erase,
                  int depth) {
   const InsertPlacement t = insertPlacement(ins, base);
-  s.render.modes.forceVisible = s.sv.on(kSwBlockMembersVisible);
+  s.render.modes.forceVisible = s.sv.on(Sw::BlockMembersVisible);
   int atrdefs = 0;
   for (EntityId e = head; e != kNoEntity; e = s.drawing.next(e)) {
     const std::span<uint8_t> copy = copyToScratch(s, s.drawing.bytes(e));
@@ -422,7 +412,7 @@ void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, boo
 
 void drawEntity(Session& s, std::span<const uint8_t> record, bool erase) {
   if (record.size() < kEntityHeaderSize) return;
-  if (!s.sv.on(kSwDrawingEnabled) && !s.render.modes.deviceOutput) return;
+  if (!s.sv.on(Sw::DrawingEnabled) && !s.render.modes.deviceOutput) return;
   if (s.render.modes.bulkRedraw && !s.render.modes.extentsOnly && !s.render.modes.deviceOutput) return;
   const int cls = ConstEntityView(record).classCode();
   if (s.render.view.viewType != 0 && cls != kClassPolyline3D) return;
@@ -514,7 +504,7 @@ PlainLineContext plainLineContext(const Session& s, RasterOp mode) {
   for (int l = 0; l < 256; ++l) c.layers[static_cast<size_t>(l)] = layerWord(s.sv, l);
   for (int k = 0; k < 256; ++k) c.ops[static_cast<size_t>(k)] = pixelOpFor(mode, rgbFromPlatform(paletteColour(s.sv, k)));
   c.selectedShows = !s.render.redraw.previewBitmap && selectionColourShows(s);
-  c.selectedOp = pixelOpFor(mode, rgbFromPlatform(resolveColour(static_cast<uint32_t>(s.sv.i(kIntSelectionColour)))));
+  c.selectedOp = pixelOpFor(mode, rgbFromPlatform(resolveColour(static_cast<uint32_t>(s.sv.i(Int::SelectionColour)))));
   c.forceVisible = s.render.modes.forceVisible;
   c.window = screenWindow(s.render.view);
   return c;
@@ -562,7 +552,7 @@ EntityId drawPlainLineRun(Session& s, EntityId start) {
   RenderState& r = s.render;
   const DrawModes& m = r.modes;
   if (start == kNoEntity || r.canvas != &r.screen || !r.screen.defersLines() || m.deviceOutput || m.extentsOnly ||
-      m.preview1 || m.preview2 || r.view.viewType != 0 || !s.sv.on(kSwDrawingEnabled)) {
+      m.preview1 || m.preview2 || r.view.viewType != 0 || !s.sv.on(Sw::DrawingEnabled)) {
     return start;
   }
   const Pen pen = r.screen.pen();
@@ -702,7 +692,7 @@ std::span<const uint8_t> arcToPolyline(Session& s, std::span<const uint8_t> arc)
     sweep = a2 - a1;
   }
   double ux = st.x - c.x, uy = st.y - c.y;
-  const int f = arcSegments(std::hypot(ux, uy), devicePixel(s), s.sv.i(kIntFixedArcSegments), sweep);
+  const int f = arcSegments(std::hypot(ux, uy), devicePixel(s), s.sv.i(Int::FixedArcSegments), sweep);
 
   const std::span<uint8_t> out = scratchBuffer(s).first(polylineVertexOffset(size_t(f) + 1, kVertexStride2D));
   std::memcpy(out.data(), head.data(), head.size());
@@ -759,7 +749,7 @@ void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record) {
     return;
   }
   restartDash(s);
-  const int override3D = s.sv.i(kInt3DOverride);
+  const int override3D = s.sv.i(Int::Override3D);
   const PolylineView wv = w.view();
   if (override3D & 0x01) wv.setTline(static_cast<uint8_t>((wv.tline() & 0x07) | (override3D & 0xF8)));
   if (n == 1 || wv.hatchPattern() == 0) {

@@ -13,10 +13,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kPaletteFirst = 92;
-constexpr int kPenTableFirst = 413;  // one word per colour 0..16
-constexpr int kDashModeVar = 433;
-
 constexpr uint32_t kSystemColourBit = 0x80000000u;
 constexpr uint32_t kButtonFaceIndex = 0x0F;
 constexpr PlatformColour kButtonFace = 0xF0F0F0;
@@ -148,7 +144,7 @@ void styledLine(Canvas& c, const PixelSegment& g, int lineType) {
 }
 
 void patternedLine(Session& s, const PixelSegment& g, int lineType) {
-  if (s.sv.i(kDashModeVar) == 0) {
+  if (s.sv.i(Int::DashMode) == 0) {
     styledLine(*s.render.canvas, g, lineType);
   } else {
     drawDashed(s, g.x1, g.y1, g.x2, g.y2);
@@ -214,7 +210,7 @@ void startPattern(Session& s) {
   d.restart = false;
   d.index = 0;
   d.remaining = 0;
-  const int mode = s.sv.i(kDashModeVar);
+  const int mode = s.sv.i(Int::DashMode);
   int width = s.render.stroke.width;
   if (printing(s.render)) width = std::max(std::abs(std::clamp(mode, -255, 255)), width);
   d.lastIndex = buildDashElements(s.render.stroke.lineType, width, mode, d.elements) - 1;
@@ -315,23 +311,23 @@ PlatformColour resolveColour(uint32_t value) {
 }
 
 PlatformColour paletteColour(const SysVars& sv, int n) {
-  return resolveColour(static_cast<uint32_t>(sv.i(kPaletteFirst + (n & 0xFF))));
+  return resolveColour(static_cast<uint32_t>(sv.i(Int::Background + (n & 0xFF))));
 }
 
 int penForColour(const Session& s) {
   const int n = s.render.stroke.colour & 0xFF;
   int k = n;
   if (n > 15) {
-    const int32_t value = s.sv.i(kPaletteFirst + n);
+    const int32_t value = s.sv.i(Int::Background + n);
     k = 16;
     for (int j = 1; j <= 15; ++j) {
-      if (s.sv.i(kPaletteFirst + j) == value) {
+      if (s.sv.i(Int::Background + j) == value) {
         k = j;
         break;
       }
     }
   }
-  return s.sv.i(kPenTableFirst + k);
+  return s.sv.i(Int::PenTableFirst + k);
 }
 
 // ---- Clip and map -----------------------------------------------------------------------------------
@@ -339,7 +335,6 @@ int penForColour(const Session& s) {
 ClipWindow screenWindow(const DerivedView& v) {
   return {v.originX, v.originY, v.xmax, v.ymax, v.scale, v.scale, v.top, v.w1, v.h1};
 }
-
 
 bool clipAndMap(const ClipWindow& w, double x1, double y1, double x2, double y2, PixelSegment& out) {
   if (inside(w, x1, y1) && inside(w, x2, y2)) [[likely]] {

@@ -26,8 +26,6 @@ struct ViewRecord {
   double perspective = 0;
   double targetX = 0, targetY = 0, targetZ = 0;
 };
-constexpr int kCurrentViewVar = 1352;
-constexpr int kStoredViews = 10;
 
 // Values recomputed from the view record and the paint box size by updateView.
 struct DerivedView {

@@ -15,10 +15,6 @@ namespace vk {
 
 namespace {
 
-constexpr int kFontsLoadedVar = 76;
-constexpr int kTextDisplaySwitch = 32;  // off: every text is drawn as its box
-constexpr int kLineStyleVar = 705;
-constexpr int kHatchPatternVar = 708;
 constexpr int kHatchedFillPattern = 1;
 constexpr int kSolidFillPattern = 30;
 constexpr size_t kMaxDrawnText = 127;
@@ -106,7 +102,7 @@ bool drawBoxInstead(Session& s, const Placement& pl) {
   const Point2 c{d.x + pl.dx, d.y + pl.dy};
   const DrawModes& m = s.render.modes;
   if (!m.deviceOutput && outsideView(s.render.view, {o, e, c, d})) return true;
-  if (!m.extentsOnly && s.sv.on(kTextDisplaySwitch)) return false;
+  if (!m.extentsOnly && s.sv.on(Sw::DrawTexts)) return false;
   restartDash(s);
   line(s, o, e);
   line(s, d, c);
@@ -205,19 +201,19 @@ double writeGlyphs(const Font& font, std::string_view codes, const Placement& pl
 // all restored afterwards.
 void drawGlyphs(Session& s, bool explode, const Font& font, std::string_view codes, const Placement& pl,
                 const TextParams& p) {
-  const int savedStyle = s.sv.i(kLineStyleVar), savedPattern = s.sv.i(kHatchPatternVar);
-  s.sv.setI(kLineStyleVar, 0);
+  const int savedStyle = s.sv.i(Int::CurrentSline), savedPattern = s.sv.i(Int::CurrentHatchPattern);
+  s.sv.setI(Int::CurrentSline, 0);
   const bool filled = font.filled() && (std::fabs(p.height) >= kMinFilledPixels * s.render.view.scale ||
                                         explode || s.render.modes.deviceOutput);
   if (filled)
-    s.sv.setI(kHatchPatternVar, font.kind == 1 ? kHatchedFillPattern : kSolidFillPattern);
+    s.sv.setI(Int::CurrentHatchPattern, font.kind == 1 ? kHatchedFillPattern : kSolidFillPattern);
   ++s.drawing.operation.suspended;
   restartDash(s);
   GlyphWriter writer(s, filled || explode, explode, filled, pl.origin);
   const double advance = writeGlyphs(font, codes, pl, p.angle, writer);
   --s.drawing.operation.suspended;
-  s.sv.setI(kLineStyleVar, savedStyle);
-  s.sv.setI(kHatchPatternVar, savedPattern);
+  s.sv.setI(Int::CurrentSline, savedStyle);
+  s.sv.setI(Int::CurrentHatchPattern, savedPattern);
   s.render.text.lastTextLength = 0.75 * advance;
 }
 
@@ -230,7 +226,7 @@ bool loadFont(Session& s, int n) {
   FontRead read = loadFontFile(s.shell.home, n);
   if (!read.ok()) return false;
   slot = std::move(read.font);
-  s.sv.setI(kFontsLoadedVar, s.sv.i(kFontsLoadedVar) | (1 << n));
+  s.sv.setI(Int::FontsLoaded, s.sv.i(Int::FontsLoaded) | (1 << n));
   return true;
 }
 

@@ -15,24 +15,24 @@ namespace vk {
 
 namespace {
 
-ViewRecord readView(const SysVars& sv, int first) {
+ViewRecord readView(const SysVars& sv, int slot) {
   ViewRecord v;
   double* f = &v.scale;
-  for (int i = 0; i < 10; ++i) f[i] = sv.r(first + i);
+  for (int i = 0; i < kViewValues; ++i) f[i] = sv.r(viewCell(slot, i));
   return v;
 }
 
-void writeView(SysVars& sv, int first, const ViewRecord& v) {
+void writeView(SysVars& sv, int slot, const ViewRecord& v) {
   const double* f = &v.scale;
-  for (int i = 0; i < 10; ++i) sv.setR(first + i, f[i]);
+  for (int i = 0; i < kViewValues; ++i) sv.setR(viewCell(slot, i), f[i]);
 }
 
 }  // namespace
 
-ViewRecord currentView(const SysVars& sv) { return readView(sv, kCurrentViewVar); }
-void setCurrentView(SysVars& sv, const ViewRecord& v) { writeView(sv, kCurrentViewVar, v); }
-ViewRecord storedView(const SysVars& sv, int slot) { return readView(sv, kCurrentViewVar + 10 * slot); }
-void setStoredView(SysVars& sv, int slot, const ViewRecord& v) { writeView(sv, kCurrentViewVar + 10 * slot, v); }
+ViewRecord currentView(const SysVars& sv) { return readView(sv, 0); }
+void setCurrentView(SysVars& sv, const ViewRecord& v) { writeView(sv, 0, v); }
+ViewRecord storedView(const SysVars& sv, int slot) { return readView(sv, slot); }
+void setStoredView(SysVars& sv, int slot, const ViewRecord& v) { writeView(sv, slot, v); }
 bool sameView(const ViewRecord& a, const ViewRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 DerivedView deriveView(const ViewRecord& r, int clientWidth, int clientHeight) {
@@ -108,7 +108,7 @@ void updateView(Session& s) {
 }
 
 void updateLayerZoomVisibility(Session& s) {
-  bool active = s.sv.on(62);
+  bool active = s.sv.on(Sw::LayerZoomActive);
   double scale = s.render.view.scale;
   for (int l = 0; l < 256; ++l) {
     uint32_t w = layerWord(s.sv, l);
@@ -116,7 +116,7 @@ void updateLayerZoomVisibility(Session& s) {
     float show = s.render.layerZoom.showFrom[static_cast<size_t>(l)];
     bool hidden = active && ((scale >= hide && hide != 0) || scale < show);
     w = hidden ? (w | kLayerZoomHidden) : (w & ~kLayerZoomHidden);
-    s.sv.setI(444 + l, static_cast<int32_t>(w));
+    s.sv.setI(Int::LayerFirst + l, static_cast<int32_t>(w));
   }
 }
 
@@ -134,15 +134,6 @@ namespace {
 
 constexpr double kTiny = 1e-19;
 constexpr double kCoordinateLimit = 1e19;
-constexpr int kLayerZoomActive = 62;
-constexpr int kDrawingEnabled = 37;
-constexpr int kBackgroundCache = 56;
-constexpr int kGridVisible = 65;
-constexpr int kUserOriginGrid = 13;
-constexpr int kGridColour = 354;
-constexpr int kUserOriginX = 769, kUserOriginY = 770;
-constexpr int kGridSpacingX = 1348, kGridSpacingY = 1349;
-constexpr int kExtentsVar = 783;
 
 constexpr int kMsgNoFurtherView = 33;
 constexpr int kMsgEmptyStoredView = 34;
@@ -198,10 +189,10 @@ void limitScale(const DerivedView& view, double& scale, double originX, double o
 
 void writeExtents(Session& s) {
   const ExtentsBox& e = s.render.extents;
-  s.sv.setR(kExtentsVar, e.xmin);
-  s.sv.setR(kExtentsVar + 1, e.ymin);
-  s.sv.setR(kExtentsVar + 2, e.xmax);
-  s.sv.setR(kExtentsVar + 3, e.ymax);
+  s.sv.setR(Real::Extents, e.xmin);
+  s.sv.setR(Real::Extents + 1, e.ymin);
+  s.sv.setR(Real::Extents + 2, e.xmax);
+  s.sv.setR(Real::Extents + 3, e.ymax);
 }
 
 void beginExtents(Session& s) {
@@ -268,11 +259,11 @@ void panByFraction(Session& s, double fx, double fy) {
 
 void zoomExtents(Session& s, bool showMessages) {
   updateView(s);
-  const bool rangesActive = s.sv.on(kLayerZoomActive);
-  s.sv.setSw(kLayerZoomActive, false);
+  const bool rangesActive = s.sv.on(Sw::LayerZoomActive);
+  s.sv.setSw(Sw::LayerZoomActive, false);
   updateLayerZoomVisibility(s);
   computeExtents(s);
-  s.sv.setSw(kLayerZoomActive, rangesActive);
+  s.sv.setSw(Sw::LayerZoomActive, rangesActive);
   updateLayerZoomVisibility(s);
   const ExtentsBox e = s.render.extents;
   if (e.empty()) {
@@ -562,9 +553,9 @@ void drawEntities(Session& s) {
   RedrawState& r = s.render.redraw;
   for (int attempt = 0; attempt < 2; ++attempt) {
     clearDrawingArea(s, false);
-    if (!s.sv.on(kDrawingEnabled)) return;
+    if (!s.sv.on(Sw::DrawingEnabled)) return;
     EntityId start = kNoEntity;
-    if (s.sv.on(kBackgroundCache)) {
+    if (s.sv.on(Sw::BackgroundCache)) {
       if (!r.keepListOrder) reorderMarkers(s);
       if (r.viewChanged) {
         r.capture = true;
@@ -586,10 +577,10 @@ void drawEntities(Session& s) {
 // view origin; with the user origin switched on the grid passes through that point.
 void drawGridPoints(Session& s, PlatformColour colour) {
   const DerivedView& v = s.render.view;
-  const double sx = s.sv.r(kGridSpacingX), sy = s.sv.r(kGridSpacingY);
+  const double sx = s.sv.r(Real::GridSpacingX), sy = s.sv.r(Real::GridSpacingY);
   if (s.render.redraw.realTimePan || !(sx >= 10 * v.scale) || !(sy >= 10 * v.scale)) return;
-  const bool userOrigin = s.sv.on(kUserOriginGrid);
-  const double gx = userOrigin ? s.sv.r(kUserOriginX) : 0, gy = userOrigin ? s.sv.r(kUserOriginY) : 0;
+  const bool userOrigin = s.sv.on(Sw::UserOrigin);
+  const double gx = userOrigin ? s.sv.r(Real::UserOriginX) : 0, gy = userOrigin ? s.sv.r(Real::UserOriginY) : 0;
   auto first = [](double origin, double spacing, double through) {
     double x = std::trunc((origin - through) / spacing) * spacing + through;
     return x < origin ? x + spacing : x;
@@ -670,7 +661,7 @@ void clearDrawingArea(Session& s, bool force) {
 }
 
 void drawGrid(Session& s) {
-  if (s.sv.on(kGridVisible)) drawGridPoints(s, resolveColour(static_cast<uint32_t>(s.sv.i(kGridColour))));
+  if (s.sv.on(Sw::GridVisible)) drawGridPoints(s, resolveColour(static_cast<uint32_t>(s.sv.i(Int::GridColour))));
 }
 
 void eraseGrid(Session& s) { drawGridPoints(s, paletteColour(s.sv, 0)); }
@@ -701,7 +692,7 @@ constexpr double kBulkMinimum = 2000;
 BulkRedraw::BulkRedraw(Session& s, double draws) : s_(s) {
   RenderState& r = s.render;
   if (!(draws >= kBulkMinimum) || r.modes.bulkRedraw || r.modes.deviceOutput || r.redraw.suppressed ||
-      r.redraw.offscreen2 || r.redraw.previewBitmap || !s.sv.on(kDrawingEnabled)) {
+      r.redraw.offscreen2 || r.redraw.previewBitmap || !s.sv.on(Sw::DrawingEnabled)) {
     return;
   }
   // Every record the arena holds bounds the live entities of the list; count them only when that bound
@@ -725,7 +716,7 @@ BulkRedraw::~BulkRedraw() {
   const bool viewChanged = r.viewChanged;
   r.viewChanged = true;
   redraw(s_);
-  if (!r.pending && !s_.sv.on(kBackgroundCache)) r.viewChanged = viewChanged;
+  if (!r.pending && !s_.sv.on(Sw::BackgroundCache)) r.viewChanged = viewChanged;
 }
 
 }  // namespace vk

@@ -22,7 +22,7 @@ bool memberMatches(const Args& a, int ia, int im, bool iq) {
 }
 
 void showInStepMode(Session& s, std::string_view text) {
-  if (s.sv.on(43)) s.toolkit.setPrompt(text);
+  if (s.sv.on(Sw::StepMode)) s.toolkit.setPrompt(text);
 }
 
 void assignText(Session& s, Args& a, char op) {
@@ -81,9 +81,9 @@ bool numericValue(Session& s, Args& a, double& v, List& list) {
     return false;
   }
   if (a.isText(2)) {
-    s.sv.setI(89, 1);
+    s.sv.setI(Int::ConversionStatus, 1);
     if (readNumberFromText(a.joined(2), s.numberSettings(), v)) {
-      s.sv.setI(89, 0);
+      s.sv.setI(Int::ConversionStatus, 0);
     } else {
       v = 0;
     }
@@ -127,7 +127,7 @@ void assignNumber(Session& s, Args& a, char op) {
   List list = List::None;
   if (!numericValue(s, a, v, list)) return;
   if (op && !applyOperator(s, op, a.current(0), v, v)) return;
-  if (s.sv.on(43)) s.toolkit.setPrompt(formatNumber(v, s.sv.i(391)));
+  if (s.sv.on(Sw::StepMode)) s.toolkit.setPrompt(formatNumber(v, s.sv.i(Int::NumberFormat)));
   a.setNum(0, v);
   if (list == List::None) return;
   for (int k = list == List::Values ? 3 : 4; k + 1 <= a.count(); k += 2) {
@@ -293,7 +293,7 @@ void getFields(Session& s, Args& a, int from) {
   std::string text = a.joined(from + 1);
   std::string_view rest = text;
   int fields = 0;
-  s.sv.setI(89, 0);
+  s.sv.setI(Int::ConversionStatus, 0);
   for (int k = 1; k < from; ++k) {
     std::string f;
     if (k == from - 1 && a.isTextTarget(k)) {
@@ -309,12 +309,12 @@ void getFields(Session& s, Args& a, int from) {
       double v = 0;
       if (!readNumberFromText(f, s.numberSettings(), v)) {
         v = 0;
-        s.sv.setI(89, 1);
+        s.sv.setI(Int::ConversionStatus, 1);
       }
       a.setNum(k, v);
     }
   }
-  s.sv.setI(90, fields);
+  s.sv.setI(Int::FieldCount, fields);
 }
 
 void getStatement(Session& s, Args& a) {

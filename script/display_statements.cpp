@@ -27,9 +27,6 @@ namespace {
 
 // The colour-order setting (1: red and blue exchanged on the way to the canvas). A device setting, so it
 // lies outside the block of settings saved with a drawing.
-constexpr int kColourOrderVar = 349;
-constexpr int kLayerTableVar = 444;
-constexpr int kHeapStatusVar = 916;  // ten reals
 constexpr int kMaxHatchPoints = 31;
 
 constexpr int kMatrixFirstCode = 32;
@@ -38,7 +35,7 @@ constexpr int kMatrixColumns = 6;
 constexpr int kMatrixRows = 7;
 
 PlatformColour drawColour(const Session& s, int32_t c) {
-  return colourInOrder(static_cast<uint32_t>(c), s.sv.i(kColourOrderVar));
+  return colourInOrder(static_cast<uint32_t>(c), s.sv.i(Int::ColourOrder));
 }
 
 // ---- draw: pen, brush, background mode -----------------------------------------------------------------
@@ -313,7 +310,7 @@ void drawMatrixFrame(Canvas& c, const MatrixDisplay& m, int p) {
 bool matrixPause(Session& s, int ms) {
   const int64_t until = s.system.millisecondsSinceStart() + ms;
   for (;;) {
-    if (s.shell.ended || (s.run.stopRequest && s.sv.on(42))) return false;
+    if (s.shell.ended || (s.run.stopRequest && s.sv.on(Sw::BreakAllowed))) return false;
     const int64_t left = until - s.system.millisecondsSinceStart();
     if (left <= 0) return true;
     s.toolkit.waitForEvents(static_cast<int>(std::min<int64_t>(left, 10)));
@@ -407,10 +404,10 @@ void layerStatement(Session& s, Args& a) {
   for (int k = 2; a.has(k); ++k) {
     const int32_t layer = a.integer(k);
     if (layer < 0 || layer > 255) continue;
-    const int n = kLayerTableVar + layer;
+    const Int n = layerCell(layer);
     const uint32_t word = w == "off" ? layerWord(s.sv, layer) | kLayerOff : layerWord(s.sv, layer) & ~kLayerOff;
     s.sv.setI(n, static_cast<int32_t>(word));
-    if (s.sv.onChanged) s.sv.onChanged(n);
+    if (s.sv.onChanged) s.sv.onChanged(number(n));
   }
 }
 
@@ -457,7 +454,7 @@ void infoMemory(Session& s) {
       std::max(0.0, held - allocated - freeBytes),
       (ok ? 0.0 : 1.0) + (held > 0 ? 0.0 : 2.0),
   };
-  for (int i = 0; i < 10; ++i) s.sv.setR(kHeapStatusVar + i, figures[i]);
+  for (int i = 0; i < 10; ++i) s.sv.setR(Real::HeapStatus + i, figures[i]);
 }
 
 // info dsk d free size: -1 into both when the drive number is not 0..26 or its file system cannot be read.

@@ -18,12 +18,10 @@ namespace vk {
 namespace {
 
 // The point buffer: reals 788 to 1299, 256 (x, y) points or 170 (x, y, z) triples.
-constexpr int kPointBuffer = 788;
-constexpr int kPointBufferValues = 512;
 
-Point2 bufferPoint(const SysVars& sv, int i) { return {sv.r(kPointBuffer + 2 * i), sv.r(kPointBuffer + 2 * i + 1)}; }
+Point2 bufferPoint(const SysVars& sv, int i) { return {sv.r(pointBufferCell(2 * i)), sv.r(pointBufferCell(2 * i + 1))}; }
 Vertex3 bufferVertex(const SysVars& sv, int i) {
-  const int n = kPointBuffer + 3 * i;
+  const Real n = pointBufferCell(3 * i);
   return {sv.r(n), sv.r(n + 1), sv.r(n + 2)};
 }
 
@@ -100,7 +98,7 @@ void atrdefStatement(Session& s, Args& a) {
 
 void dimStatement(Session& s, Args& a) {
   std::array<double, 11> values{};
-  for (size_t i = 0; i < values.size(); ++i) values[i] = s.sv.r(kPointBuffer + static_cast<int>(i));
+  for (size_t i = 0; i < values.size(); ++i) values[i] = s.sv.r(Real::PointBufferFirst + static_cast<int>(i));
   const std::string text = a.joined(2);
   create(s, [&] { addDimension(s, values, static_cast<uint8_t>(a.integer(1) & 0xFF), text); });
 }
@@ -187,16 +185,16 @@ void svxyStatement(Session& s, Args& a) {
   const bool up = isWord(a, 1, "+"), down = isWord(a, 1, "-");
   if (!up && !down) {
     const double v = a.num(1), d = a.num(2);
-    for (int k = 0; k < kPointBufferValues; ++k) s.sv.setR(kPointBuffer + k, v + k * d);
+    for (int k = 0; k < kPointBufferValues; ++k) s.sv.setR(pointBufferCell(k), v + k * d);
     return;
   }
   const int n = a.integer(2);
   if (n < 0 || n > kPointBufferValues - 2) return;
-  const int first = kPointBuffer + n, last = kPointBuffer + kPointBufferValues - 1;
+  const int last = kPointBufferValues - 1;
   if (up) {
-    for (int k = last; k > first; --k) s.sv.setR(k, s.sv.r(k - 1));
+    for (int k = last; k > n; --k) s.sv.setR(pointBufferCell(k), s.sv.r(pointBufferCell(k - 1)));
   } else {
-    for (int k = first; k < last; ++k) s.sv.setR(k, s.sv.r(k + 1));
+    for (int k = n; k < last; ++k) s.sv.setR(pointBufferCell(k), s.sv.r(pointBufferCell(k + 1)));
   }
 }
 

@@ -34,7 +34,6 @@ void eraseStatement(Session& s, Args&) {
 
 // --- Interactive forms -----------------------------------------------------------------------------
 
-constexpr int kRepeatMode = 51;
 constexpr size_t kStatusFieldWidth = 22;
 
 Point2 difference(const RequestInput& from, const RequestInput& to) {
@@ -111,7 +110,7 @@ void runInteractive(Session& s, const Args& a, const InteractiveForm& f) {
       return;
     }
     f.apply(s, r);
-  } while (s.sv.on(kRepeatMode));
+  } while (s.sv.on(Sw::RepeatMode));
 }
 
 // move dx dy [plane]

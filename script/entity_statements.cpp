@@ -29,25 +29,13 @@ namespace vk {
 
 namespace {
 
-constexpr int kClassVar = 78, kCountVar = 79;
-constexpr int kLayerVar = 395, kColourVar = 396, kWidthVar = 397, kSlineVar = 398, kTextFlagsVar = 399,
-              kLineTypeVar = 400, kHatchVar = 401, kDimFlagsVar = 402, kImageModeVar = 403,
-              kInsertFlagsVar = 404;
-constexpr int kIndexVar = 1317, kSizeVar = 1318;
-constexpr int kPointBuffer = 788, kPointBufferValues = 512;
-constexpr int kOutOfMemory = 2, kDrawingModified = 4;
-// Current attributes: layer, colour, width, sline, tline, point style, hatch pattern, font; point size and
-// hatch spacing.
-constexpr int kCurrentAttributes = 702, kCurrentAttributeCount = 8;
-constexpr int kPointSize = 1321, kHatchSpacing = 1322;
-
 bool isWord(const Args& a, int k, std::string_view w) { return a.word(k) == w; }
 
 void setBuffer(SysVars& sv, int k, double v) {
-  if (k >= 0 && k < kPointBufferValues) sv.setR(kPointBuffer + k, v);
+  if (k >= 0 && k < kPointBufferValues) sv.setR(pointBufferCell(k), v);
 }
 double buffer(const SysVars& sv, int k) {
-  return k >= 0 && k < kPointBufferValues ? sv.r(kPointBuffer + k) : 0.0;
+  return k >= 0 && k < kPointBufferValues ? sv.r(pointBufferCell(k)) : 0.0;
 }
 void setBufferPoint(SysVars& sv, int k, Point2 p) {
   setBuffer(sv, k, p.x);
@@ -56,21 +44,20 @@ void setBufferPoint(SysVars& sv, int k, Point2 p) {
 Point2 bufferPoint(const SysVars& sv, int k) { return {buffer(sv, k), buffer(sv, k + 1)}; }
 
 void markModified(Session& s) {
-  s.drawing.modified = true;
-  s.sv.setSw(kDrawingModified, true);
+  s.sv.setDrawingModified(true);
 }
 
 // ---- etsv: entity to variables ----------------------------------------------------------------------
 
 void polylineToVariables(SysVars& sv, ConstPolylineView p) {
-  sv.setI(kCountVar, p.count());
-  sv.setI(kLineTypeVar, p.tline());
+  sv.setI(Int::EntityCount, p.count());
+  sv.setI(Int::EntityLineType, p.tline());
   if (p.count() > 0) {
-    sv.setI(kSlineVar, p.sline());
-    sv.setI(kHatchVar, p.hatchPattern());
-    sv.setI(kLineTypeVar, p.lineType());
+    sv.setI(Int::EntitySline, p.sline());
+    sv.setI(Int::EntityHatchPattern, p.hatchPattern());
+    sv.setI(Int::EntityLineType, p.lineType());
   }
-  sv.setR(kSizeVar, p.size());
+  sv.setR(Real::EntitySize, p.size());
   const int stride = p.is3D() ? 3 : 2;
   for (int i = 0; i < p.vertexCount(); ++i) {
     const Vertex3 v = p.vertex(i);
@@ -84,7 +71,7 @@ void arcToVariables(SysVars& sv, ConstArcView a) {
   setBufferPoint(sv, 0, a.centre());
   setBufferPoint(sv, 2, a.start());
   setBufferPoint(sv, 4, a.end());
-  sv.setI(kLineTypeVar, a.tline());
+  sv.setI(Int::EntityLineType, a.tline());
 }
 
 void textToVariables(SysVars& sv, ConstTextView t) {
@@ -92,21 +79,21 @@ void textToVariables(SysVars& sv, ConstTextView t) {
   setBuffer(sv, 2, t.height());
   setBuffer(sv, 3, t.charWidth());
   setBuffer(sv, 4, t.angle());
-  sv.setI(kTextFlagsVar, t.flags());
+  sv.setI(Int::EntityTextFlags, t.flags());
 }
 
 void dimToVariables(SysVars& sv, ConstDimView d) {
   const std::array<double, 11> values = d.values();
   for (size_t k = 0; k < values.size(); ++k) setBuffer(sv, static_cast<int>(k), values[k]);
-  sv.setI(kDimFlagsVar, d.flags());
+  sv.setI(Int::EntityDimensionFlags, d.flags());
 }
 
 void insertToVariables(SysVars& sv, ConstInsertView in) {
   setBuffer(sv, 0, in.xScale());
   setBuffer(sv, 1, in.yScale());
   setBuffer(sv, 2, in.rotation());
-  sv.setI(kInsertFlagsVar, in.displayOptions());
-  sv.setI(kCountVar, in.attributeCount());
+  sv.setI(Int::EntityInsertFlags, in.displayOptions());
+  sv.setI(Int::EntityCount, in.attributeCount());
   setBufferPoint(sv, 4, in.insertionPoint());
   for (int i = 0; i < in.attributeCount(); ++i) setBufferPoint(sv, 6 + 2 * i, in.attributePosition(i));
 }
@@ -119,7 +106,7 @@ void vkdrefToVariables(SysVars& sv, ConstVkdrefView v) {
 }
 
 void bmrefToVariables(SysVars& sv, ConstBmrefView b) {
-  sv.setI(kImageModeVar, b.imageMode());
+  sv.setI(Int::EntityImageMode, b.imageMode());
   setBufferPoint(sv, 0, b.topLeftPixel());
   setBuffer(sv, 2, b.pixelSizeX());
   setBuffer(sv, 3, b.pixelSizeY());
@@ -128,11 +115,11 @@ void bmrefToVariables(SysVars& sv, ConstBmrefView b) {
 }
 
 void entityToVariables(SysVars& sv, ConstEntityView e) {
-  sv.setR(kIndexVar, e.index());
-  sv.setI(kClassVar, e.classCode());
-  sv.setI(kLayerVar, e.layer());
-  sv.setI(kColourVar, e.colour());
-  sv.setI(kWidthVar, e.width());
+  sv.setR(Real::EntityIndex, e.index());
+  sv.setI(Int::EntityClass, e.classCode());
+  sv.setI(Int::EntityLayer, e.layer());
+  sv.setI(Int::EntityColour, e.colour());
+  sv.setI(Int::EntityWidth, e.width());
   switch (static_cast<EntityClass>(e.classCode())) {
     case EntityClass::Polyline:
     case EntityClass::Polyline3D: return polylineToVariables(sv, ConstPolylineView(e));
@@ -198,7 +185,7 @@ void etsvStatement(Session& s, Args& a) {
   }
   d.currentPrevious = previous;
   if (d.current == kNoEntity) {
-    s.sv.setI(kClassVar, 0);
+    s.sv.setI(Int::EntityClass, 0);
     return;
   }
   entityToVariables(s.sv, ConstEntityView(d.bytes(d.current)));
@@ -214,30 +201,30 @@ struct SavedAttributes {
 
 SavedAttributes saveAttributes(const SysVars& sv) {
   SavedAttributes a;
-  for (int k = 0; k < kCurrentAttributeCount; ++k) a.values[static_cast<size_t>(k)] = sv.i(kCurrentAttributes + k);
-  a.pointSize = sv.r(kPointSize);
-  a.hatchSpacing = sv.r(kHatchSpacing);
+  for (int k = 0; k < kCurrentAttributeCount; ++k) a.values[static_cast<size_t>(k)] = sv.i(Int::CurrentLayer + k);
+  a.pointSize = sv.r(Real::PointSize);
+  a.hatchSpacing = sv.r(Real::HatchSpacing);
   return a;
 }
 
 void restoreAttributes(SysVars& sv, const SavedAttributes& a) {
-  for (int k = 0; k < kCurrentAttributeCount; ++k) sv.setI(kCurrentAttributes + k, a.values[static_cast<size_t>(k)]);
-  sv.setR(kPointSize, a.pointSize);
-  sv.setR(kHatchSpacing, a.hatchSpacing);
+  for (int k = 0; k < kCurrentAttributeCount; ++k) sv.setI(Int::CurrentLayer + k, a.values[static_cast<size_t>(k)]);
+  sv.setR(Real::PointSize, a.pointSize);
+  sv.setR(Real::HatchSpacing, a.hatchSpacing);
 }
 
 // The entity variables as the current attributes; line types outside 0..6 become 1.
 void applyEntityAttributes(SysVars& sv) {
-  sv.setI(702, sv.i(kLayerVar));
-  sv.setI(703, sv.i(kColourVar));
-  sv.setI(704, sv.i(kWidthVar));
-  sv.setI(705, sv.i(kSlineVar));
-  const int lineType = sv.i(kLineTypeVar);
-  sv.setI(706, lineType >= 0 && lineType < 7 ? lineType : 1);
-  sv.setI(707, sv.i(kLineTypeVar));
-  sv.setI(708, sv.i(kHatchVar));
-  sv.setR(kPointSize, sv.r(kSizeVar));
-  sv.setR(kHatchSpacing, sv.r(kSizeVar));
+  sv.setI(Int::CurrentLayer, sv.i(Int::EntityLayer));
+  sv.setI(Int::CurrentColour, sv.i(Int::EntityColour));
+  sv.setI(Int::CurrentWidth, sv.i(Int::EntityWidth));
+  sv.setI(Int::CurrentSline, sv.i(Int::EntitySline));
+  const int lineType = sv.i(Int::EntityLineType);
+  sv.setI(Int::CurrentLineType, lineType >= 0 && lineType < 7 ? lineType : 1);
+  sv.setI(Int::CurrentPointStyle, sv.i(Int::EntityLineType));
+  sv.setI(Int::CurrentHatchPattern, sv.i(Int::EntityHatchPattern));
+  sv.setR(Real::PointSize, sv.r(Real::EntitySize));
+  sv.setR(Real::HatchSpacing, sv.r(Real::EntitySize));
 }
 
 // What svte create builds from besides the variables.
@@ -274,7 +261,7 @@ std::optional<ConstEntityView> currentOf(const Session& s, EntityClass c) {
 }
 
 EntityId createPolyline(Session& s, const CreateSource& src) {
-  const bool hatch = s.sv.i(kHatchVar) != 0;
+  const bool hatch = s.sv.i(Int::EntityHatchPattern) != 0;
   if (src.count < 0 || src.count >= kMaxPolylineVertices) return kNoEntity;
   std::vector<Point2> pts;
   for (int i = 0; i <= src.count; ++i) pts.push_back(bufferPoint(s.sv, 2 * i));
@@ -282,7 +269,7 @@ EntityId createPolyline(Session& s, const CreateSource& src) {
 }
 
 EntityId createPolyline3D(Session& s, const CreateSource& src) {
-  const bool hatch = s.sv.i(kHatchVar) != 0;
+  const bool hatch = s.sv.i(Int::EntityHatchPattern) != 0;
   if (src.count < 0 || src.count >= kMaxPolyline3DVertices) return kNoEntity;
   std::vector<Vertex3> pts;
   for (int i = 0; i <= src.count; ++i)
@@ -294,18 +281,18 @@ EntityId createArc(Session& s, const CreateSource&) {
   return addArc(s, bufferPoint(s.sv, 0), bufferPoint(s.sv, 2), bufferPoint(s.sv, 4));
 }
 
-uint8_t byteVar(const SysVars& sv, int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
+uint8_t byteVar(const SysVars& sv, Int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
 
 EntityId createText(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
-  return addText(s, src.text, byteVar(sv, kTextFlagsVar), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
+  return addText(s, src.text, byteVar(sv, Int::EntityTextFlags), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
                  buffer(sv, 3), buffer(sv, 4));
 }
 
 EntityId createDimension(Session& s, const CreateSource& src) {
   std::array<double, 11> values{};
   for (size_t k = 0; k < values.size(); ++k) values[k] = buffer(s.sv, static_cast<int>(k));
-  return addDimension(s, values, byteVar(s.sv, kDimFlagsVar), src.text);
+  return addDimension(s, values, byteVar(s.sv, Int::EntityDimensionFlags), src.text);
 }
 
 // Erases a new record from the screen, replaces its bytes and draws it again; false when memory ran out.
@@ -313,7 +300,7 @@ bool replaceRecord(Session& s, EntityId id, const std::vector<uint8_t>& record) 
   if (record.empty()) return false;
   drawEntity(s, id, true);
   const bool ok = s.drawing.arena.resize(id, record.size());
-  s.sv.setSw(kOutOfMemory, !ok);
+  s.sv.setSw(Sw::OutOfMemory, !ok);
   if (ok) std::copy(record.begin(), record.end(), s.drawing.bytes(id).begin());
   drawEntity(s, id, false);
   return ok;
@@ -338,14 +325,14 @@ EntityId createAtrdef(Session& s, const CreateSource& src) {
   if (const auto cur = currentOf(s, EntityClass::Atrdef)) strings = ConstAtrdefView(*cur).strings();
   const uint16_t flags = strings ? strings->flags : 0;
   if (!src.copyCurrent || !strings) {
-    return addAttributeDefinition(s, byteVar(sv, kTextFlagsVar), flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
+    return addAttributeDefinition(s, byteVar(sv, Int::EntityTextFlags), flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
                                   buffer(sv, 3), buffer(sv, 4));
   }
   const std::vector<ProgramStore::Saved> saved = saveStrings(s, 1, 3);
   s.program.set(1, strings->tag);
   s.program.set(2, strings->defaultValue);
   s.program.set(3, strings->prompt);
-  const EntityId id = addAttributeDefinition(s, byteVar(sv, kTextFlagsVar), flags, buffer(sv, 0), buffer(sv, 1),
+  const EntityId id = addAttributeDefinition(s, byteVar(sv, Int::EntityTextFlags), flags, buffer(sv, 0), buffer(sv, 1),
                                              buffer(sv, 2), buffer(sv, 3), buffer(sv, 4));
   restoreStrings(s, 1, saved);
   if (id == kNoEntity) return kNoEntity;
@@ -375,10 +362,10 @@ EntityId createInsert(Session& s, const CreateSource& src) {
   restoreStrings(s, 1, saved);
   if (id == kNoEntity) return kNoEntity;
   const InsertView made(s.drawing.bytes(id));
-  made.setDisplayOptions(byteVar(sv, kInsertFlagsVar));
+  made.setDisplayOptions(byteVar(sv, Int::EntityInsertFlags));
   if (!copy) return id;
   drawEntity(s, id, true);
-  for (int i = 0; i < made.attributeCount() && i < sv.i(kCountVar); ++i)
+  for (int i = 0; i < made.attributeCount() && i < sv.i(Int::EntityCount); ++i)
     made.setAttributePosition(i, bufferPoint(sv, 6 + 2 * i));
   for (size_t k = 0; k < values.size(); ++k) {
     if (ConstInsertView(s.drawing.bytes(id)).attributeValue(static_cast<int>(k)) != values[k])
@@ -396,7 +383,7 @@ EntityId createVkdref(Session& s, const CreateSource& src) {
 
 EntityId createBmref(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
-  const int modeHigh = (sv.i(kImageModeVar) >> 8) & 0xFF;
+  const int modeHigh = (sv.i(Int::EntityImageMode) >> 8) & 0xFF;
   return addBitmapReference(s, modeHigh, src.text, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3));
 }
 
@@ -423,7 +410,7 @@ void svteCreate(Session& s, Args& a) {
   src.classCode = a.integer(2);
   if (src.classCode < 1) {
     if (s.drawing.current == kNoEntity) return;
-    src.classCode = s.sv.i(kClassVar);
+    src.classCode = s.sv.i(Int::EntityClass);
     src.copyCurrent = true;
   }
   const CreateFn make = creationOf(src.classCode);
@@ -432,7 +419,7 @@ void svteCreate(Session& s, Args& a) {
     src.count = a.integer(3);
     src.text = a.joined(3);
   } else {
-    src.count = s.sv.i(kCountVar);
+    src.count = s.sv.i(Int::EntityCount);
     src.text = currentString(s);
   }
   const SavedAttributes saved = saveAttributes(s.sv);
@@ -489,9 +476,9 @@ void sortPoints(Session& s, Args& a) {
   const int i = a.integer(2), j = a.integer(3);
   if (!inRange(i, 0, kPointBufferValues / 2 - 1) || !inRange(j, 0, kPointBufferValues / 2 - 1) || i >= j) return;
   std::array<double, kPointBufferValues> xy{};
-  for (int k = 0; k < kPointBufferValues; ++k) xy[static_cast<size_t>(k)] = s.sv.r(kPointBuffer + k);
+  for (int k = 0; k < kPointBufferValues; ++k) xy[static_cast<size_t>(k)] = s.sv.r(pointBufferCell(k));
   quicksortPoints(xy.data(), i, j, a.num(4) != 0);
-  for (int k = 0; k < kPointBufferValues; ++k) s.sv.setR(kPointBuffer + k, xy[static_cast<size_t>(k)]);
+  for (int k = 0; k < kPointBufferValues; ++k) s.sv.setR(pointBufferCell(k), xy[static_cast<size_t>(k)]);
 }
 
 // sort w x1 y1 x2 y2: afterwards x1 <= x2 and y1 <= y2.

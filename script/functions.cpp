@@ -35,7 +35,7 @@ double fnDay(Session& s, Args&) {
 }
 
 bool keyWaitInterrupted(const Session& s) {
-  return s.shell.ended || (s.run.stopRequest && (s.sv.on(42) || s.sv.on(43)));
+  return s.shell.ended || (s.run.stopRequest && (s.sv.on(Sw::BreakAllowed) || s.sv.on(Sw::StepMode)));
 }
 
 // kbd reads the last key of the main window. No key source feeds the session, so no key is ever
@@ -160,7 +160,7 @@ double fnPos(Session&, Args& a) {
 double fnBin(Session& s, Args& a) {
   double v = 0;
   const bool ok = unpackByteImage(byteImageOf(a.word(3), a.integer(3)), a.joined(4), v);
-  s.sv.setI(89, ok ? 0 : 1);
+  s.sv.setI(Int::ConversionStatus, ok ? 0 : 1);
   return ok ? v : 0;
 }
 

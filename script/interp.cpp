@@ -295,13 +295,13 @@ struct RunLoop {
       r.stopRequest = false;
       r.errorFlag = false;
       r.pendingErrors.clear();
-      s.sv.setSw(42, true);
+      s.sv.setSw(Sw::BreakAllowed, true);
       r.linePtr = 1;
       s.random.seed(static_cast<uint64_t>(s.system.unixTimeMs()) ^ 0x9E3779B97F4A7C15ull);
     }
-    s.sv.setSw(47, true);
-    s.sv.setSw(55, false);
-    s.sv.setI(391, -1);
+    s.sv.setSw(Sw::NormUpperCase, true);
+    s.sv.setSw(Sw::DrawOnly, false);
+    s.sv.setI(Int::NumberFormat, -1);
     if (point == StartPoint::Run) s.selection.filters = {};
     r.stack.clear();
     r.firstLineOfRun = true;
@@ -311,7 +311,7 @@ struct RunLoop {
   // Loads HALT.VKP for the close request; false when it cannot be loaded.
   bool switchToHalt() {
     r.shutdown = 0;
-    s.sv.setSw(43, false);
+    s.sv.setSw(Sw::StepMode, false);
     if (!loadProgram(s, true, 1, "HALT.VKP")) return false;
     startAll();
     return true;
@@ -341,9 +341,9 @@ struct RunLoop {
         if (s.render.redraw.pending && !s.render.redraw.suppressed) redraw(s);
         const ParsedStatement& st = line->statements[si];
         Flow f;
-        if (si == 0 && line->allFast && !viewModified && !s.sv.on(43)) {
+        if (si == 0 && line->allFast && !viewModified && !s.sv.on(Sw::StepMode)) {
           f = runFastLine();
-        } else if (!viewModified && st.fast.kind != FastForm::Kind::None && !s.sv.on(43)) {
+        } else if (!viewModified && st.fast.kind != FastForm::Kind::None && !s.sv.on(Sw::StepMode)) {
           f = runFast(st.fast);
           // Fast statements touch only letter variables (no box, no event, no end of the
           // application), so a run of them needs none of the checks between statements.
@@ -360,7 +360,7 @@ struct RunLoop {
           }
         } else {
           if (!viewModified) loadView(st);
-          if (s.sv.on(43) && !line->isProtected) {
+          if (s.sv.on(Sw::StepMode) && !line->isProtected) {
             s.toolkit.waitForStepRelease();
             if (r.stopRequest) return End::Stop;
           }
@@ -429,7 +429,7 @@ struct RunLoop {
         if (si + 1 == n) return Flow::NextLine;
       }
       if (f != Flow::Jump || r.errorFlag || r.linePtr != self) return f;
-      if (s.sv.on(42) && ++pollCounter >= kPollEveryLines) {
+      if (s.sv.on(Sw::BreakAllowed) && ++pollCounter >= kPollEveryLines) {
         --pollCounter;  // the fetch counts this line again
         return f;
       }
@@ -495,7 +495,7 @@ struct RunLoop {
         return true;
       }
       case FastForm::TextOperand::Kind::Number:
-        scratch = formatNumber(value(o.number), s.sv.i(391));
+        scratch = formatNumber(value(o.number), s.sv.i(Int::NumberFormat));
         out = scratch;
         return true;
     }
@@ -607,7 +607,7 @@ struct RunLoop {
       r.firstLineOfRun = false;
       if (!line->bang) s.toolkit.setInterfaceEnabled(false);
     }
-    if (s.sv.on(42)) {
+    if (s.sv.on(Sw::BreakAllowed)) {
       pollEvents();
       // Events may have ended the application (a timeout, a signal): no further statement runs.
       if (r.stopRequest || s.shell.ended) return false;
@@ -921,10 +921,10 @@ struct RunLoop {
     if (end == End::Normal && !anySelectionFilter(s.selection)) s.selection.filters = savedFilters;
     s.setIoResult(s.files.closeAll());
     r.stack.clear();
-    if (end != End::Normal) s.sv.setSw(37, true);
-    s.sv.setSw(43, false);
-    s.sv.setSw(44, true);
-    s.sv.setSw(50, false);
+    if (end != End::Normal) s.sv.setSw(Sw::DrawingEnabled, true);
+    s.sv.setSw(Sw::StepMode, false);
+    s.sv.setSw(Sw::BlockListChanged, true);
+    s.sv.setSw(Sw::CommandLineKeysPlain, false);
     if (!r.waitProgram && loadProgram(s, true, 1, "UCSWAIT.VKP")) {
       r.waitProgram = true;
       start(StartPoint::Ucswait);

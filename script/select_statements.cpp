@@ -15,22 +15,20 @@ namespace {
 
 // The two points of the selection request as picked (reals 775..778) and the same window normalised
 // (779..782).
-constexpr int kRealPickedWindow = 775;
-constexpr int kRealNormalWindow = 779;
 constexpr int kModeBase = 34;  // a numeric item k selects in mode 34 + k
 
 // The current pick window: the two picked points, normalised into reals 779..782; the fence joins them.
 void loadPickWindow(Session& s) {
   SelectionState& sel = s.selection;
-  const Point2 p1{s.sv.r(kRealPickedWindow), s.sv.r(kRealPickedWindow + 1)};
-  const Point2 p2{s.sv.r(kRealPickedWindow + 2), s.sv.r(kRealPickedWindow + 3)};
+  const Point2 p1{s.sv.r(Real::PickedWindow), s.sv.r(Real::PickedWindow + 1)};
+  const Point2 p2{s.sv.r(Real::PickedWindow + 2), s.sv.r(Real::PickedWindow + 3)};
   sel.window = {std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.x, p2.x), std::max(p1.y, p2.y)};
   sel.fence1 = p1;
   sel.fence2 = p2;
-  s.sv.setR(kRealNormalWindow, sel.window.xmin);
-  s.sv.setR(kRealNormalWindow + 1, sel.window.ymin);
-  s.sv.setR(kRealNormalWindow + 2, sel.window.xmax);
-  s.sv.setR(kRealNormalWindow + 3, sel.window.ymax);
+  s.sv.setR(Real::NormalWindow, sel.window.xmin);
+  s.sv.setR(Real::NormalWindow + 1, sel.window.ymin);
+  s.sv.setR(Real::NormalWindow + 2, sel.window.xmax);
+  s.sv.setR(Real::NormalWindow + 3, sel.window.ymax);
 }
 
 // One walk in mode 34 + item; the mode byte is restored afterwards.

@@ -167,7 +167,7 @@ std::string fnNorm(Session& s, Args& a) {
   if (form == "vkp") return normaliseLine(a.joined(4));
   if (form == "dt" || form == "d" || form == "t") return completeDateTime(a.joined(4), form);
   std::string t(trimBlanks(a.joined(3)));
-  return s.sv.on(47) ? upperCp1250(t) : t;
+  return s.sv.on(Sw::NormUpperCase) ? upperCp1250(t) : t;
 }
 
 // --- Dates, names, the application ---------------------------------------------------------------

@@ -188,7 +188,7 @@ std::string Args::text(int k) const {
     if (!stringIndex(k, n)) return {};
     return std::string(s_.program.text(n));
   }
-  return formatNumber(a_[k].num, s_.sv.i(391));
+  return formatNumber(a_[k].num, s_.sv.i(Int::NumberFormat));
 }
 
 std::string Args::joined(int k) const {

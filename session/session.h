@@ -96,10 +96,10 @@ struct Session {
   std::mt19937_64 random;
 
   NumberReaderSettings numberSettings() const {
-    return {sv.i(443), sv.i(760)};
+    return {sv.i(Int::SubUnit), sv.i(Int::AngleUnit)};
   }
   const std::string& message(int n) const { return messages.message(n); }
-  void setIoResult(int32_t r) { sv.setI(77, r); }
+  void setIoResult(int32_t r) { sv.setI(Int::IoResult, r); }
 };
 
 }  // namespace vk

@@ -16,14 +16,6 @@
 namespace vk {
 namespace {
 
-constexpr int kBackground = 92;
-constexpr int kLastPalette = 347;
-constexpr int kClockFirst = 81;
-constexpr int kClockLast = 88;
-constexpr int kSubUnit = 443;
-constexpr int kAngleUnit = 760;
-constexpr int kOrtho = 66;
-constexpr int kAngleSnap = 67;
 constexpr double kRealLimit = 1e19;
 
 // ---- Write rules ------------------------------------------------------------------------------------
@@ -51,10 +43,10 @@ constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 
 // Sorted, non-overlapping; every number not covered is Plain.
 constexpr RuleSpan kRules[] = {
-    {0, 5, Rule::ReadOnly},
-    {69, 91, Rule::ReadOnly},
-    {92, 92, Rule::Background},
-    {93, 347, Rule::Palette},
+    {0, number(Sw::ConfigurationLengthMismatch), Rule::ReadOnly},
+    {number(Int::First), number(Int::ReadOnlyLast), Rule::ReadOnly},
+    {number(Int::Background), number(Int::Background), Rule::Background},
+    {number(Int::PaletteFirst), number(Int::PaletteLast), Rule::Palette},
     {361, 363, Rule::Range, 0, kIntMax},
     {371, 374, Rule::Range, 33, kIntMax},
     {395, 399, Rule::Range, 0, 255},
@@ -62,18 +54,18 @@ constexpr RuleSpan kRules[] = {
     {403, 403, Rule::HighByte},
     {430, 430, Rule::Range, 1, 255},
     {433, 433, Rule::Range, -255, 255},
-    {443, 443, Rule::Range, 0, kIntMax},
-    {444, 699, Rule::LayerWord},
+    {number(Int::SubUnit), number(Int::SubUnit), Rule::Range, 0, kIntMax},
+    {number(Int::LayerFirst), number(Int::LayerLast), Rule::LayerWord},
     {702, 705, Rule::Range, 0, 255},
     {706, 706, Rule::Range, 0, 6},
     {707, 708, Rule::Range, 0, 31},
     {709, 709, Rule::Range, 0, 15},
-    {710, 759, Rule::Preset},
-    {760, 760, Rule::Range, 0, 2},
-    {763, 763, Rule::Range, 0, 255},
-    {764, 764, Rule::Range, 0, 15},
+    {number(Int::PresetFirst), number(Int::PresetLast), Rule::Preset},
+    {number(Int::AngleUnit), number(Int::AngleUnit), Rule::Range, 0, 2},
+    {number(Int::FixedArcSegments), number(Int::FixedArcSegments), Rule::Range, 0, 255},
+    {number(Int::DimensionTextFont), number(Int::DimensionTextFont), Rule::Range, 0, 15},
     {767, 767, Rule::Positive},
-    {1318, 1318, Rule::Positive},
+    {number(Real::EntitySize), number(Real::EntitySize), Rule::Positive},
     {1323, 1324, Rule::Positive},
     {1333, 1333, Rule::Angle},
     {1334, 1334, Rule::Positive},
@@ -127,7 +119,7 @@ bool validLayerWord(int32_t v) {
 
 // Layer, colour, width, line style, line type; a negative layer marks an empty preset.
 bool validPreset(int n, int32_t v) {
-  const int place = (n - 710) % 5;
+  const int place = (n - number(Int::PresetFirst)) % 5;
   if (v >= 256) return false;
   if (place == 0) return true;
   return v >= 0 && (place < 4 || v < 7);
@@ -142,10 +134,10 @@ std::optional<int32_t> checkedInteger(const SysVars& sv, int n, int32_t v) {
       if (v < r.lo || v > r.hi) return std::nullopt;
       return v;
     case Rule::Palette:
-      if (v == sv.i(kBackground)) return std::nullopt;
+      if (v == sv.i(Int::Background)) return std::nullopt;
       return v;
     case Rule::HighByte:
-      return static_cast<int32_t>((static_cast<uint32_t>(sv.i(n)) & ~0xFF00u) |
+      return static_cast<int32_t>((static_cast<uint32_t>(sv.intAt(n)) & ~0xFF00u) |
                                   (static_cast<uint32_t>(v) & 0xFF00u));
     case Rule::LayerWord:
       if (!validLayerWord(v)) return std::nullopt;
@@ -172,36 +164,36 @@ std::optional<double> checkedReal(int n, double v) {
 
 bool storeSwitch(SysVars& sv, int n, double v) {
   if (ruleOf(n).rule == Rule::ReadOnly) return false;
-  sv.setSw(n, v != 0);
+  sv.setSwAt(n, v != 0);
   // Ortho and angle snap exclude each other: any write of one turns the other off.
-  if (n == kOrtho) sv.setSw(kAngleSnap, false);
-  if (n == kAngleSnap) sv.setSw(kOrtho, false);
+  if (n == number(Sw::Ortho)) sv.setSw(Sw::AngleSnap, false);
+  if (n == number(Sw::AngleSnap)) sv.setSw(Sw::Ortho, false);
   return true;
 }
 
 // The old background colour moves to every palette entry that held the new one, so no colour number
 // becomes invisible.
 void swapBackground(SysVars& sv, int32_t v) {
-  const int32_t old = sv.i(kBackground);
-  for (int n = kBackground + 1; n <= kLastPalette; ++n)
-    if (sv.i(n) == v) sv.setI(n, old);
-  sv.setI(kBackground, v);
+  const int32_t old = sv.i(Int::Background);
+  for (int k = 1; k <= 255; ++k)
+    if (sv.i(paletteCell(k)) == v) sv.setI(paletteCell(k), old);
+  sv.setI(Int::Background, v);
 }
 
 bool storeInteger(SysVars& sv, int n, double value) {
   const std::optional<int32_t> v = checkedInteger(sv, n, truncToInt(value));
   if (!v) return false;
-  if (n == kBackground)
+  if (n == number(Int::Background))
     swapBackground(sv, *v);
   else
-    sv.setI(n, *v);
+    sv.setIntAt(n, *v);
   return true;
 }
 
 bool storeReal(SysVars& sv, int n, double value) {
   const std::optional<double> v = checkedReal(n, value);
   if (!v) return false;
-  sv.setR(n, *v);
+  sv.setRealAt(n, *v);
   return true;
 }
 
@@ -295,7 +287,7 @@ DateParts hostLocalTime() {
 
 void storeClock(SysVars& sv, const DateParts& d) {
   const int parts[] = {d.year, d.month, d.day, d.dayOfWeek, d.hour, d.minute, d.second, d.millisecond};
-  for (int k = 0; k <= kClockLast - kClockFirst; ++k) sv.setI(kClockFirst + k, parts[k]);
+  for (int k = 0; k <= number(Int::ClockLast) - number(Int::ClockFirst); ++k) sv.setI(Int::ClockFirst + k, parts[k]);
 }
 
 }  // namespace
@@ -313,22 +305,22 @@ int32_t SysVars::defaultPaletteColour(int k) {
 
 SysVars::SysVars() : clock(hostLocalTime) {
   for (const Span& s : kSwitchesOn)
-    for (int n = s.first; n <= s.last; ++n) setSw(n, true);
-  for (int k = 0; k <= kLastPalette - kBackground; ++k) setI(kBackground + k, defaultPaletteColour(k));
+    for (int n = s.first; n <= s.last; ++n) setSwAt(n, true);
+  for (int k = 0; k <= 255; ++k) setI(paletteCell(k), defaultPaletteColour(k));
   for (const IntFill& f : kIntegersInit)
-    for (int n = f.first; n <= f.last; n += f.stride) setI(n, f.value + f.step * (n - f.first));
+    for (int n = f.first; n <= f.last; n += f.stride) setIntAt(n, f.value + f.step * (n - f.first));
   for (const RealFill& f : kRealsInit)
-    for (int n = f.first; n <= f.last; n += f.stride) setR(n, f.value);
+    for (int n = f.first; n <= f.last; n += f.stride) setRealAt(n, f.value);
 }
 
 double SysVars::get(int n) {
   if (!valid(n)) return 0;
-  if (n < kFirstInt) return sw(n);
+  if (n < kFirstInt) return swAt(n);
   if (n < kFirstReal) {
-    if (n >= kClockFirst && n <= kClockLast) storeClock(*this, clock ? clock() : hostLocalTime());
-    return i(n);
+    if (n >= number(Int::ClockFirst) && n <= number(Int::ClockLast)) storeClock(*this, clock ? clock() : hostLocalTime());
+    return intAt(n);
   }
-  return r(n);
+  return realAt(n);
 }
 
 bool SysVars::set(int n, double v) {
@@ -337,7 +329,7 @@ bool SysVars::set(int n, double v) {
                       : n < kFirstReal ? storeInteger(*this, n, v)
                                        : storeReal(*this, n, v);
   if (!stored) return false;
-  if (n == kSubUnit || n == kAngleUnit) ++numberEpoch_;
+  if (n == number(Int::SubUnit) || n == number(Int::AngleUnit)) ++numberEpoch_;
   if (onChanged) onChanged(n);
   return true;
 }

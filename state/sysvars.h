@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "state/sysvar_names.h"
 #include "support/datetime.h"
 
 namespace vk {
@@ -15,8 +16,8 @@ namespace vk {
 class SysVars {
  public:
   static constexpr int kCount = 1499;
-  static constexpr int kFirstInt = 69;
-  static constexpr int kFirstReal = 767;
+  static constexpr int kFirstInt = number(Int::First);
+  static constexpr int kFirstReal = number(Real::First);
 
   SysVars();  // the built-in initial values
 
@@ -33,14 +34,29 @@ class SysVars {
   // Returns true if the value was stored.
   bool set(int n, double v);
 
-  // The system's own access, without the script's checks or side effects.
-  int8_t sw(int n) const { return sw_[n]; }
-  bool on(int n) const { return sw_[n] != 0; }
-  int32_t i(int n) const { return int_[n - kFirstInt]; }
-  double r(int n) const { return real_[n - kFirstReal]; }
-  void setSw(int n, bool v) { sw_[n] = v ? 1 : 0; }
-  void setI(int n, int32_t v) { int_[n - kFirstInt] = v; }
-  void setR(int n, double v) { real_[n - kFirstReal] = v; }
+  // The system's own access by name, without the script's checks or side effects.
+  int8_t sw(Sw n) const { return sw_[number(n)]; }
+  bool on(Sw n) const { return sw_[number(n)] != 0; }
+  int32_t i(Int n) const { return int_[number(n) - kFirstInt]; }
+  double r(Real n) const { return real_[number(n) - kFirstReal]; }
+  void setSw(Sw n, bool v) { sw_[number(n)] = v ? 1 : 0; }
+  void setI(Int n, int32_t v) { int_[number(n) - kFirstInt] = v; }
+  void setR(Real n, double v) { real_[number(n) - kFirstReal] = v; }
+
+  // The same by a number known only at run time (the script's access, the write rules, the settings
+  // blocks of a drawing file); n must lie in the bank.
+  int8_t swAt(int n) const { return sw_[n]; }
+  bool onAt(int n) const { return sw_[n] != 0; }
+  int32_t intAt(int n) const { return int_[n - kFirstInt]; }
+  double realAt(int n) const { return real_[n - kFirstReal]; }
+  void setSwAt(int n, bool v) { sw_[n] = v ? 1 : 0; }
+  void setIntAt(int n, int32_t v) { int_[n - kFirstInt] = v; }
+  void setRealAt(int n, double v) { real_[n - kFirstReal] = v; }
+
+  // The drawing's unsaved-changes state lives in switch 4 alone, so that scripts read it exactly;
+  // every edit, load and save sets it here.
+  void setDrawingModified(bool v) { setSw(Sw::DrawingModified, v); }
+  bool drawingModified() const { return on(Sw::DrawingModified); }
 
   // Incremented whenever 443 or 760 changes, the two settings the number reader depends on.
   uint32_t numberReaderEpoch() const { return numberEpoch_; }

@@ -150,7 +150,7 @@ TEST_F(ShellConfiguration, ADeviceReadsAsAMissingFile) {
 
 TEST_F(ShellConfiguration, MainWindowCreationReadsItAndMarksTheStart) {
   home_.write("VK.VKT", "Error\r\n");
-  s().sv.setSw(0, false);
+  s().sv.setSw(Sw::MainWindowCreated, false);
   mainWindowCreated(s());
   EXPECT_EQ(line(1), "Error");
   EXPECT_EQ(s().sv.get(0), 1);
@@ -282,7 +282,7 @@ class ShellClose : public SessionTest {
     s().messages.texts[132] = "Running. Quit?";
     s().messages.texts[133] = "Save?";
     s().messages.texts[134] = "Quit?";
-    s().sv.setSw(35, true);
+    s().sv.setSw(Sw::Sounds, true);
   }
   bool close(std::deque<int> answers) {
     toolkit_.answers = std::move(answers);
@@ -302,8 +302,8 @@ class ShellClose : public SessionTest {
 };
 
 TEST_F(ShellClose, IdleWithoutChangesConfirmsAndCloses) {
-  s().sv.setI(384, 200);
-  s().sv.setI(385, 100);
+  s().sv.setI(Int::BoxLeft, 200);
+  s().sv.setI(Int::BoxTop, 100);
   EXPECT_TRUE(close({}));
   EXPECT_EQ(asked(), Texts{"Quit? 1"});
   EXPECT_EQ(toolkit_.boxes[0].caption, "Vektrina");
@@ -329,7 +329,7 @@ TEST_F(ShellClose, AnythingButYesToTheLastConfirmationKeepsTheWindow) {
 }
 
 TEST_F(ShellClose, FailedSaveAsksAgainUntilTheUserGoesOnWithoutSaving) {
-  s().sv.setSw(4, true);
+  s().sv.setSw(Sw::DrawingModified, true);
   std::filesystem::create_directory(home_ / "NONAME.VKD.~vk");  // the save cannot write
   EXPECT_TRUE(close({1, 2, 1}));
   EXPECT_EQ(asked(), (Texts{"Save? 1", "Save? 1", "Quit? 1"}));
@@ -337,7 +337,7 @@ TEST_F(ShellClose, FailedSaveAsksAgainUntilTheUserGoesOnWithoutSaving) {
 }
 
 TEST_F(ShellClose, ASuccessfulSaveClosesWithoutTheLastQuestion) {
-  s().sv.setSw(4, true);
+  s().sv.setSw(Sw::DrawingModified, true);
   EXPECT_TRUE(close({1}));
   EXPECT_EQ(asked(), Texts{"Save? 1"});
   EXPECT_TRUE(fileExists(home_ / "NONAME.VKD"));
@@ -351,7 +351,7 @@ TEST_F(ShellClose, EndSavesTheDrawingUnderItsNameFirst) {
 }
 
 TEST_F(ShellClose, CancellingTheSaveQuestionKeepsTheWindow) {
-  s().sv.setSw(4, true);
+  s().sv.setSw(Sw::DrawingModified, true);
   for (int answer : {0, 3}) {
     EXPECT_FALSE(close({answer})) << answer;
     EXPECT_EQ(asked(), Texts{"Save? 1"});
@@ -360,7 +360,7 @@ TEST_F(ShellClose, CancellingTheSaveQuestionKeepsTheWindow) {
 }
 
 TEST_F(ShellClose, UnsavedChangesAreAskedAboutOnlyOnceStarted) {
-  s().sv.setSw(4, true);
+  s().sv.setSw(Sw::DrawingModified, true);
   s().shell.started = false;
   EXPECT_TRUE(close({}));
   EXPECT_EQ(asked(), Texts{"Quit? 1"});
@@ -388,7 +388,7 @@ TEST_F(ShellClose, ConfirmingWhileAProgramRunsRequestsTheClose) {
 
 TEST_F(ShellClose, HaltScriptRunsAndEndsTheApplication) {
   home_.write("HALT.VKP", "H = sv 43\r\nmsg info \"bye\"\r\nstop\r\n");
-  s().sv.setSw(43, true);
+  s().sv.setSw(Sw::StepMode, true);
   EXPECT_FALSE(close({1}));
   EXPECT_EQ(var('H'), 0);  // step mode is off for it
   EXPECT_EQ(toolkit_.lines().back(), "[info] bye");
@@ -406,7 +406,7 @@ TEST_F(ShellClose, HaltScriptEndingInAnErrorStillEndsTheApplication) {
 
 TEST_F(ShellClose, EmptyMessagesCloseWithoutAsking) {
   s().messages.texts[134] = "";
-  s().sv.setSw(4, true);
+  s().sv.setSw(Sw::DrawingModified, true);
   s().messages.texts[133] = "";
   EXPECT_TRUE(close({}));
   EXPECT_TRUE(toolkit_.boxes.empty());
@@ -438,7 +438,7 @@ struct BeepCase {
 class ShellBeep : public SessionTest, public ::testing::WithParamInterface<BeepCase> {};
 
 TEST_P(ShellBeep, FollowsTheBoxKindAndTheSwitch) {
-  s().sv.setSw(24, GetParam().beepSwitch);
+  s().sv.setSw(Sw::BeepBeforeMessages, GetParam().beepSwitch);
   GetParam().show(s());
   EXPECT_EQ(toolkit_.sounds, GetParam().sounds);
 }

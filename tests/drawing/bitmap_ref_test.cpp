@@ -120,7 +120,7 @@ TEST_F(BitmapRefTest, RefusedReferencesCreateNothingAndKeepNoRowIndex) {
   reference("MISSING.PCX");
   d().arena.setLimit(0);
   reference("IMG.PCX");
-  EXPECT_TRUE(s().sv.on(2));
+  EXPECT_TRUE(s().sv.on(Sw::OutOfMemory));
   EXPECT_EQ(d().head, kNoEntity);
   EXPECT_TRUE(d().pcxRowIndex.empty());
 }

@@ -22,7 +22,7 @@ constexpr PlatformColour kGrey = 0x808080;  // the initial background
 
 class BlocksTest : public DrawingStoreFixture {
  protected:
-  BlocksTest() { s().sv.setI(703, 8); }  // black ink
+  BlocksTest() { s().sv.setI(Int::CurrentColour, 8); }  // black ink
 
   // Records made by the creation routines directly: run() would store its lines over 1$ to 3$.
   EntityId line(double x1, double y1, double x2, double y2) {
@@ -197,11 +197,11 @@ TEST_F(BlocksTest, InsertStoresVariableValuesAndEmptyConstantOnes) {
   s().program.set(1, "first");
   s().program.set(2, "second");
   s().program.set(3, "third");
-  s().sv.setSw(3, true);
+  s().sv.setSw(Sw::InsertFailed, true);
   const EntityId i = insert("B", {10, 20}, 2, 3, kPi / 2);
   ASSERT_NE(i, kNoEntity);
   const ConstInsertView v(d().bytes(i));
-  EXPECT_FALSE(s().sv.on(3));
+  EXPECT_FALSE(s().sv.on(Sw::InsertFailed));
   EXPECT_EQ(kind(), kOpInsert);
   ASSERT_EQ(v.attributeCount(), 3);
   EXPECT_EQ(v.attributeValue(0), "first");
@@ -235,7 +235,7 @@ TEST_F(BlocksTest, ValuesReaching257BytesRefuseTheInsert) {
     const EntityId i = insert("B");
     EXPECT_EQ(i != kNoEntity, c.made) << c.second;
     EXPECT_EQ(ids().size(), before + (c.made ? 1 : 0));
-    EXPECT_EQ(s().sv.on(3), !c.made);
+    EXPECT_EQ(s().sv.on(Sw::InsertFailed), !c.made);
   }
 }
 
@@ -344,7 +344,7 @@ TEST_F(BlocksTest, PurgeRemovesOnlyUnusedBlocksAndThoseUsedOnlyByThem) {
   EXPECT_EQ(linkedName(u), "Used");
   EXPECT_EQ(linkedName(h), "Holder");
   EXPECT_EQ(index("Inner"), -1);
-  EXPECT_TRUE(s().sv.on(44));
+  EXPECT_TRUE(s().sv.on(Sw::BlockListChanged));
   EXPECT_EQ(purgeBlocks(s(), std::nullopt), 0);
 }
 
@@ -612,14 +612,14 @@ TEST_F(BlocksTest, RenameKeepsInsertsAndRefusesExistingOrEmptyNames) {
   block("Old", {line(0, 0, 1, 1)});
   block("Taken", {});
   const EntityId i = insert("Old");
-  s().sv.setSw(4, false);
+  s().sv.setSw(Sw::DrawingModified, false);
   run({"bren \"Old\" \"Taken\"", "bren \"Old\"", "bren \"Missing\" \"X\""});
   EXPECT_EQ(names(), (std::vector<std::string>{"Taken", "Old"}));
-  EXPECT_FALSE(s().sv.on(4));
+  EXPECT_FALSE(s().sv.on(Sw::DrawingModified));
   run({"bren \"Old\" \"Much longer \" \"name\""});
   EXPECT_EQ(names(), (std::vector<std::string>{"Taken", "Much longer name"}));
   EXPECT_EQ(linkedName(i), "Much longer name");
-  EXPECT_TRUE(s().sv.on(4));
+  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
 }
 
 // ---- ebatr, ebname ----

@@ -211,7 +211,7 @@ TEST_P(CreateDimension, TextPosition) {
   const DimCase& c = GetParam();
   // Definition points, ends, a user text position (-1, -2) and the measured value 10.
   const double values[] = {0, -3, c.end1.x, c.end1.y, c.end2.x, c.end2.y, 10, -3, -1, -2, 10};
-  for (int i = 0; i < 11; ++i) s().sv.setR(788 + i, values[i]);
+  for (int i = 0; i < 11; ++i) s().sv.setR(Real::PointBufferFirst + i, values[i]);
   run({"dim " + std::to_string(c.flags) + " \"mm\""});
   ASSERT_EQ(ids().size(), 1u);
   const ConstDimView v(d().bytes(d().head));
@@ -257,15 +257,15 @@ TEST_F(CreateTest, DrawingReferenceForcesVkdAndRefusesAZeroScale) {
 // ---- Common steps ----
 
 TEST_F(CreateTest, IndexComesFromTheGenerator) {
-  s().sv.setI(381, 7);
+  s().sv.setI(Int::IndexSettings, 7);
   run({"point 0 0"});
   ASSERT_EQ(ids().size(), 1u);
   EXPECT_EQ(view(d().head).index(), -7.0f);
-  s().sv.setI(381, 0);
+  s().sv.setI(Int::IndexSettings, 0);
   run({"point 0 0"});
   // The default index 0 is stored as +0.
   EXPECT_EQ(view(d().head).u32(4), 0u);
-  s().sv.setI(381, 0x100);
+  s().sv.setI(Int::IndexSettings, 0x100);
   d().autoAdvance = true;
   d().runningIndex = 10;
   d().indexStep = 0.5f;
@@ -277,7 +277,7 @@ TEST_F(CreateTest, IndexComesFromTheGenerator) {
 TEST_F(CreateTest, CreationSetsTheBoundaryAndTheModifiedFlag) {
   run({"line 0 0 1 1"});
   const EntityId first = d().head;
-  EXPECT_TRUE(s().sv.on(4));
+  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
   run({"line 0 0 2 2"});
   EXPECT_EQ(d().boundary, first);
 }
@@ -287,14 +287,14 @@ TEST_F(CreateTest, OutOfMemoryCreatesNothingAndLeavesTheDrawingSound) {
   const EntityId first = d().head;
   d().arena.setLimit(100);  // the line holds 52 bytes; no further record of 52 or more fits
   run({"line 0 0 2 2", "circle 0 0 1", "text 0 0 1 1 0 0 abc", "vkdref 0 0 1 1 0 x"});
-  EXPECT_TRUE(s().sv.on(2));
+  EXPECT_TRUE(s().sv.on(Sw::OutOfMemory));
   EXPECT_EQ(ids(), std::vector<EntityId>{first});
   EXPECT_EQ(d().arena.recordCount(), 1u);
   // Each attempt began an operation, which ends the undo of the line; a refusal records nothing new.
   EXPECT_EQ(kind(), kOpNone);
   d().arena.setLimit(EntityArena::kUnlimited);
   run({"line 0 0 2 2"});
-  EXPECT_FALSE(s().sv.on(2));
+  EXPECT_FALSE(s().sv.on(Sw::OutOfMemory));
   EXPECT_EQ(ids().size(), 2u);
   EXPECT_EQ(d().next(d().head), first);
 }

@@ -41,9 +41,9 @@ class DrawingStoreFixture : public SessionTest {
   void setAttributes(int layer, int colour, int width, int sline, int tline, int pointStyle, int pattern,
                      double pointSize, double spacing) {
     const int v[] = {layer, colour, width, sline, tline, pointStyle, pattern};
-    for (int i = 0; i < 7; ++i) s().sv.setI(702 + i, v[i]);
-    s().sv.setR(1321, pointSize);
-    s().sv.setR(1322, spacing);
+    for (int i = 0; i < 7; ++i) s().sv.setI(Int::CurrentLayer + i, v[i]);
+    s().sv.setR(Real::PointSize, pointSize);
+    s().sv.setR(Real::HatchSpacing, spacing);
   }
 };
 

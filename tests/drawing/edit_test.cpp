@@ -89,14 +89,14 @@ TEST_F(Edit, TrfrMapsTheSelectionOrReportsAMappingThatCannotBeSetUp) {
   run({"line 0 0 10 0"});
   const double unit[8] = {0, 0, 1, 0, 1, 1, 0, 1};
   for (int i = 0; i < 8; ++i) {
-    s().sv.setR(1300 + i, unit[i]);
-    s().sv.setR(1308 + i, unit[i] * 2 + (i % 2 == 0 ? 5 : 0));  // doubled, then shifted by (5, 0)
+    s().sv.setR(Real::MappingSource + i, unit[i]);
+    s().sv.setR(Real::MappingTarget + i, unit[i] * 2 + (i % 2 == 0 ? 5 : 0));  // doubled, then shifted by (5, 0)
   }
   run({"sel 1", "A = trfr"});
   EXPECT_EQ(var('A'), 1);
   expectNear(vertex(ids()[0], 0), 5, 0);
   expectNear(vertex(ids()[0], 1), 25, 0);
-  for (int i = 0; i < 8; ++i) s().sv.setR(1300 + i, 0);  // a degenerate source quadrilateral
+  for (int i = 0; i < 8; ++i) s().sv.setR(Real::MappingSource + i, 0);  // a degenerate source quadrilateral
   run({"sel 1", "A = trfr"});
   EXPECT_EQ(var('A'), 0);
 }
@@ -119,7 +119,7 @@ TEST_F(Edit, RotateTurnsInsertAnglesOnlyWithTheRotateInsertsSwitch) {
   addBlock();
   const EntityId ins = addInsertRecord({10, 0});
   for (bool on : {true, false}) {
-    s().sv.setSw(25, on);
+    s().sv.setSw(Sw::RotateInserts, on);
     InsertView(d().bytes(ins)).setInsertionPoint({10, 0});
     InsertView(d().bytes(ins)).setRotation(0);
     select(ins);
@@ -162,7 +162,7 @@ class EditTextScale : public Edit, public testing::WithParamInterface<TextScaleC
 // Starting from a left-aligned (0), baseline (0) text of height 2 and width 1.
 TEST_P(EditTextScale, FollowsTheTextRule) {
   const TextScaleCase& c = GetParam();
-  s().sv.setSw(33, c.mirroredTexts);
+  s().sv.setSw(Sw::KeepMirroredTexts, c.mirroredTexts);
   run({"text 0 0 2 1 " + std::to_string(c.angle) + " 0 T"});
   select(ids()[0]);
   scaleSelection(s(), {0, 0}, c.sx, c.sy, false);
@@ -190,7 +190,7 @@ TEST_F(Edit, ScaleRemeasuresDimensionsOrMarksThemChangedByHand) {
   f.dimLineEnd2 = {10, 0};
   f.measuredValue = 10;
   for (bool remeasure : {true, false}) {
-    s().sv.setSw(18, remeasure);
+    s().sv.setSw(Sw::Remeasure, remeasure);
     const EntityId dim = link(makeEntity(f));
     select(dim);
     scaleSelection(s(), {0, 0}, 2, 2, false);
@@ -240,7 +240,7 @@ TEST_F(Edit, StretchWindowComesFromTheSelectionWindowNormalised) {
   run({"line 0 0 10 0"});
   select(ids()[0]);
   const double w[] = {11, 1, 9, -1};
-  for (int k = 0; k < 4; ++k) s().sv.setR(779 + k, w[k]);
+  for (int k = 0; k < 4; ++k) s().sv.setR(Real::NormalWindow + k, w[k]);
   stretchSelection(s(), {0, 3});
   expectNear(vertex(ids()[0], 1), 10, 3);
   expectNear(vertex(ids()[0], 0), 0, 0);
@@ -256,7 +256,7 @@ TEST_F(Edit, StretchHoldsBackAttributePointsOnLockedLayers) {
 
   // The definition on layer 0 stands for the insert's layer 3, which is locked now.
   d().arena.bytes(ins)[9] = 3;
-  s().sv.setI(444 + 3, static_cast<int32_t>(layerWord(s().sv, 3) | kLayerLocked));
+  s().sv.setI(Int::LayerFirst + 3, static_cast<int32_t>(layerWord(s().sv, 3) | kLayerLocked));
   select(ins);
   stretchSelectionIn(s(), {4, -1, 7, 2}, {5, 0});
   expectNear(ConstInsertView(d().bytes(ins)).insertionPoint(), 5, 0);
@@ -325,8 +325,8 @@ TEST_F(Edit, CopiesKeepSourceOrderAndAttributesPerKeepSwitch) {
   EXPECT_EQ(view(e[0]).colour(), 9);
   EXPECT_EQ(view(e[1]).colour(), 8);
   EXPECT_EQ(view(e[0]).layer(), 6);  // the layer is not kept: the current one
-  EXPECT_EQ(s().sv.i(702), 6);       // the current attributes are back
-  EXPECT_EQ(s().sv.i(703), 7);
+  EXPECT_EQ(s().sv.i(Int::CurrentLayer), 6);       // the current attributes are back
+  EXPECT_EQ(s().sv.i(Int::CurrentColour), 7);
 }
 
 // A 2D polyline with slack bytes after its vertices goes through the creation routine; the same record
@@ -369,8 +369,8 @@ TEST_F(Edit, DirectPolylineCopyBuildsWhatTheCreationRoutineBuilds) {
       ASSERT_EQ(e.size(), 4u);
       EXPECT_EQ(bytes(e[0]), bytes(e[1]));
       EXPECT_EQ(bytes(e[0]).size(), exact.size());
-      EXPECT_EQ(s().sv.i(702), 6);
-      EXPECT_DOUBLE_EQ(s().sv.r(1321), 0.75);
+      EXPECT_EQ(s().sv.i(Int::CurrentLayer), 6);
+      EXPECT_DOUBLE_EQ(s().sv.r(Real::PointSize), 0.75);
     }
   }
 }
@@ -381,7 +381,7 @@ TEST_F(Edit, DirectPolylineCopyBuildsWhatTheCreationRoutineBuilds) {
 TEST_F(Edit, ABulkCopyLeavesTheRecordsAsACopyDrawnOneByOne) {
   const auto scenario = [&](bool drawing, size_t limit) {
     clearDrawing(d());
-    s().sv.setSw(37, drawing);  // without drawing there is nothing to draw in bulk
+    s().sv.setSw(Sw::DrawingEnabled, drawing);  // without drawing there is nothing to draw in bulk
     for (int i = 0; i < 3000; ++i) {
       const Point2 p[2] = {{double(i % 50), double(i / 50)}, {double(i % 50) + 1, double(i / 50) + 1}};
       const EntityId id = addPolyline(s(), p, false, false);
@@ -471,9 +471,9 @@ TEST_F(Edit, ChangeResolvingByLayerTakesTheOldLayersValueForZeros) {
   const EntityId own = ids()[0], byLayer = ids()[1];
   d().arena.bytes(own)[10] = 4;
   d().arena.bytes(byLayer)[10] = 0;
-  s().sv.setI(444, static_cast<int32_t>((layerWord(s().sv, 0) & ~0xFFu) | 12));
-  s().sv.setSw(34, true);
-  s().sv.setI(703, 6);
+  s().sv.setI(Int::LayerFirst, static_cast<int32_t>((layerWord(s().sv, 0) & ~0xFFu) | 12));
+  s().sv.setSw(Sw::ResolveByLayer, true);
+  s().sv.setI(Int::CurrentColour, 6);
   selectAll();
   changeSelection(s(), 2);
   EXPECT_EQ(view(own).colour(), 4);
@@ -485,7 +485,7 @@ TEST_F(Edit, ChangeResolvingByLayerTakesTheOldLayersValueForZeros) {
 TEST_F(Edit, ExplodeOfAnInsertGivesItsMembersAndUndoBringsItBack) {
   addBlock();
   const EntityId ins = addInsertRecord({5, 5});
-  s().sv.setI(381, 0x100);  // indices from the running value
+  s().sv.setI(Int::IndexSettings, 0x100);  // indices from the running value
   const std::vector<Record> before = live();
   select(ins);
   explodeSelection(s());
@@ -509,7 +509,7 @@ TEST_F(Edit, ExplodeTakesOnlyTheSelectedOfTheExplodeKind) {
   run({"pline 0 0 5 5 10 0", "circle 20 20 3"});
   const EntityId circle = ids()[0], pline = ids()[1];
   selectAll();
-  s().sv.setI(382, 2);
+  s().sv.setI(Int::ExplodeKind, 2);
   explodeSelection(s());
   EXPECT_TRUE(d().isErased(pline));
   EXPECT_EQ(view(circle).status(), kEntityMarked);
@@ -529,7 +529,7 @@ TEST_F(Edit, ExplodeKindsGivePiecesThatUndoRemoves) {
     run({"kill", c.create});
     const EntityId source = ids()[0];
     select(source);
-    s().sv.setI(382, c.kind);
+    s().sv.setI(Int::ExplodeKind, c.kind);
     explodeSelection(s());
     const size_t pieces = ids().size() - 1;
     EXPECT_GE(pieces, c.minPieces) << c.create;
@@ -607,13 +607,13 @@ TEST_F(Edit, ReferencePointTransformMapsTheSelection) {
   select(ids()[0]);
   const double quad[] = {0, 0, 10, 0, 10, 10, 0, 10};
   for (int k = 0; k < 8; ++k) {
-    s().sv.setR(1300 + k, quad[k]);
-    s().sv.setR(1308 + k, 2 * quad[k]);
+    s().sv.setR(Real::MappingSource + k, quad[k]);
+    s().sv.setR(Real::MappingTarget + k, 2 * quad[k]);
   }
   ASSERT_TRUE(moveSelectionByReferencePoints(s()));
   expectNear(vertex(ids()[0], 0), 2, 2);
   expectNear(vertex(ids()[0], 1), 4, 4);
-  for (int k = 0; k < 8; ++k) s().sv.setR(1300 + k, 0);
+  for (int k = 0; k < 8; ++k) s().sv.setR(Real::MappingSource + k, 0);
   EXPECT_FALSE(moveSelectionByReferencePoints(s()));
 }
 
@@ -646,7 +646,7 @@ TEST_F(Edit, TheModeArgumentSetsTheWorkingPlane) {
 }
 
 TEST_F(Edit, ScaleErasesTheOldImageUnlessItsSwitchIsSet) {
-  const uint32_t background = static_cast<uint32_t>(s().sv.i(92)) & 0xFFFFFFu;
+  const uint32_t background = static_cast<uint32_t>(s().sv.i(Int::Background)) & 0xFFFFFFu;
   for (const char* sw : {"0", "1"}) {
     run({"kill", "line 10 50 100 50"});
     select(ids()[0]);

@@ -111,7 +111,7 @@ TEST_F(Request, TheWaitReturnsTheDeliveredPoints) {
 }
 
 TEST_F(Request, TheStopRequestEndsTheWaitWhileBreakIsAllowed) {
-  s().sv.setSw(42, true);
+  s().sv.setSw(Sw::BreakAllowed, true);
   give({pointInput(1, 2), stopInput(), pointInput(3, 4)});
   const RequestRecord r = waitForRequest(s(), startTwoPoints());
   EXPECT_TRUE(r.cancelled);

@@ -28,7 +28,7 @@ class SelectionTest : public DrawingStoreFixture {
   bool selected(EntityId id) { return view(id).isSelected(); }
   // Layer l's table word with the given flags added.
   void setLayerFlags(int layer, uint32_t flags) {
-    s().sv.setI(444 + layer, static_cast<int32_t>(layerWord(s().sv, layer) | flags));
+    s().sv.setI(Int::LayerFirst + layer, static_cast<int32_t>(layerWord(s().sv, layer) | flags));
   }
   void attributes(int layer, int colour, int sline = 0, int pattern = 0) {
     setAttributes(layer, colour, 1, sline, 1, 1, pattern, 2, 10);
@@ -60,8 +60,8 @@ class SelectionModes : public SelectionTest {
     make('E', addText(s(), "T", 0, 200, 200, 2, 1, 0));
     attributes(2, 0, 0, 4);
     make('F', polyline({{0, 50}, {20, 70}, {40, 50}}, true));
-    s().sv.setI(702, 1);  // current layer 1, colour 1
-    s().sv.setI(703, 1);
+    s().sv.setI(Int::CurrentLayer, 1);  // current layer 1, colour 1
+    s().sv.setI(Int::CurrentColour, 1);
   }
   void make(char name, EntityId id) {
     ASSERT_NE(id, kNoEntity) << name;
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Filters, SelectionFilterTable,
                          [](const ::testing::TestParamInfo<FilterCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SelectionModes, LayerFilterLimitsAWindowSelectionToTheCurrentLayer) {
-  s().sv.setI(702, 2);
+  s().sv.setI(Int::CurrentLayer, 2);
   setSelectionFilter(sel(), kFilterLayer, true);
   setWindow(-100, -100, 300, 300);
   selectWalk(s(), kSelectWindow);
@@ -266,7 +266,7 @@ TEST_F(SelectionModes, SinglePickRemembersTheLastPickedEntity) {
 TEST_F(SelectionModes, ThreeDimensionalViewLetsOnly3DEntitiesBeHit) {
   addPolyline3D(s(), std::vector<Vertex3>{{0, 0, 0}, {10, 10, 0}}, false);
   const EntityId e3 = d().head;
-  s().sv.setR(1355, 0.5);  // a tilted view: view type "other"
+  s().sv.setRealAt(1355, 0.5);  // a tilted view: view type "other"
   updateView(s());
   ASSERT_NE(s().render.view.viewType, 0);
   setWindow(-1000, -1000, 1000, 1000);
@@ -285,7 +285,7 @@ TEST_F(SelectionTest, SelectedEntitiesAreRedrawnInTheSelectionColour) {
   line(10, 150, 200, 150);
   const int px = worldToScreenX(s().render.view, 100), py = worldToScreenY(s().render.view, 150);
   const PlatformColour normal = s().render.screen.pixel(px, py);
-  const PlatformColour selection = resolveColour(static_cast<uint32_t>(s().sv.i(348)));
+  const PlatformColour selection = resolveColour(static_cast<uint32_t>(s().sv.i(Int::SelectionColour)));
   ASSERT_NE(normal, selection);
   selectWalk(s(), kSelectAll);
   EXPECT_EQ(s().render.screen.pixel(px, py), selection);
@@ -528,10 +528,10 @@ struct SelItemsCase {
 class SelItems : public SelStatementTest, public ::testing::WithParamInterface<SelItemsCase> {};
 
 TEST_P(SelItems, SelectTheExpectedEntities) {
-  s().sv.setR(775, -1);  // the picked window (-1,-1) to (12,12)
-  s().sv.setR(776, 12);
-  s().sv.setR(777, 12);
-  s().sv.setR(778, -1);
+  s().sv.setR(Real::PickedWindow, -1);  // the picked window (-1,-1) to (12,12)
+  s().sv.setRealAt(776, 12);
+  s().sv.setRealAt(777, 12);
+  s().sv.setRealAt(778, -1);
   ASSERT_EQ(output({GetParam().statement}), std::vector<std::string>{});
   EXPECT_EQ(selectedNames(), GetParam().expected);
   EXPECT_EQ(sel().mode, kSelectAll);  // restored after every item
@@ -560,16 +560,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SelItemsCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SelStatementTest, WindowItemsNormaliseThePickedPoints) {
-  s().sv.setR(775, 12);
-  s().sv.setR(776, 12);
-  s().sv.setR(777, -1);
-  s().sv.setR(778, -1);
+  s().sv.setR(Real::PickedWindow, 12);
+  s().sv.setRealAt(776, 12);
+  s().sv.setRealAt(777, -1);
+  s().sv.setRealAt(778, -1);
   run({"sel 2"});
   EXPECT_EQ(selectedNames(), "a");
-  EXPECT_EQ(s().sv.r(779), -1);
-  EXPECT_EQ(s().sv.r(780), -1);
-  EXPECT_EQ(s().sv.r(781), 12);
-  EXPECT_EQ(s().sv.r(782), 12);
+  EXPECT_EQ(s().sv.r(Real::NormalWindow), -1);
+  EXPECT_EQ(s().sv.realAt(780), -1);
+  EXPECT_EQ(s().sv.realAt(781), 12);
+  EXPECT_EQ(s().sv.realAt(782), 12);
 }
 
 TEST_F(SelStatementTest, ForcedSelectionLastsForTheStatement) {

@@ -32,7 +32,7 @@ class SnapTest : public DrawingStoreFixture {
     r.alt = alt;
     return snapPick(s(), r, out);
   }
-  Point2 lastSnap() { return {s().sv.r(771), s().sv.r(772)}; }
+  Point2 lastSnap() { return {s().sv.r(Real::SnapX), s().sv.r(Real::SnapY)}; }
 };
 
 // ---- One result per mode ----
@@ -62,8 +62,8 @@ class SnapModes : public SnapTest, public ::testing::WithParamInterface<SnapCase
 
 TEST_P(SnapModes, GivesThePointOfTheMode) {
   const SnapCase& c = GetParam();
-  s().sv.setR(771, c.last.x);
-  s().sv.setR(772, c.last.y);
+  s().sv.setR(Real::SnapX, c.last.x);
+  s().sv.setR(Real::SnapY, c.last.y);
   Point2 p{-1, -1};
   ASSERT_EQ(snap(c.mode, c.click, p, c.hasBase, c.base), c.found);
   if (!c.found) {
@@ -144,18 +144,18 @@ TEST_F(SnapTest, ApertureComesFromTheSystemVariable) {
   line(0, 0, 100, 0);
   Point2 p;
   EXPECT_FALSE(snap(3, {50, 12}, p));
-  s().sv.setI(362, 15);
+  s().sv.setI(Int::SnapAperture, 15);
   EXPECT_TRUE(snap(3, {50, 12}, p));
 }
 
 TEST_F(SnapTest, OffLayersAreNotSnappedButLockedOnesAre) {
-  s().sv.setI(702, 4);
+  s().sv.setI(Int::CurrentLayer, 4);
   const EntityId e = line(0, 0, 100, 0);
   Point2 p;
-  s().sv.setI(448, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerLocked));
+  s().sv.setIntAt(448, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerLocked));
   EXPECT_TRUE(snap(3, {90, 1}, p));
   EXPECT_EQ(d().snapEntity, e);
-  s().sv.setI(448, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerOff));
+  s().sv.setIntAt(448, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerOff));
   EXPECT_FALSE(snap(3, {90, 1}, p));
 }
 

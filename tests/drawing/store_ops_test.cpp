@@ -109,7 +109,7 @@ TEST_P(StoreKillDupRule, ComparesAsConfigured) {
   select(a);
   select(b);
   c.changeB(EntityView(d().bytes(b)));
-  s().sv.setSw(46, c.entityWidths);
+  s().sv.setSw(Sw::EntityWidths, c.entityWidths);
   d().selectionCount = 2;
   killDuplicates(s(), c.ignoreIndex, c.ignoreLayer, c.ignoreColour, 0);
   EXPECT_EQ(ids().size(), c.duplicate ? 1u : 2u);
@@ -248,7 +248,7 @@ TEST_F(StoreStatisticsTest, DrawingStatisticsCountEveryKind) {
        "arc 0 0 1 0 0 1", "arc 0 0 1 0 0 2", "text 0 0 1 1 0 0 t", "dim 0", "1$ = \"A\"", "atrdef 0 0 1 1 0 0 1",
        "3d line 0 0 0 1 1 1", "3d point 0 0 0", "vkdref 0 0 1 1 0 x", "line 5 5 6 6"});
   EntityView(d().bytes(d().head)).setErased(true);
-  s().sv.setI(705, 3);
+  s().sv.setI(Int::CurrentSline, 3);
   run({"line 0 0 1 1", "line 0 0 2 2", "pline 0 0 1 1 2 0", "hatch 0 0 1 1 2 0"});
   link(makeEntity(BmrefFields{}));
   // Block 1 holds three records; block 0 two lines and an insert of block 1.
@@ -280,9 +280,9 @@ TEST_F(StoreStatisticsTest, DrawingStatisticsCountEveryKind) {
       8,   // 807 block 0 counts 2 + 3, block 1 counts 3
       26,  // 808 = 804 - 801 + 807
   };
-  for (int i = 0; i < 21; ++i) EXPECT_EQ(s().sv.r(788 + i), expected[i]) << "system variable " << 788 + i;
-  EXPECT_EQ(s().sv.r(809), 5);
-  EXPECT_EQ(s().sv.r(810), 4);
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(s().sv.r(Real::PointBufferFirst + i), expected[i]) << "system variable " << 788 + i;
+  EXPECT_EQ(s().sv.realAt(809), 5);
+  EXPECT_EQ(s().sv.r(Real::StatisticsPointsDelivered), 4);
   EXPECT_EQ(blockEntityCount(s(), 0), 5);
   EXPECT_EQ(blockEntityCount(s(), 1), 3);
   EXPECT_EQ(blockEntityCount(s(), 2), 0);
@@ -297,17 +297,17 @@ TEST_F(StoreStatisticsTest, ABlockThatInsertsItselfCountsTheInsertOnce) {
 
 TEST_F(StoreStatisticsTest, LayerStatisticsCountNonErasedEntitiesPerLayer) {
   run({"svxy 5 0", "line 0 0 1 1"});
-  s().sv.setI(702, 3);
+  s().sv.setI(Int::CurrentLayer, 3);
   run({"line 0 0 1 1", "point 0 0", "circle 0 0 1"});
   EntityView(d().bytes(d().head)).setErased(true);
-  s().sv.setI(702, 255);
+  s().sv.setI(Int::CurrentLayer, 255);
   run({"point 0 0"});
   layerStatistics(s());
-  EXPECT_EQ(s().sv.r(1044), 1);
-  EXPECT_EQ(s().sv.r(1047), 2);
-  EXPECT_EQ(s().sv.r(1044 + 255), 1);
-  EXPECT_EQ(s().sv.r(1045), 0);
-  EXPECT_EQ(s().sv.r(1043), 5);
+  EXPECT_EQ(s().sv.r(Real::LayerCounts), 1);
+  EXPECT_EQ(s().sv.realAt(1047), 2);
+  EXPECT_EQ(s().sv.r(Real::LayerCounts + 255), 1);
+  EXPECT_EQ(s().sv.realAt(1045), 0);
+  EXPECT_EQ(s().sv.realAt(1043), 5);
 }
 
 // ---- index ----
@@ -315,11 +315,11 @@ TEST_F(StoreStatisticsTest, LayerStatisticsCountNonErasedEntitiesPerLayer) {
 TEST_F(StoreOpsTest, IndexStatementForms) {
   run({"line 0 0 1 1", "line 0 0 2 2", "line 0 0 3 3"});
   const std::vector<EntityId> list = ids();
-  s().sv.setSw(4, false);
+  s().sv.setSw(Sw::DrawingModified, false);
   run({"index set 10 -2", "index minmax A B", "index exist 8 C", "index exist 7 D"});
   EXPECT_EQ(view(list[0]).index(), 10.0f);
   EXPECT_EQ(view(list[2]).index(), 6.0f);
-  EXPECT_TRUE(s().sv.on(4));
+  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
   EXPECT_EQ(var('A'), 6);
   EXPECT_EQ(var('B'), 10);
   EXPECT_EQ(var('C'), 1);
@@ -377,25 +377,25 @@ TEST_F(StoreOpsTest, KillFreesEverythingAndCannotBeUndone) {
 
 TEST_F(StoreOpsTest, SvxyFillsAndShiftsThePointBuffer) {
   run({"svxy 1.5 0.25"});
-  EXPECT_EQ(s().sv.r(788), 1.5);
-  EXPECT_EQ(s().sv.r(1299), 1.5 + 511 * 0.25);
-  EXPECT_EQ(s().sv.r(1300), 0);
+  EXPECT_EQ(s().sv.r(Real::PointBufferFirst), 1.5);
+  EXPECT_EQ(s().sv.r(Real::PointBufferLast), 1.5 + 511 * 0.25);
+  EXPECT_EQ(s().sv.r(Real::MappingSource), 0);
   run({"svxy 0 1", "svxy + 2"});
-  EXPECT_EQ(s().sv.r(789), 1);
-  EXPECT_EQ(s().sv.r(790), 2);
-  EXPECT_EQ(s().sv.r(791), 2);
-  EXPECT_EQ(s().sv.r(792), 3);
-  EXPECT_EQ(s().sv.r(1299), 510);
+  EXPECT_EQ(s().sv.realAt(789), 1);
+  EXPECT_EQ(s().sv.realAt(790), 2);
+  EXPECT_EQ(s().sv.realAt(791), 2);
+  EXPECT_EQ(s().sv.realAt(792), 3);
+  EXPECT_EQ(s().sv.r(Real::PointBufferLast), 510);
   run({"svxy 0 1", "svxy - 2"});
-  EXPECT_EQ(s().sv.r(789), 1);
-  EXPECT_EQ(s().sv.r(790), 3);
-  EXPECT_EQ(s().sv.r(1298), 511);
-  EXPECT_EQ(s().sv.r(1299), 511);
+  EXPECT_EQ(s().sv.realAt(789), 1);
+  EXPECT_EQ(s().sv.realAt(790), 3);
+  EXPECT_EQ(s().sv.realAt(1298), 511);
+  EXPECT_EQ(s().sv.r(Real::PointBufferLast), 511);
   run({"svxy 0 1", "svxy + 511", "svxy - -1", "svxy + 510"});
-  EXPECT_EQ(s().sv.r(1298), 510);
-  EXPECT_EQ(s().sv.r(1299), 510);
-  EXPECT_EQ(s().sv.r(1297), 509);
-  EXPECT_EQ(s().sv.r(788), 0);
+  EXPECT_EQ(s().sv.realAt(1298), 510);
+  EXPECT_EQ(s().sv.r(Real::PointBufferLast), 510);
+  EXPECT_EQ(s().sv.realAt(1297), 509);
+  EXPECT_EQ(s().sv.r(Real::PointBufferFirst), 0);
 }
 
 TEST_F(StoreOpsTest, ThreeDReferencePointIsKeptAndProjected) {

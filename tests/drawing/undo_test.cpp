@@ -25,11 +25,11 @@ TEST_F(Undo, SecondUndoBringsBackWhatTheFirstErased) {
   ASSERT_EQ(ids().size(), 1u);
   EXPECT_TRUE(d().isErased(ids()[0]));
   EXPECT_EQ(kind(), kOpErase);
-  EXPECT_EQ(pixel(50, 49), s().sv.i(92) & 0xFFFFFFu);  // erased from the screen
+  EXPECT_EQ(pixel(50, 49), s().sv.i(Int::Background) & 0xFFFFFFu);  // erased from the screen
   run({"u"});
   EXPECT_EQ(live(), 1);
   EXPECT_EQ(kind(), kOpNone);
-  EXPECT_NE(pixel(50, 49), static_cast<uint32_t>(s().sv.i(92)));
+  EXPECT_NE(pixel(50, 49), static_cast<uint32_t>(s().sv.i(Int::Background)));
 }
 
 TEST_F(Undo, UndoOfACreationTakesOnlyTheLastOperation) {
@@ -58,7 +58,7 @@ TEST_F(Undo, UdSkipsLockedLayersAndUndoBringsTheEntityBack) {
   run({"line 0 0 10 0", "line 0 5 10 5"});
   EntityId older = ids()[1], newest = ids()[0];
   d().arena.bytes(newest)[9] = 4;
-  s().sv.setI(444 + 4, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerLocked));
+  s().sv.setI(Int::LayerFirst + 4, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerLocked));
   run({"ud"});
   EXPECT_FALSE(d().isErased(newest));
   EXPECT_TRUE(d().isErased(older));

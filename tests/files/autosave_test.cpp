@@ -50,7 +50,7 @@ class IdleFixture : public BasicSessionTest<StatusToolkit, ClockSystem> {
   void change(double x = 1) {
     const auto r = makeEntity(PolylineFields{{0, 0, 1, 1, 1}, 0, 0, 2, {{0, 0}, {x, 1}}});
     pushHead(s().drawing, allocateEntity(s().drawing, s().sv, r));
-    s().sv.setSw(4, true);
+    s().sv.setSw(Sw::DrawingModified, true);
   }
   std::string file(const std::string& name) { return slurp(home_ / name); }
 };
@@ -66,13 +66,13 @@ class AutosavePeriod : public IdleFixture, public ::testing::WithParamInterface<
 
 TEST_P(AutosavePeriod, SavesOnceThePeriodHasPassed) {
   const PeriodCase& c = GetParam();
-  s().sv.setI(431, c.period);
+  s().sv.setI(Int::AutosavePeriod, c.period);
   change();
   later(c.elapsed);
   enterIdle(s());
   // The drawing has no name yet: it goes to NONAME.VKD in the home directory.
   EXPECT_EQ(fileExists(home_ / "NONAME.VKD"), c.saves);
-  EXPECT_EQ(s().sv.on(4), !c.saves);
+  EXPECT_EQ(s().sv.on(Sw::DrawingModified), !c.saves);
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, AutosavePeriod,
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Periods, AutosavePeriod,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IdleFixture, OnlyAModifiedDrawingWithTheSwitchOnIsAutosaved) {
-  s().sv.setI(431, 10);
+  s().sv.setI(Int::AutosavePeriod, 10);
   later(100);
   enterIdle(s());
   EXPECT_FALSE(fileExists(home_ / "NONAME.VKD"));
@@ -99,7 +99,7 @@ TEST_F(IdleFixture, OnlyAModifiedDrawingWithTheSwitchOnIsAutosaved) {
 }
 
 TEST_F(IdleFixture, AutosaveShowsItselfRotatesBackupsAndWaitsAFullPeriod) {
-  s().sv.setI(431, 30);
+  s().sv.setI(Int::AutosavePeriod, 30);
   change(1);
   saveDrawing(s(), "", "plan");
   std::vector<std::string> versions{file("plan.VKD")};
@@ -112,7 +112,7 @@ TEST_F(IdleFixture, AutosaveShowsItselfRotatesBackupsAndWaitsAFullPeriod) {
     EXPECT_TRUE(file("plan.VKD") == versions.back()) << "too early, round " << k;
     later(1);
     enterIdle(s());
-    EXPECT_FALSE(s().sv.on(4));
+    EXPECT_FALSE(s().sv.on(Sw::DrawingModified));
     versions.push_back(file("plan.VKD"));
     EXPECT_TRUE(versions.back() != versions[versions.size() - 2]);
   }
@@ -125,33 +125,33 @@ TEST_F(IdleFixture, AutosaveShowsItselfRotatesBackupsAndWaitsAFullPeriod) {
 }
 
 TEST_F(IdleFixture, AFailedAutosaveLeavesTheDrawingModifiedAndTriesAgain) {
-  s().sv.setI(431, 30);
+  s().sv.setI(Int::AutosavePeriod, 30);
   change();
   saveDrawing(s(), "", "plan");
   change(2);
   std::filesystem::create_directory(home_ / "plan.VKD.~vk");  // the save cannot write
   later(30);
   enterIdle(s());
-  EXPECT_TRUE(s().sv.on(4));
+  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
   std::filesystem::remove(home_ / "plan.VKD.~vk");
   enterIdle(s());  // the last save time did not move: due at once
-  EXPECT_FALSE(s().sv.on(4));
+  EXPECT_FALSE(s().sv.on(Sw::DrawingModified));
   EXPECT_TRUE(fileExists(home_ / "plan.VKD~"));
 }
 
 TEST_F(IdleFixture, ADrawingLockedByAnotherSessionIsNotAutosaved) {
   auto other = std::make_unique<Session>(toolkit_, system_);
   other->shell.home = s().shell.home;
-  other->sv.setSw(7, false);
+  other->sv.setSw(Sw::NoLock, false);
   saveDrawing(*other, "", "plan");
   ASSERT_EQ(lockHolder(s(), home_ / "plan.VKD"), LockHolder::Other);
-  s().sv.setSw(7, false);
+  s().sv.setSw(Sw::NoLock, false);
   s().drawing.fileName = other->drawing.fileName;
-  s().sv.setI(431, 5);
+  s().sv.setI(Int::AutosavePeriod, 5);
   change();
   later(5);
   enterIdle(s());
-  EXPECT_TRUE(s().sv.on(4));
+  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
   EXPECT_EQ(toolkit_.lines(), std::vector<std::string>{"[err] Locked"});
 }
 
@@ -171,7 +171,7 @@ TEST_F(IdleFixture, TheLastSaveTimeMovesWithWholeSavesAndOpeningIntoAnEmptyDrawi
   EXPECT_NEAR((saved - start) * 86400, 10, 1e-3);
 
   // Joining a file into a drawing with entities is no save.
-  s().sv.setSw(4, true);
+  s().sv.setSw(Sw::DrawingModified, true);
   later(10);
   loadDrawing(s(), "", "plan");
   EXPECT_EQ(f.lastSaveTime, saved);
@@ -199,15 +199,15 @@ TEST_F(IdleFixture, StartUpRecordsTheTimeAndThenSwitchesAutosaveOn) {
 // ---- the idle step ----
 
 TEST_F(IdleFixture, AutosaveWaitsForTheEndOfTheProgramNotTheEndOfItsRequest) {
-  s().sv.setI(431, 1);
-  s().sv.setSw(51, false);
+  s().sv.setI(Int::AutosavePeriod, 1);
+  s().sv.setSw(Sw::RepeatMode, false);
   run({"line 0 0 10 5", "sel 1"});
   later(5);
   give({pointInput(0, 0), pointInput(1, 0)});
   run({"move", "E = exist \"NONAME.VKD\""});
   EXPECT_EQ(var('E'), 0);
   EXPECT_TRUE(fileExists(home_ / "NONAME.VKD"));
-  EXPECT_FALSE(s().sv.on(4));
+  EXPECT_FALSE(s().sv.on(Sw::DrawingModified));
 }
 
 TEST_F(IdleFixture, ARequestEndingAtIdleRunsTheIdleProgramOnce) {
@@ -233,7 +233,7 @@ TEST_F(IdleFixture, TheIdleProgramDoesNotStartItselfOrInsideAProgram) {
   EXPECT_EQ(var('W'), 1);
   EXPECT_FALSE(s().drawingFiles.idleScriptRunning);
   // A program's request ends while it runs: only the program's end runs the idle program.
-  s().sv.setSw(51, false);
+  s().sv.setSw(Sw::RepeatMode, false);
   give({pointInput(0, 0), pointInput(1, 0)});
   run({"move", "V = W"});
   EXPECT_EQ(var('V'), 1);
@@ -245,7 +245,7 @@ TEST_F(IdleFixture, TheIdleProgramDoesNotStartItselfOrInsideAProgram) {
 
 TEST_F(IdleFixture, ConfirmingTheDuplicateWarningSwitchesItOffForGood) {
   s().drawing.blocks.push_back({"B", {0, 0}, kNoEntity, false});
-  s().sv.setSw(8, false);
+  s().sv.setSw(Sw::NewDrawing, false);
   const std::string image = drawingImage(s(), "");
   toolkit_.answers = {1};  // not confirmed: asked again next time
   readDrawingImage(s(), image, "", false, "");

@@ -34,17 +34,17 @@ class DrawingSave : public DrawingStoreFixture {
     for (int k = 0; k < 4; ++k) {
       change(k);
       saveDrawing(s(), "", "plan");
-      ASSERT_EQ(s().sv.i(77), 0);
+      ASSERT_EQ(s().sv.i(Int::IoResult), 0);
       versions_.push_back(slurp(home_ / "plan.VKD"));
     }
     change(4);
     next_ = drawingImage(s(), "");
-    ASSERT_TRUE(s().sv.on(4));
+    ASSERT_TRUE(s().sv.on(Sw::DrawingModified));
   }
 
   void change(int k) {
     link(makeEntity(PolylineFields{{float(k), 0, 3, 4, 1}, 0, 0, 2, {{0, 0}, {double(k), 1}}}));
-    s().sv.setSw(4, true);
+    s().sv.setSw(Sw::DrawingModified, true);
   }
   // "v0".."v3", "new", "-" for nothing, "part" for anything else (an empty or a cut file).
   std::string holds(const std::string& name) {
@@ -71,7 +71,7 @@ TEST_F(DrawingSave, EveryStepLeavesTheNameAWholeDrawing) {
     return kIoOk;
   };
   saveDrawing(s(), "", "plan");
-  ASSERT_EQ(s().sv.i(77), 0);
+  ASSERT_EQ(s().sv.i(Int::IoResult), 0);
   const std::vector<std::pair<std::string, Files>> expected = {
       {"RemoveLeftover", {"v3", "v2", "v1", "v0", "-"}},
       {"Create", {"v3", "v2", "v1", "v0", "-"}},
@@ -87,7 +87,7 @@ TEST_F(DrawingSave, EveryStepLeavesTheNameAWholeDrawing) {
   };
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(files(), (Files{"new", "v3", "v2", "v1", "-"}));
-  EXPECT_FALSE(s().sv.on(4));
+  EXPECT_FALSE(s().sv.on(Sw::DrawingModified));
 }
 
 struct FailedStep {
@@ -110,13 +110,13 @@ TEST_P(DrawingSaveFailure, LeavesAWholeDrawingAndTheBackupsInOrder) {
   ASSERT_NE(std::find(asked.begin(), asked.end(), p.step), asked.end()) << "the step was not reached";
   // Nothing more is tried after a failure, except syncing what a rename already changed.
   EXPECT_EQ(stepName(asked.back()), stepName(p.step == SaveStep::Close ? SaveStep::SyncFolder : p.step));
-  EXPECT_EQ(s().sv.i(77), kIoDiskWrite);
+  EXPECT_EQ(s().sv.i(Int::IoResult), kIoDiskWrite);
   EXPECT_EQ(files(), p.after);
-  EXPECT_TRUE(s().sv.on(4));  // still modified: the next save tries again
+  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));  // still modified: the next save tries again
   // ... and goes through from what the failure left.
   s().drawingFiles.saveFault = nullptr;
   saveDrawing(s(), "", "plan");
-  EXPECT_EQ(s().sv.i(77), 0);
+  EXPECT_EQ(s().sv.i(Int::IoResult), 0);
   EXPECT_EQ(files(), (Files{"new", p.after[0], p.after[1], p.after[2], "-"}));
 }
 
@@ -151,7 +151,7 @@ TEST_P(DrawingSaveLeftover, GoesAtTheNextSave) {
   home_.write("outside", "not a drawing");
   GetParam().make(home_, home_ / "plan.VKD.~vk");
   saveDrawing(s(), "", "plan");
-  EXPECT_EQ(s().sv.i(77), 0);
+  EXPECT_EQ(s().sv.i(Int::IoResult), 0);
   EXPECT_EQ(files(), (Files{"new", "v3", "v2", "v1", "-"}));
   EXPECT_EQ(slurp(home_ / "outside"), "not a drawing");  // nothing written through a link
 }
@@ -175,10 +175,10 @@ TEST_F(DrawingSave, ATemporaryFileAnotherSaveIsWritingIsLeftAlone) {
   ASSERT_EQ(other.createHeld(home_ / "plan.VKD.~vk"), kIoOk);
   ASSERT_EQ(other.write("their"), kIoOk);
   saveDrawing(s(), "", "plan");
-  EXPECT_NE(s().sv.i(77), 0);
+  EXPECT_NE(s().sv.i(Int::IoResult), 0);
   EXPECT_EQ(files(), (Files{"v3", "v2", "v1", "v0", "part"}));
   EXPECT_EQ(slurp(home_ / "plan.VKD.~vk"), "their");
-  EXPECT_TRUE(s().sv.on(4));
+  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
 }
 
 // N~ is a second name of the old N until the new drawing takes the name: then the backup loses the
@@ -186,7 +186,7 @@ TEST_F(DrawingSave, ATemporaryFileAnotherSaveIsWritingIsLeftAlone) {
 TEST_F(DrawingSave, TheBackupKeepsNoAttributesAndTheDrawingItsOwn) {
   ASSERT_EQ(setFileAttributes(home_ / "plan.VKD", kAttrReadOnly), kIoOk);
   saveDrawing(s(), "", "plan");
-  ASSERT_EQ(s().sv.i(77), 0);
+  ASSERT_EQ(s().sv.i(Int::IoResult), 0);
   uint32_t drawing = 0, backup = 0;
   ASSERT_EQ(getFileAttributes(home_ / "plan.VKD", drawing), kIoOk);
   ASSERT_EQ(getFileAttributes(home_ / "plan.VKD~", backup), kIoOk);

@@ -281,7 +281,7 @@ TEST_F(DxfImportTest, NamedLayersContinueAfterTheLastOneGiven) {
 // Every layer name outside the LAYER table is mapped, wherever it stands: the header's current layer, an
 // entity of a BLOCKS section that is not read.
 TEST_F(DxfImportTest, LayerNamesOutsideTheSectionsReadAreMappedToo) {
-  s().sv.setI(kDxfSettings, s().sv.i(kDxfSettings) & ~8);
+  s().sv.setI(Int::DxfSettings, s().sv.i(Int::DxfSettings) & ~8);
   const std::string image =
       "0\nSECTION\n2\nHEADER\n9\n$CLAYER\n8\nWalls\n0\nENDSEC\n"
       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n8\nBlockLayer\n0\nLINE\n8\nInBlock\n0\nENDBLK\n0\nENDSEC\n"
@@ -323,7 +323,7 @@ TEST_F(DxfImportTest, ArcsAndCircles) {
 }
 
 TEST_F(DxfImportTest, FixedArcSegmentCountShapesTheOutlines) {
-  s().sv.setI(763, 8);
+  s().sv.setI(Int::FixedArcSegments, 8);
   import("arcs.dxf");
   const auto e = inOrder();
   ASSERT_EQ(e.size(), 3u + 2 + 9);
@@ -331,7 +331,7 @@ TEST_F(DxfImportTest, FixedArcSegmentCountShapesTheOutlines) {
 }
 
 TEST_F(DxfImportTest, SolidsTracesAndFaces) {
-  s().sv.setR(1322, 7.5);
+  s().sv.setR(Real::HatchSpacing, 7.5);
   import("solids.dxf");
   const auto e = inOrder();
   ASSERT_EQ(e.size(), 5u + 2 + 4);
@@ -411,7 +411,7 @@ TEST_F(DxfImportTest, Polylines) {
 }
 
 TEST_F(DxfImportTest, Texts) {
-  s().sv.setI(709, 3);  // current font
+  s().sv.setI(Int::CurrentFont, 3);  // current font
   import("texts.dxf");
   const auto e = inOrder();
   ASSERT_EQ(e.size(), 4u);
@@ -440,7 +440,7 @@ TEST_F(DxfImportTest, Texts) {
 }
 
 TEST_F(DxfImportTest, MtextCodesStayBeforeVersion14) {
-  s().sv.setI(kDxfSettings, (s().sv.i(kDxfSettings) & 0xFF) | (12 << 8));
+  s().sv.setI(Int::DxfSettings, (s().sv.i(Int::DxfSettings) & 0xFF) | (12 << 8));
   import("texts.dxf");
   EXPECT_EQ(ConstTextView(d().bytes(ids().front())).text(), "\\A1;\\pxqc;First\\PSecond");
 }
@@ -795,7 +795,7 @@ TEST_F(DxfImportTest, OutOfMemoryStopsQuietly) {
   d().arena.setLimit(2000);
   const DxfReadResult r = import("polylines.dxf");
   EXPECT_EQ(r.errorLine, 0);
-  EXPECT_TRUE(s().sv.on(2));
+  EXPECT_TRUE(s().sv.on(Sw::OutOfMemory));
   EXPECT_TRUE(boxes().empty());
   EXPECT_LT(r.entities, 8u);
   EXPECT_EQ(kind(), kOpDxfIn);
@@ -859,7 +859,7 @@ TEST_F(DxfImportTest, LayerTableSetsColourOffAndLineType) {
 }
 
 TEST_F(DxfImportTest, LayerTableIsLeftWhenItsBitIsOff) {
-  s().sv.setI(kDxfSettings, s().sv.i(kDxfSettings) & ~4);
+  s().sv.setI(Int::DxfSettings, s().sv.i(Int::DxfSettings) & ~4);
   import("layers.dxf");
   EXPECT_EQ(layerWord(s().sv, 1), 0x00010101u);
   EXPECT_EQ(str(745), "Dashed");  // named by the line alone
@@ -900,16 +900,16 @@ TEST_F(DxfImportTest, MissingFileDoesNothing) {
   const DxfReadResult r = importDxf(s(), "NOSUCH");
   EXPECT_DRAWING_SOUND(s().drawing);
   EXPECT_FALSE(r.opened);
-  EXPECT_EQ(s().sv.i(77), kIoFileNotFound);
+  EXPECT_EQ(s().sv.i(Int::IoResult), kIoFileNotFound);
   // A device is no file to read: it would never end.
   std::filesystem::create_symlink("/dev/zero", home_ / "ZERO.DXF");
   EXPECT_FALSE(importDxf(s(), "zero").opened);
   EXPECT_DRAWING_SOUND(s().drawing);
-  EXPECT_EQ(s().sv.i(77), kIoAccessDenied);
+  EXPECT_EQ(s().sv.i(Int::IoResult), kIoAccessDenied);
   EXPECT_EQ(kind(), 0);
   EXPECT_TRUE(boxes().empty());
   import("lines.dxf");
-  EXPECT_EQ(s().sv.i(77), kIoOk);
+  EXPECT_EQ(s().sv.i(Int::IoResult), kIoOk);
 }
 
 TEST_F(DxfImportTest, BinaryFileStopsAtItsFirstLine) {

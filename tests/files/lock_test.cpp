@@ -25,14 +25,14 @@ class DrawingLock : public DrawingStoreFixture {
   }
   static void prepare(Session& x) {
     x.messages.texts[kMsgFileLocked] = "Locked by another user";
-    x.sv.setSw(7, false);  // locks are honoured
+    x.sv.setSw(Sw::NoLock, false);  // locks are honoured
   }
   Session& b() { return *other_; }
 
   static void addLine(Session& x, double length) {
     const EntityId id = allocateEntity(x.drawing, x.sv, makeEntity(PolylineFields{{0, 0, 3, 4, 1}, 0, 0, 2, {{0, 0}, {length, 0}}}));
     pushHead(x.drawing, id);
-    x.sv.setSw(4, true);
+    x.sv.setSw(Sw::DrawingModified, true);
   }
   std::string marker(const std::string& name) { return lockMarkerPath(home_ / name); }
   int lockedBoxes() {
@@ -55,7 +55,7 @@ class DrawingLock : public DrawingStoreFixture {
 TEST_F(DrawingLock, AnotherSessionCannotSaveOverALockedDrawing) {
   addLine(s(), 10);
   saveDrawing(s(), "", "PLAN");
-  ASSERT_EQ(s().sv.i(77), 0);
+  ASSERT_EQ(s().sv.i(Int::IoResult), 0);
   EXPECT_TRUE(fileExists(marker("PLAN.VKD")));
   EXPECT_EQ(lockHolder(s(), home_ / "PLAN.VKD"), LockHolder::ThisSession);
   EXPECT_EQ(lockHolder(b(), home_ / "PLAN.VKD"), LockHolder::Other);
@@ -64,21 +64,21 @@ TEST_F(DrawingLock, AnotherSessionCannotSaveOverALockedDrawing) {
   addLine(b(), 20);
   saveDrawing(b(), "", "plan");  // another spelling of the same file
   EXPECT_EQ(lockedBoxes(), 1);
-  EXPECT_EQ(b().sv.i(77), kIoAccessDenied);
-  EXPECT_TRUE(b().sv.on(4));
+  EXPECT_EQ(b().sv.i(Int::IoResult), kIoAccessDenied);
+  EXPECT_TRUE(b().sv.on(Sw::DrawingModified));
   EXPECT_EQ(slurp(home_ / "PLAN.VKD"), saved);
   EXPECT_FALSE(fileExists(home_ / "PLAN.VKD~"));
 
   // The owner saves again over its own lock.
   addLine(s(), 30);
   saveDrawing(s(), "", "PLAN");
-  EXPECT_EQ(s().sv.i(77), 0);
+  EXPECT_EQ(s().sv.i(Int::IoResult), 0);
   EXPECT_EQ(lockedBoxes(), 1);
 
   // With the no-lock switch on, the marker is not looked at.
-  b().sv.setSw(7, true);
+  b().sv.setSw(Sw::NoLock, true);
   saveDrawing(b(), "", "PLAN");
-  EXPECT_EQ(b().sv.i(77), 0);
+  EXPECT_EQ(b().sv.i(Int::IoResult), 0);
   EXPECT_EQ(lockedBoxes(), 1);
   EXPECT_EQ(lockHolder(b(), home_ / "PLAN.VKD"), LockHolder::Other);  // and none is written
 }
@@ -100,7 +100,7 @@ TEST_F(DrawingLock, ALockedDrawingOpensWithoutTheLock) {
 
 TEST_F(DrawingLock, OpeningLocksAndSwitchingDrawingsReleases) {
   addLine(s(), 10);
-  s().sv.setSw(7, true);
+  s().sv.setSw(Sw::NoLock, true);
   saveDrawing(s(), "", "ONE");
   saveDrawing(s(), "", "TWO");
   EXPECT_FALSE(fileExists(marker("ONE.VKD")));
@@ -120,7 +120,7 @@ TEST_F(DrawingLock, OpeningLocksAndSwitchingDrawingsReleases) {
   saveDrawing(b(), "", "NONAME");
   EXPECT_TRUE(fileExists(marker("THREE.VKD")));
   // Opening another drawing with settings releases it.
-  b().sv.setSw(8, true);
+  b().sv.setSw(Sw::NewDrawing, true);
   ASSERT_EQ(loadDrawing(b(), "", "TWO").status, kVkdOk);
   EXPECT_FALSE(fileExists(marker("THREE.VKD")));
   EXPECT_TRUE(fileExists(marker("TWO.VKD")));
@@ -176,7 +176,7 @@ TEST_P(DrawingLockMarkers, StaleMarkersAreTakenOverOthersHonoured) {
   addLine(s(), 10);
   saveDrawing(s(), "", "PLAN");
   const bool takenOver = c.expected == LockHolder::None;
-  EXPECT_EQ(s().sv.i(77), takenOver ? kIoOk : kIoAccessDenied);
+  EXPECT_EQ(s().sv.i(Int::IoResult), takenOver ? kIoOk : kIoAccessDenied);
   EXPECT_EQ(fileExists(home_ / "PLAN.VKD"), takenOver);
   EXPECT_EQ(lockHolder(s(), home_ / "PLAN.VKD"), takenOver ? LockHolder::ThisSession : LockHolder::Other);
   if (!takenOver) {

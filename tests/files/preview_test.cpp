@@ -92,7 +92,7 @@ TEST_P(DrawingPreviewAreas, TheExtentsFillTheSquareCentred) {
   setCurrentView(s().sv, v);
   addLine({0, 0}, {100, 0});
   saveDrawing(s(), "", "plan");
-  ASSERT_EQ(s().sv.i(77), 0);
+  ASSERT_EQ(s().sv.i(Int::IoResult), 0);
   const std::string b = bmp("plan.BMP");
   ASSERT_EQ(b.size(), 54u + 128 * 384);
   EXPECT_EQ(at<int32_t>(b, 18), 128);
@@ -135,7 +135,7 @@ TEST_F(DrawingPreview, TheScreenShowsTheRestoredViewAfterwards) {
 
 TEST_F(DrawingPreview, AnEmptyDrawingStillWritesThePicture) {
   saveDrawing(s(), "", "empty");
-  ASSERT_EQ(s().sv.i(77), 0);
+  ASSERT_EQ(s().sv.i(Int::IoResult), 0);
   const std::string b = bmp("empty.BMP");
   ASSERT_EQ(b.size(), 54u + 128 * 384);
   EXPECT_EQ(inked(b).count, 0);
@@ -144,9 +144,9 @@ TEST_F(DrawingPreview, AnEmptyDrawingStillWritesThePicture) {
 
 TEST_F(DrawingPreview, WithoutSettingsNoPictureAndNoExtents) {
   addLine({0, 0}, {100, 0});
-  s().sv.setSw(6, false);
+  s().sv.setSw(Sw::SaveSettings, false);
   saveDrawing(s(), "", "bare");
-  ASSERT_EQ(s().sv.i(77), 0);
+  ASSERT_EQ(s().sv.i(Int::IoResult), 0);
   EXPECT_FALSE(fileExists(home_ / "bare.BMP"));
   EXPECT_EQ(extentsLength(slurp(home_ / "bare.VKD")), 0);
 }
@@ -159,9 +159,9 @@ TEST_F(DrawingPreview, EntityDrawingOffShowsTheViewWindow) {
   v.originX = v.originY = 0;
   setCurrentView(s().sv, v);
   addLine({0, 0}, {100, 0});
-  s().sv.setSw(37, false);
+  s().sv.setSw(Sw::DrawingEnabled, false);
   saveDrawing(s(), "", "window");
-  EXPECT_FALSE(s().sv.on(37));
+  EXPECT_FALSE(s().sv.on(Sw::DrawingEnabled));
   // Window 0..399 x 0..299 at 399 / 128 x 1.05: the line is about a quarter of the square, low down.
   const Box box = inked(bmp("window.BMP"));
   EXPECT_EQ(box.left, 3);
@@ -175,7 +175,7 @@ TEST_F(DrawingPreview, APictureThatCannotBeWrittenDoesNotFailTheSave) {
   addLine({0, 0}, {100, 0});
   home_.mkdir("plan.BMP");
   saveDrawing(s(), "", "plan");
-  EXPECT_EQ(s().sv.i(77), 0);
+  EXPECT_EQ(s().sv.i(Int::IoResult), 0);
   EXPECT_TRUE(fileExists(home_ / "plan.VKD"));
 }
 

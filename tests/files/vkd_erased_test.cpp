@@ -62,7 +62,7 @@ void explodeInserts(Session& x) {
   Drawing& d = x.drawing;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
     if ((d.arena.type(e) >> 4) == kClassInsert) d.arena.setType(e, static_cast<uint8_t>(d.arena.type(e) | kEntitySelected));
-  x.sv.setI(kIntExplodeKind, kExplodeInserts);
+  x.sv.setIntAt(kIntExplodeKind, kExplodeInserts);
   explodeSelection(x);
 }
 

@@ -47,7 +47,7 @@ class VkdMissing : public BasicSessionTest<DialogToolkit> {
       pushHead(x.drawing, allocateEntity(x.drawing, x.sv, makeEntity(VkdrefFields{{}, 1, 1, 0, {0, 0}, n})));
     }
     saveDrawing(x, "", "MAIN");
-    ASSERT_EQ(x.sv.i(77), 0);
+    ASSERT_EQ(x.sv.i(Int::IoResult), 0);
   }
   // The file names of the references loaded, in list order.
   std::vector<std::string> loadedReferences() {
@@ -71,7 +71,7 @@ TEST_F(VkdMissing, APresentFileIsKeptWithoutAsking) {
   loadDrawing(s(), "", "MAIN");
   EXPECT_EQ(loadedReferences(), std::vector<std::string>{home() + "HERE.VKD"});
   EXPECT_TRUE(toolkit_.asked.empty());
-  EXPECT_FALSE(s().drawing.modified);
+  EXPECT_FALSE(s().sv.drawingModified());
 }
 
 TEST_F(VkdMissing, TheUsersChoiceRenamesAndItsDirectoryServesTheNextMissingFile) {
@@ -88,8 +88,7 @@ TEST_F(VkdMissing, TheUsersChoiceRenamesAndItsDirectoryServesTheNextMissingFile)
   EXPECT_EQ(loadedReferences(), (std::vector<std::string>{moved + "B.VKD", moved + "A.VKD"}));
   EXPECT_EQ(s().drawingFiles.missingFileDirectory, moved);
   // Opened into an empty drawing, but the names changed: the drawing is modified.
-  EXPECT_TRUE(s().drawing.modified);
-  EXPECT_TRUE(s().sv.on(4));
+  EXPECT_TRUE(s().sv.drawingModified());
 }
 
 TEST_F(VkdMissing, AFileNotFoundDropsItsReferenceAndKeepsTheRest) {
@@ -98,8 +97,8 @@ TEST_F(VkdMissing, AFileNotFoundDropsItsReferenceAndKeepsTheRest) {
   EXPECT_EQ(toolkit_.asked.size(), 1u);
   EXPECT_TRUE(loadedReferences().empty());
   EXPECT_EQ(records(), 1u);
-  EXPECT_EQ(s().sv.i(77), kVkdOk);
-  EXPECT_FALSE(s().drawing.modified);
+  EXPECT_EQ(s().sv.i(Int::IoResult), kVkdOk);
+  EXPECT_FALSE(s().sv.drawingModified());
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ class VkdReference : public DrawingStoreFixture {
 
   void prepare(Session& x) {
     resizeDrawingArea(x, 60, 40);
-    x.sv.setSw(kSwShowMarkers, false);
-    for (int layer : {2, 4}) x.sv.setI(444 + layer, 0x10100 | layer);  // solid, width 1, colour = number
+    x.sv.setSwAt(kSwShowMarkers, false);
+    for (int layer : {2, 4}) x.sv.setI(Int::LayerFirst + layer, 0x10100 | layer);  // solid, width 1, colour = number
     x.render.redraw.viewChanged = true;
     redraw(x);
   }
@@ -48,7 +48,7 @@ class VkdReference : public DrawingStoreFixture {
       pushHead(x.drawing, id);
     }
     saveDrawing(x, "", name);
-    ASSERT_EQ(x.sv.i(77), 0);
+    ASSERT_EQ(x.sv.i(Int::IoResult), 0);
   }
   Record reference(const std::string& file, Point2 at, double sx = 1, double sy = 1, double angle = 0,
                    EntityHeaderFields head = {}) {
@@ -104,7 +104,7 @@ TEST_F(VkdReference, DrawsTheFilePlacedByTheReferenceAndStoresNothing) {
     const Record ref = reference("REF.VKD", {20, 10}, 2, 1, kPi / 2, c.head);
     const EntityId id = link(ref);
     const float index = d().runningIndex;
-    const int32_t indexSettings = s().sv.i(381);
+    const int32_t indexSettings = s().sv.i(Int::IndexSettings);
     const size_t boxes = toolkit_.boxes.size();
     s().render.redraw.viewChanged = true;
     redraw(s());
@@ -113,8 +113,8 @@ TEST_F(VkdReference, DrawsTheFilePlacedByTheReferenceAndStoresNothing) {
     EXPECT_EQ(ids(), std::vector<EntityId>{id});
     EXPECT_TRUE(d().blocks.empty());
     EXPECT_EQ(d().runningIndex, index);
-    EXPECT_EQ(s().sv.i(381), indexSettings);
-    EXPECT_FALSE(s().sv.on(kSwDrawingModified));
+    EXPECT_EQ(s().sv.i(Int::IndexSettings), indexSettings);
+    EXPECT_FALSE(s().sv.onAt(kSwDrawingModified));
     EXPECT_EQ(toolkit_.boxes.size(), boxes);
   }
 }
@@ -184,7 +184,7 @@ TEST_F(VkdReference, MissingDamagedAndSwitchedOffReferencesDrawWhatTheyCan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     clearDrawing(d());
-    s().sv.setSw(kSwDrawReferences, c.referencesOn);
+    s().sv.setSwAt(kSwDrawReferences, c.referencesOn);
     prepare(s());
     link(reference(c.file, {10, 10}));
     s().render.redraw.viewChanged = true;
@@ -192,7 +192,7 @@ TEST_F(VkdReference, MissingDamagedAndSwitchedOffReferencesDrawWhatTheyCan) {
     EXPECT_EQ(picture(), c.placed.empty() ? blank : expected(c.placed));
     EXPECT_TRUE(toolkit_.boxes.empty());
   }
-  s().sv.setSw(kSwDrawReferences, true);
+  s().sv.setSwAt(kSwDrawReferences, true);
 
   // Erasing the reference erases what it drew.
   clearDrawing(d());

@@ -108,14 +108,14 @@ class VkdTest : public DrawingStoreFixture {
     link(makeEntity(bm));
   }
   void setSettings(Session& x) {
-    x.sv.setSw(60, true);
-    x.sv.setI(437, 0x12345678);
-    x.sv.setI(701, -7);
-    x.sv.setI(500, 0x00030201);
-    x.sv.setI(763, 48);
-    x.sv.setR(1341, 0.75);
-    x.sv.setR(1400, 3.25);
-    x.sv.setR(1498, -1e10);
+    x.sv.setSwAt(60, true);
+    x.sv.setIntAt(437, 0x12345678);
+    x.sv.setIntAt(701, -7);
+    x.sv.setIntAt(500, 0x00030201);
+    x.sv.setI(Int::FixedArcSegments, 48);
+    x.sv.setR(Real::DimensionTextOffset, 0.75);
+    x.sv.setRealAt(1400, 3.25);
+    x.sv.setRealAt(1498, -1e10);
     x.render.lineStyles.entries[7] = LineStyle{0x0106, 'A', 'b', 2.5f, -1.0f, 0.75f, 0.25f};
     x.render.lineStyles.entries[255].gap = 9.0f;
     x.render.layerZoom.hideAtOrAbove[3] = 0.5f;
@@ -147,10 +147,10 @@ void expectSameDrawing(const Session& a, const Session& b) {
 TEST_F(VkdTest, EveryClassBlocksAndSettingsSurviveByteForByte) {
   buildEveryClass();
   setSettings(s());
-  s().sv.setI(381, 0x400 | 0x800);  // indices saved and kept
+  s().sv.setI(Int::IndexSettings, 0x400 | 0x800);  // indices saved and kept
   const std::string image = drawingImage(s(), "");
   auto other = fresh();
-  other->sv.setI(381, 0x400 | 0x800);
+  other->sv.setI(Int::IndexSettings, 0x400 | 0x800);
   const VkdReadResult r = readDrawingImage(*other, image, "", true, "C:\\X.VKD");
   EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
@@ -165,20 +165,20 @@ TEST_F(VkdTest, EveryClassBlocksAndSettingsSurviveByteForByte) {
   EXPECT_EQ(other->render.lineStyles.entries[7].flags, 0x0106);
   EXPECT_EQ(other->render.layerZoom.showFrom[255], 8.0f);
   EXPECT_EQ(other->drawing.fileName, "C:\\X.VKD");
-  EXPECT_FALSE(other->sv.on(8));  // the new-drawing flag is spent
-  EXPECT_EQ(other->sv.i(381) & 0x1000, 0x1000);
+  EXPECT_FALSE(other->sv.on(Sw::NewDrawing));  // the new-drawing flag is spent
+  EXPECT_EQ(other->sv.i(Int::IndexSettings) & 0x1000, 0x1000);
 }
 
 TEST_F(VkdTest, LayersOfLineType7GetLineType1) {
-  s().sv.setI(500, static_cast<int32_t>(0x80070405));
+  s().sv.setIntAt(500, static_cast<int32_t>(0x80070405));
   auto other = fresh();
   ASSERT_EQ(readDrawingImage(*other, drawingImage(s(), ""), "", true, "").status, kVkdOk);
   EXPECT_DRAWING_SOUND(other->drawing);
-  EXPECT_EQ(static_cast<uint32_t>(other->sv.i(500)), 0x80010405u);
+  EXPECT_EQ(static_cast<uint32_t>(other->sv.intAt(500)), 0x80010405u);
 }
 
 TEST_F(VkdTest, FileLayoutOfAnEmptyDrawingWithoutSettings) {
-  s().sv.setSw(6, false);
+  s().sv.setSw(Sw::SaveSettings, false);
   std::string want(kVkdMagic);
   putI16(want, 8);
   want += kVkdBuildCode;
@@ -189,9 +189,9 @@ TEST_F(VkdTest, FileLayoutOfAnEmptyDrawingWithoutSettings) {
 TEST_F(VkdTest, RecordFormsFollowTheIndexSwitch) {
   const Record r = line(42, {1, 1}, {2, 2});
   link(r);
-  s().sv.setSw(6, false);
+  s().sv.setSw(Sw::SaveSettings, false);
   for (bool withIndex : {false, true}) {
-    s().sv.setI(381, withIndex ? 0x400 : 0);
+    s().sv.setI(Int::IndexSettings, withIndex ? 0x400 : 0);
     const std::string image = drawingImage(s(), "");
     std::string tail;
     putI16(tail, withIndex ? 4 : 0);
@@ -207,7 +207,7 @@ TEST_F(VkdTest, RecordFormsFollowTheIndexSwitch) {
 TEST_F(VkdTest, IndicesAreFreshWhenAbsentOrNotKept) {
   link(line(42, {1, 1}, {2, 2}));
   link(line(43, {1, 1}, {2, 3}));
-  s().sv.setI(381, 0x400);
+  s().sv.setI(Int::IndexSettings, 0x400);
   const std::string image = drawingImage(s(), "");
   struct Case {
     uint32_t settings;
@@ -215,7 +215,7 @@ TEST_F(VkdTest, IndicesAreFreshWhenAbsentOrNotKept) {
   } cases[] = {{0x800, 43, 42}, {0x100, 11, 12}};  // kept; fresh from the running index 10, step 1
   for (const Case& c : cases) {
     auto other = fresh();
-    other->sv.setI(381, static_cast<int32_t>(c.settings));
+    other->sv.setI(Int::IndexSettings, static_cast<int32_t>(c.settings));
     other->drawing.runningIndex = 10;
     ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
     EXPECT_DRAWING_SOUND(other->drawing);
@@ -229,7 +229,7 @@ TEST_F(VkdTest, IndicesAreFreshWhenAbsentOrNotKept) {
 TEST_F(VkdTest, TheRunningIndexGoesOnFromTheWholeDrawingsRange) {
   link(line(42, {1, 1}, {2, 2}));
   link(line(43, {1, 1}, {2, 3}));
-  s().sv.setI(381, 0x400);
+  s().sv.setI(Int::IndexSettings, 0x400);
   const std::string image = drawingImage(s(), "");
   struct Case {
     const char* name;
@@ -245,7 +245,7 @@ TEST_F(VkdTest, TheRunningIndexGoesOnFromTheWholeDrawingsRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto other = fresh();
-    other->sv.setI(381, 0x800);
+    other->sv.setI(Int::IndexSettings, 0x800);
     other->drawing.indexStep = c.step;
     for (const auto& [index, erased] : c.before) {
       const EntityId id = allocateEntity(other->drawing, other->sv, line(index, {0, 0}, {1, 1}));
@@ -262,16 +262,16 @@ TEST_F(VkdTest, SaveAndLoadThroughFiles) {
   buildEveryClass();
   setSettings(s());
   saveDrawing(s(), "", "plan");
-  EXPECT_EQ(s().sv.i(77), 0);
+  EXPECT_EQ(s().sv.i(Int::IoResult), 0);
   EXPECT_EQ(s().drawing.fileName, s().shell.home + "plan.VKD");
-  EXPECT_FALSE(s().sv.on(4));
+  EXPECT_FALSE(s().sv.on(Sw::DrawingModified));
   const std::string first = fileBytes("plan.VKD");
   ASSERT_FALSE(first.empty());
   auto other = fresh();
   const VkdReadResult r = loadDrawing(*other, "", "PLAN.VKD");
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
-  EXPECT_EQ(other->sv.i(77), 0);
-  EXPECT_FALSE(other->sv.on(4));  // opened into an empty drawing
+  EXPECT_EQ(other->sv.i(Int::IoResult), 0);
+  EXPECT_FALSE(other->sv.on(Sw::DrawingModified));  // opened into an empty drawing
   EXPECT_EQ(other->drawing.operation.kind, kOpLoad);
   saveDrawing(*other, "", "again");
   EXPECT_EQ(firstDifference(fileBytes("again.VKD"), first), std::string::npos);
@@ -293,14 +293,14 @@ class VkdLargeFileTest : public VkdTest {
 TEST_F(VkdLargeFileTest, SavedFileIsTheImageAndLoadsBackWhole) {
   linkLines(30000);  // about 1.5 MB
   setSettings(s());
-  s().sv.setI(381, 0x400);  // the indices are saved
+  s().sv.setI(Int::IndexSettings, 0x400);  // the indices are saved
   const std::string image = drawingImage(s(), "");
   ASSERT_GT(image.size(), size_t{1} << 20);
   saveDrawing(s(), "", "big");
-  ASSERT_EQ(s().sv.i(77), 0);
+  ASSERT_EQ(s().sv.i(Int::IoResult), 0);
   EXPECT_EQ(firstDifference(fileBytes("big.VKD"), image), std::string::npos);
   auto other = fresh();
-  other->sv.setI(381, 0xC00);  // kept and saved again
+  other->sv.setI(Int::IndexSettings, 0xC00);  // kept and saved again
   const VkdReadResult r = loadDrawing(*other, "", "big");
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
   EXPECT_EQ(r.records, 30000u);
@@ -311,7 +311,7 @@ TEST_F(VkdLargeFileTest, SavedFileIsTheImageAndLoadsBackWhole) {
 
 TEST_F(VkdLargeFileTest, TruncatedFileReadsLikeTheTruncatedImage) {
   linkLines(8000);  // about 400 KB, several buffers of the reader
-  s().sv.setI(381, 0x400);
+  s().sv.setI(Int::IndexSettings, 0x400);
   const std::string image = drawingImage(s(), "");
   const size_t piece = size_t{64} << 10;
   ASSERT_GT(image.size(), piece + 100);
@@ -327,7 +327,7 @@ TEST_F(VkdLargeFileTest, TruncatedFileReadsLikeTheTruncatedImage) {
     EXPECT_EQ(a.status, b.status);
     EXPECT_EQ(a.fault, b.fault);
     EXPECT_EQ(a.records, b.records);
-    EXPECT_EQ(fromFile->sv.i(77), b.status);
+    EXPECT_EQ(fromFile->sv.i(Int::IoResult), b.status);
     EXPECT_EQ(records(fromFile->drawing, fromFile->drawing.head), records(fromImage->drawing, fromImage->drawing.head));
   }
 }
@@ -339,7 +339,7 @@ TEST_F(VkdTest, WhatIsNoRegularFileIsUnreadable) {
     SCOPED_TRACE(name);
     auto other = fresh();
     EXPECT_EQ(loadDrawing(*other, "", name).status, kVkdUnreadable);
-    EXPECT_EQ(other->sv.i(77), kVkdUnreadable);
+    EXPECT_EQ(other->sv.i(Int::IoResult), kVkdUnreadable);
     EXPECT_EQ(other->drawing.head, kNoEntity);
   }
   EXPECT_EQ(boxes(), std::vector<std::string>{});
@@ -350,7 +350,7 @@ TEST_F(VkdTest, AFailedSaveLeavesTheFileAsItWas) {
   home_.write("KEEP.VKD", "previous work");
   std::filesystem::create_directory(home_ / "KEEP.VKD.~vk");  // the temporary file cannot be made
   saveDrawing(s(), "", "KEEP");
-  EXPECT_NE(s().sv.i(77), 0);
+  EXPECT_NE(s().sv.i(Int::IoResult), 0);
   EXPECT_EQ(fileBytes("KEEP.VKD"), "previous work");
   EXPECT_EQ(s().drawing.fileName, "NONAME.VKD");
   link(line(2, {0, 0}, {1, 1}));
@@ -364,7 +364,7 @@ TEST_F(VkdTest, BackupsKeepTheFourNewestVersions) {
   for (int k = 0; k < 5; ++k) {
     link(line(float(k), {0, 0}, {double(k), 1}));
     saveDrawing(s(), "", "ROT");
-    ASSERT_EQ(s().sv.i(77), 0);
+    ASSERT_EQ(s().sv.i(Int::IoResult), 0);
     versions.push_back(fileBytes("ROT.VKD"));
   }
   EXPECT_EQ(fileBytes("ROT.VKD~"), versions[3]);
@@ -376,7 +376,7 @@ TEST_F(VkdTest, BackupsKeepTheFourNewestVersions) {
   std::filesystem::create_directories(home_ / "ROT.VKD~~~/inside");
   link(line(9, {0, 0}, {9, 1}));
   saveDrawing(s(), "", "ROT");
-  EXPECT_NE(s().sv.i(77), 0);
+  EXPECT_NE(s().sv.i(Int::IoResult), 0);
   EXPECT_EQ(fileBytes("ROT.VKD"), versions[4]);
   EXPECT_EQ(fileBytes("ROT.VKD~"), versions[3]);
   EXPECT_FALSE(fileExists(home_ / "ROT.VKD.~vk"));
@@ -385,22 +385,22 @@ TEST_F(VkdTest, BackupsKeepTheFourNewestVersions) {
 TEST_F(VkdTest, LoadingJoinsAndUndoErasesExactlyTheLoadedRecords) {
   link(line(1, {0, 0}, {1, 1}));
   link(line(2, {0, 0}, {2, 2}));
-  s().sv.setSw(6, false);
-  s().sv.setI(381, 0x400);
+  s().sv.setSw(Sw::SaveSettings, false);
+  s().sv.setI(Int::IndexSettings, 0x400);
   const std::string image = drawingImage(s(), "");
   auto other = fresh();
   const Record own = line(9, {5, 5}, {6, 6});
   const EntityId mine = allocateEntity(other->drawing, other->sv, own);
   pushHead(other->drawing, mine);
-  other->sv.setSw(8, false);  // settings are not read
-  other->sv.setI(381, 0x800);
-  ASSERT_EQ(readDrawingImage(*other, image, "", other->sv.on(8), "").status, kVkdOk);
+  other->sv.setSw(Sw::NewDrawing, false);  // settings are not read
+  other->sv.setI(Int::IndexSettings, 0x800);
+  ASSERT_EQ(readDrawingImage(*other, image, "", other->sv.on(Sw::NewDrawing), "").status, kVkdOk);
   EXPECT_DRAWING_SOUND(other->drawing);
   const auto got = records(other->drawing, other->drawing.head);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], records(s().drawing, s().drawing.head)[0]);  // file order kept
   EXPECT_EQ(got[2], own);
-  EXPECT_TRUE(other->sv.on(4));
+  EXPECT_TRUE(other->sv.on(Sw::DrawingModified));
   EXPECT_EQ(other->drawing.fileName, "NONAME.VKD");
   undoLast(*other);
   int live = 0;
@@ -417,7 +417,7 @@ TEST_F(VkdTest, MemoryRunningOutStopsTheLoadAndKeepsWhatFit) {
   const VkdReadResult r = readDrawingImage(*other, image, "", true, "");
   EXPECT_DRAWING_SOUND(other->drawing);
   EXPECT_EQ(r.records, 3u);
-  EXPECT_TRUE(other->sv.on(2));
+  EXPECT_TRUE(other->sv.on(Sw::OutOfMemory));
   EXPECT_EQ(records(other->drawing, other->drawing.head).size(), 3u);
 }
 
@@ -433,7 +433,7 @@ TEST_F(VkdTest, OneBlockIsSavedAndReadWithTheDefinitionsItNests) {
   EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(other->drawing.blocks.size(), 1u);
   EXPECT_EQ(other->drawing.head, kNoEntity);
-  EXPECT_TRUE(other->sv.on(8));  // a block load reads no settings
+  EXPECT_TRUE(other->sv.on(Sw::NewDrawing));  // a block load reads no settings
   // Reading one block from a whole file keeps the definitions it inserts and drops the others.
   const std::string whole = drawingImage(s(), "");
   auto third = fresh();
@@ -453,7 +453,7 @@ TEST_F(VkdTest, OneBlockIsSavedAndReadWithTheDefinitionsItNests) {
 TEST_F(VkdTest, AnExistingDefinitionWinsOverTheFilesOne) {
   addBlock(s(), "B", {0, 0}, {line(0, {0, 0}, {1, 1}), line(0, {0, 0}, {2, 2})});
   link(insertOf(0, {0, 0}));
-  s().sv.setSw(6, false);
+  s().sv.setSw(Sw::SaveSettings, false);
   const std::string image = drawingImage(s(), "");
   auto other = fresh();
   addBlock(*other, "B", {7, 7}, {line(0, {5, 5}, {6, 6})});
@@ -471,7 +471,7 @@ TEST_F(VkdTest, AnInsertOfAnUnknownBlockIsDropped) {
   addBlock(s(), "GONE", {0, 0}, {line(0, {0, 0}, {1, 1})});
   link(insertOf(0, {0, 0}));
   link(line(1, {0, 0}, {1, 1}));
-  s().sv.setSw(6, false);
+  s().sv.setSw(Sw::SaveSettings, false);
   std::string image = drawingImage(s(), "");
   // Rename the file's definition so that the insert names a block the file does not define.
   const size_t at = image.find("GONE");
@@ -495,7 +495,7 @@ class VkdDamageTest : public VkdTest {
     link(insertOf(0, {2, 2}));
     link(makeEntity(TextFields{{3, 0, 1, 0, 0}, {3, 3}, 2, 1, 0, 0, "abc"}));
     link(makeEntity(ArcFields{{4, 0, 1, 0, 0}, {0, 0}, {1, 0}, {0, 1}, 1}));
-    s().sv.setI(381, 0x400);
+    s().sv.setI(Int::IndexSettings, 0x400);
     image_ = drawingImage(s(), "");
     // The drawing's records end the file; their offsets, from the end back.
     size_t at = image_.size();
@@ -509,7 +509,7 @@ class VkdDamageTest : public VkdTest {
   // Reads the image into a fresh session; returns the result and checks the kept records.
   VkdReadResult readInto(const std::string& image, size_t expectRecords) {
     auto other = fresh();
-    other->sv.setI(381, 0x800);
+    other->sv.setI(Int::IndexSettings, 0x800);
     toolkit_.boxes.clear();
     const VkdReadResult r = readDrawingImage(*other, image, "", true, "");
     EXPECT_DRAWING_SOUND(other->drawing);
@@ -605,10 +605,10 @@ std::string oldPolyline(uint8_t type, uint8_t tline, uint8_t sline, const std::v
 }
 
 TEST_F(VkdTest, OlderGenerationIsWidened) {
-  s().sv.setR(1321, 4.0);
-  s().sv.setR(1322, 7.0);
-  s().sv.setI(707, 5);
-  s().sv.setI(381, 0);
+  s().sv.setR(Real::PointSize, 4.0);
+  s().sv.setR(Real::HatchSpacing, 7.0);
+  s().sv.setI(Int::CurrentPointStyle, 5);
+  s().sv.setI(Int::IndexSettings, 0);
   std::string f(kVkdOldMagic);
   putI16(f, 8);
   f += "OLDBUILD";
@@ -664,9 +664,9 @@ TEST_F(VkdTest, OlderGenerationIsWidened) {
   expect(oldRecord(bm, 20, 2), bm);
 
   auto other = fresh();
-  other->sv.setR(1321, 4.0);
-  other->sv.setR(1322, 7.0);
-  other->sv.setI(707, 5);
+  other->sv.setR(Real::PointSize, 4.0);
+  other->sv.setR(Real::HatchSpacing, 7.0);
+  other->sv.setI(Int::CurrentPointStyle, 5);
   const VkdReadResult r = readDrawingImage(*other, f, "", true, "OLD.VKD");
   EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
@@ -676,8 +676,8 @@ TEST_F(VkdTest, OlderGenerationIsWidened) {
   EXPECT_EQ(other->drawing.blocks[0].base.y, 2.0);
   EXPECT_EQ(records(other->drawing, other->drawing.blocks[0].head),
             std::vector<Record>{makeEntity(PolylineFields{h, 0, 0, 0x03, {{0, 0}, {1, 1}}})});
-  EXPECT_EQ(other->sv.sw(57), 0);          // switches of the older file skipped
-  EXPECT_NE(other->sv.i(437), -1);          // so are its integers
+  EXPECT_EQ(other->sv.swAt(57), 0);          // switches of the older file skipped
+  EXPECT_NE(other->sv.intAt(437), -1);          // so are its integers
   EXPECT_EQ(other->render.lineStyles.entries[1].flags, 0x04);
   EXPECT_EQ(other->render.lineStyles.entries[1].vertexSymbol, 'A');
 }

@@ -97,7 +97,7 @@ class EntityDrawing : public test::SessionTest {
     return out;
   }
 
-  void setLayer(int layer, uint32_t word) { s().sv.setI(444 + layer, static_cast<int32_t>(word)); }
+  void setLayer(int layer, uint32_t word) { s().sv.setI(Int::LayerFirst + layer, static_cast<int32_t>(word)); }
   uint32_t layer(int l) { return layerWord(s().sv, l); }
 
   void setView(const ViewRecord& v) {
@@ -237,11 +237,11 @@ TEST_F(EntityDrawing, SelectedEntityUsesTheSelectionColourUnlessItIsTheBackgroun
   draw(line({{2, 2}, {20, 2}}, 1, ink(0, kEntitySelected)));
   EXPECT_EQ(at(10, 2), kSelection);
 
-  s().sv.setI(348, s().sv.i(92));
+  s().sv.setI(Int::SelectionColour, s().sv.i(Int::Background));
   draw(line({{2, 4}, {20, 4}}, 1, ink(0, kEntitySelected)));
   EXPECT_EQ(at(10, 4), 0x000000u);
 
-  s().sv.setI(348, 255);
+  s().sv.setI(Int::SelectionColour, 255);
   s().render.redraw.previewBitmap = true;
   draw(line({{2, 6}, {20, 6}}, 1, ink(0, kEntitySelected)));
   EXPECT_EQ(at(10, 6), 0x000000u);
@@ -280,7 +280,7 @@ class StrokeAttributes : public EntityDrawing, public testing::WithParamInterfac
 
 TEST_P(StrokeAttributes, FollowTheEntityAndItsLayer) {
   const StrokeCase& c = GetParam();
-  s().sv.setSw(46, c.entityWidths);
+  s().sv.setSw(Sw::EntityWidths, c.entityWidths);
   setLayer(0, (layer(0) & ~0x07FF00u) | (2u << 8) | (static_cast<uint32_t>(c.layerLineType) << 16));
   draw(line({{2, 2}, {20, 2}}, c.tline, {.layer = 0, .colour = kBlack, .width = c.width}));
   EXPECT_EQ(s().render.stroke.width, c.wantWidth);
@@ -306,8 +306,8 @@ TEST_F(EntityDrawing, ColourZeroTakesTheLayerColour) {
 }
 
 TEST_F(EntityDrawing, PrintingWithoutEntityWidthsUsesThePenNumberAsWidth) {
-  s().sv.setSw(46, false);
-  s().sv.setI(413 + 3, 0x1005);  // colour 3: pen 5, velocity 16
+  s().sv.setSw(Sw::EntityWidths, false);
+  s().sv.setI(Int::PenTableFirst + 3, 0x1005);  // colour 3: pen 5, velocity 16
   s().render.modes.deviceOutput = s().render.modes.printer = true;
   draw(line({{2, 2}, {20, 2}}, 1, {.colour = 3, .width = 9}));
   EXPECT_EQ(s().render.stroke.width, 5);
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(EntityDrawing, HiddenLayer,
                          [](const testing::TestParamInfo<LayerCase>& i) { return std::string(i.param.name); });
 
 TEST_F(EntityDrawing, DisabledDrawingStillServesTheExtents) {
-  s().sv.setSw(37, false);
+  s().sv.setSw(Sw::DrawingEnabled, false);
   const Record r = line({{2, 2}, {20, 12}});
   draw(r);
   EXPECT_EQ(inked(), 0);
@@ -426,7 +426,7 @@ TEST_F(EntityDrawing, CircleOfOnePixelRadiusBecomesSixSegments) {
 }
 
 TEST_F(EntityDrawing, FixedSegmentCountReplacesTheAutomaticOne) {
-  s().sv.setI(763, 12);
+  s().sv.setI(Int::FixedArcSegments, 12);
   EXPECT_EQ(ConstPolylineView(arcToPolyline(s(), arc({10, 10}, {11, 10}, {11, 10}))).count(), 12);
 }
 
@@ -482,8 +482,8 @@ TEST_F(EntityDrawing, CircleExtentsAreItsBoundingSquare) {
 TEST_F(EntityDrawing, TextIsDrawnAsItsBoxWhenTextsAreOff) {
   area(40, 40);
   writeBoxFont();
-  s().sv.setSw(32, false);
-  s().sv.setSw(40, false);
+  s().sv.setSw(Sw::DrawTexts, false);
+  s().sv.setSw(Sw::ShowMarkers, false);
   // Two characters of 8 units: 16 wide; 256 grid units of 0.1 high: 25.6.
   draw(text({10, 10}, 20, 8, "AB"));
   // Pixel rows: the baseline 39 - 10, the top round(39 - 35.6).
@@ -519,7 +519,7 @@ TEST_F(EntityDrawing, DrawingReferenceShowsItsMarkerOnTheScreenOnly) {
   EXPECT_NE(at(14, 10), kGrey);
 
   area(40, 30);
-  s().sv.setSw(40, false);
+  s().sv.setSw(Sw::ShowMarkers, false);
   draw(ref);
   EXPECT_EQ(inked(), 0);
 }
@@ -655,7 +655,7 @@ TEST_F(EntityDrawing, InsertOnAHiddenLayerIsNotDrawnButHiddenMembersAre) {
   EXPECT_FALSE(s().render.modes.forceVisible);
 
   area(40, 30);
-  s().sv.setSw(23, false);
+  s().sv.setSw(Sw::BlockMembersVisible, false);
   draw(insertOf(block, {.head = ink()}));
   EXPECT_EQ(inked(), 0);
 }
@@ -736,8 +736,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EntityDrawing, AttributeIsDrawnAtTheInsertsPosition) {
   area(40, 40);
   writeBoxFont();
-  s().sv.setSw(32, false);
-  s().sv.setSw(40, false);
+  s().sv.setSw(Sw::DrawTexts, false);
+  s().sv.setSw(Sw::ShowMarkers, false);
   const Record def = atrdef({0, 0}, 20, 8, "T", "", 1);
   Placing f{.insertionPoint = {30, 30}};
   f.attributes.push_back({{10, 10}, "AB"});
@@ -748,7 +748,7 @@ TEST_F(EntityDrawing, AttributeIsDrawnAtTheInsertsPosition) {
 }
 
 TEST_F(EntityDrawing, ExplodedInsertLeavesItsMembersInTheDrawing) {
-  s().sv.setSw(55, true);
+  s().sv.setSw(Sw::DrawOnly, true);
   const uint32_t block = addBlock(
       "B", {0, 0}, {line({{0, 0}, {4, 0}}, 1, ink(2, kEntitySelected | kEntityMarked)), line({{0, 0}, {0, 4}})});
   const Record insert = insertOf(block, {.head = ink(6), .xScale = 2, .yScale = 2, .insertionPoint = {10, 10}});
@@ -794,13 +794,13 @@ class ParallelLines : public EntityDrawing {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> x(-30, 270), y(-20, 170), len(-25, 25);
     std::uniform_int_distribution<int> pick(0, 99);
-    s().sv.setI(444 + 3, static_cast<int32_t>(layerWord(s().sv, 3) | kLayerOff));
-    for (int l = 1; l <= 5; ++l) s().sv.setI(444 + l, static_cast<int32_t>((layerWord(s().sv, l) & ~0xFFu) | (l + 2)));
+    s().sv.setI(Int::LayerFirst + 3, static_cast<int32_t>(layerWord(s().sv, 3) | kLayerOff));
+    for (int l = 1; l <= 5; ++l) s().sv.setI(Int::LayerFirst + l, static_cast<int32_t>((layerWord(s().sv, l) & ~0xFFu) | (l + 2)));
     for (int i = 0; i < 70000; ++i) {
       const int p = pick(rng);
-      s().sv.setI(702, p % 6);                       // layer
-      s().sv.setI(703, p < 30 ? 0 : p % 16);         // colour, 0: the layer's
-      s().sv.setI(706, p == 7 ? 6 : 1);  // line type: invisible or solid
+      s().sv.setI(Int::CurrentLayer, p % 6);                       // layer
+      s().sv.setI(Int::CurrentColour, p < 30 ? 0 : p % 16);         // colour, 0: the layer's
+      s().sv.setI(Int::CurrentLineType, p == 7 ? 6 : 1);  // line type: invisible or solid
       const double x0 = x(rng), y0 = y(rng);
       const Point2 pts[2] = {{x0, y0}, {x0 + len(rng), y0 + len(rng)}};
       const EntityId id = addPolyline(s(), pts, false, false);
@@ -845,7 +845,7 @@ TEST_F(ParallelLines, RedrawGivesThePictureOfDrawingOneByOne) {
     expectSame(redrawn(), oneByOne());
     record(k).set8(18, 1);
   }
-  s().sv.setSw(46, true);
+  s().sv.setSw(Sw::EntityWidths, true);
   record(35000).setWidth(3);
   expectSame(redrawn(), oneByOne());
 }

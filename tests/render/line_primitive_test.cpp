@@ -32,7 +32,7 @@ TEST(LineColour, PaletteEntriesResolveSystemColours) {
   EXPECT_EQ(paletteColour(sv, 15), 0xF0F0F0u);  // button face
   EXPECT_EQ(paletteColour(sv, 30), 0xC0C0C0u);
   EXPECT_EQ(paletteColour(sv, 255), 0xF0F0F0u);
-  sv.setI(92 + 7, static_cast<int32_t>(0x80000005u));  // another system colour
+  sv.setI(Int::Background + 7, static_cast<int32_t>(0x80000005u));  // another system colour
   EXPECT_EQ(paletteColour(sv, 7), 0xC0C0C0u);
   // Colour numbers are one byte: 256 is entry 0 again.
   EXPECT_EQ(paletteColour(sv, 256), 0x808080u);
@@ -68,8 +68,8 @@ class LinePens : public test::SessionTest, public testing::WithParamInterface<Pe
 
 TEST_P(LinePens, PenWordOfTheStrokeColour) {
   const PenCase& c = GetParam();
-  for (int k = 0; k <= 16; ++k) s().sv.setI(413 + k, 0x1000 + k);
-  if (c.paletteValue != 0) s().sv.setI(92 + c.colour, c.paletteValue);
+  for (int k = 0; k <= 16; ++k) s().sv.setI(Int::PenTableFirst + k, 0x1000 + k);
+  if (c.paletteValue != 0) s().sv.setI(Int::Background + c.colour, c.paletteValue);
   s().render.stroke.colour = c.colour;
   EXPECT_EQ(penForColour(s()), 0x1000 + c.pen);
 }
@@ -384,7 +384,7 @@ TEST_F(LinePrinter, MapsClipsAndOffsetsOnThePage) {
 }
 
 TEST_F(LinePrinter, DashesScaleWithTheDashModeAtLeast) {
-  s().sv.setI(433, -3);
+  s().sv.setI(Int::DashMode, -3);
   stroke().lineType = 3;
   restartDash(s());
   drawLine(s(), 0, 1, 20, 1);
@@ -453,7 +453,7 @@ TEST_F(LineDashes, FarReachingSegmentKeepsItsPhaseOnTheCanvas) {
 }
 
 TEST_F(LineDashes, ModeZeroUsesThePenStyles) {
-  s().sv.setI(433, 0);
+  s().sv.setI(Int::DashMode, 0);
   stroke().lineType = 3;
   drawLine(s(), 0, 2, 39, 2);
   RasterCanvas expected(40, 4, kWhite);
@@ -467,7 +467,7 @@ TEST_F(LineDashes, ModeZeroUsesThePenStyles) {
 TEST_F(LineDashes, InvisibleTypeDrawsNothingInEitherMode) {
   stroke().lineType = 6;
   drawLine(s(), 0, 2, 39, 2);
-  s().sv.setI(433, 0);
+  s().sv.setI(Int::DashMode, 0);
   drawLine(s(), 0, 1, 39, 1);
   EXPECT_EQ(countNot(screen(), kWhite), 0);
   EXPECT_EQ(screen().pen().style, PenStyle::Solid);

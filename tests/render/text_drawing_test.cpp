@@ -194,7 +194,7 @@ TEST_F(TextDrawing, ReferenceMarkerAtTheInsertionPointOnlyWhenAsked) {
 TEST_F(TextDrawing, TextDisplayOffDrawsTheWholeBoxInsteadOfTheGlyphs) {
   // "!!" 8 high with a 64-unit grid: the box is 32 high, 8 wide, from (10, 4).
   const TextParams p = params(kShort, 10, 4, 8, 4);
-  s().sv.setSw(32, false);
+  s().sv.setSw(Sw::DrawTexts, false);
   drawText(s(), false, false, "!!", p);
   PixelBox b = drawn();
   expectBox(b, 10, 3, 18, 35);
@@ -202,7 +202,7 @@ TEST_F(TextDrawing, TextDisplayOffDrawsTheWholeBoxInsteadOfTheGlyphs) {
   EXPECT_FALSE(set(11, 34));
 
   s().render.screen.clear(kWhite);
-  s().sv.setSw(32, true);
+  s().sv.setSw(Sw::DrawTexts, true);
   drawText(s(), false, false, "!!", p);
   b = drawn();
   expectBox(b, 10, 34, 18, 35);  // the glyphs, half a unit high
@@ -211,16 +211,16 @@ TEST_F(TextDrawing, TextDisplayOffDrawsTheWholeBoxInsteadOfTheGlyphs) {
 TEST_F(TextDrawing, ExtentsSeeTheLongSidesOfTheBoxWhateverTheDisplayOption) {
   const TextParams p = params(kShort, 10, 4, 8, 4);
   for (bool display : {true, false}) {
-    s().sv.setSw(32, display);
+    s().sv.setSw(Sw::DrawTexts, display);
     expectExtents(extents("!!", p), 10, 4, 18, 36);
   }
   // Turned a quarter: the long sides are the vertical ones, 32 apart.
-  s().sv.setSw(32, true);
+  s().sv.setSw(Sw::DrawTexts, true);
   expectExtents(extents("!!", params(kShort, 10, 4, 8, 4, 0, 0, kPi / 2)), -22, 4, 10, 12);
 }
 
 TEST_F(TextDrawing, NothingAtAllForAZeroAdvance) {
-  s().sv.setSw(32, false);  // not even the box
+  s().sv.setSw(Sw::DrawTexts, false);  // not even the box
   s().render.text.lastTextLength = 42;
   for (std::string_view text : {std::string_view(""), std::string_view("\"\"\"")}) {
     drawText(s(), false, false, text, params(kSquare, 20, 10, 5, 5));
@@ -245,8 +245,8 @@ TEST_F(TextDrawing, TextIsCutAt127Characters) {
 }
 
 TEST_F(TextDrawing, FilledFontShowsItsClosedOutlineFromEightPixelsOnScreen) {
-  s().sv.setI(705, 3);
-  s().sv.setI(708, 5);
+  s().sv.setI(Int::CurrentSline, 3);
+  s().sv.setI(Int::CurrentHatchPattern, 5);
   // Left edge of the triangle, above its bottom row: drawn only when the outline is closed.
   auto leftEdge = [&] { return set(11, 27) || set(11, 26) || set(12, 26) || set(12, 25); };
   drawText(s(), false, false, "!", params(kSolid, 10, 10, 7, 7));
@@ -255,8 +255,8 @@ TEST_F(TextDrawing, FilledFontShowsItsClosedOutlineFromEightPixelsOnScreen) {
   s().render.screen.clear(kWhite);
   drawText(s(), false, false, "!", params(kSolid, 10, 10, 8, 8));
   EXPECT_TRUE(leftEdge());
-  EXPECT_EQ(s().sv.i(705), 3);
-  EXPECT_EQ(s().sv.i(708), 5);
+  EXPECT_EQ(s().sv.i(Int::CurrentSline), 3);
+  EXPECT_EQ(s().sv.i(Int::CurrentHatchPattern), 5);
   EXPECT_EQ(s().drawing.operation.suspended, 0);
 
   // A printer page of the screen's geometry fills at any size.
@@ -275,9 +275,9 @@ std::vector<EntityId> entities(const Drawing& d) {
 }
 
 TEST_F(TextDrawing, ExplodeLeavesOnePolylinePerStrokeWithoutLineStyle) {
-  s().sv.setI(705, 3);
+  s().sv.setI(Int::CurrentSline, 3);
   drawText(s(), true, false, "!!", params(kSquare, 20, 10, 5, 5));
-  EXPECT_EQ(s().sv.i(705), 3);
+  EXPECT_EQ(s().sv.i(Int::CurrentSline), 3);
   EXPECT_EQ(s().drawing.operation.suspended, 0);
   const std::vector<EntityId> made = entities(s().drawing);
   ASSERT_EQ(made.size(), 2u);
@@ -293,9 +293,9 @@ TEST_F(TextDrawing, ExplodeLeavesOnePolylinePerStrokeWithoutLineStyle) {
 }
 
 TEST_F(TextDrawing, ExplodedFilledFontBecomesSolidHatchesAtAnySize) {
-  s().sv.setI(708, 5);
+  s().sv.setI(Int::CurrentHatchPattern, 5);
   drawText(s(), true, false, "!", params(kSolid, 10, 10, 2, 2));
-  EXPECT_EQ(s().sv.i(708), 5);
+  EXPECT_EQ(s().sv.i(Int::CurrentHatchPattern), 5);
   const std::vector<EntityId> made = entities(s().drawing);
   ASSERT_EQ(made.size(), 1u);
   ConstPolylineView hatch(s().drawing.bytes(made[0]));
@@ -327,11 +327,11 @@ TEST_F(TextDrawing, ALongStrokeIsExplodedInPiecesOf256PointsThatJoin) {
 }
 
 TEST_F(TextDrawing, FontsLoadOnceAndMarkTheLoadedMask) {
-  EXPECT_EQ(s().sv.i(76), 0);
+  EXPECT_EQ(s().sv.i(Int::FontsLoaded), 0);
   drawText(s(), false, false, "!", params(kShort, 10, 10, 8, 8));
-  EXPECT_EQ(s().sv.i(76), 1 << kShort);
+  EXPECT_EQ(s().sv.i(Int::FontsLoaded), 1 << kShort);
   EXPECT_TRUE(loadFont(s(), kSquare));
-  EXPECT_EQ(s().sv.i(76), (1 << kShort) | (1 << kSquare));
+  EXPECT_EQ(s().sv.i(Int::FontsLoaded), (1 << kShort) | (1 << kSquare));
   // Loaded fonts stay: a changed file is not read again.
   home_.write("0.VKF", kShortFont);
   EXPECT_TRUE(loadFont(s(), kSquare));
@@ -342,21 +342,21 @@ TEST_F(TextDrawing, FontsLoadOnceAndMarkTheLoadedMask) {
 
 TEST_F(TextDrawing, AMissingFontIsInvisibleAndTriedAgainAtEveryUse) {
   const TextParams p = params(7, 20, 10, 5, 5);
-  s().sv.setSw(32, false);
+  s().sv.setSw(Sw::DrawTexts, false);
   drawText(s(), false, true, "!", p);
   EXPECT_EQ(drawn().count, 0);
   EXPECT_TRUE(extents("!", p).empty());
-  EXPECT_EQ(s().sv.i(76), 0);
+  EXPECT_EQ(s().sv.i(Int::FontsLoaded), 0);
   home_.write("7.VKF", kSquareFont);
   EXPECT_FALSE(extents("!", p).empty());
-  EXPECT_EQ(s().sv.i(76), 1 << 7);
+  EXPECT_EQ(s().sv.i(Int::FontsLoaded), 1 << 7);
 }
 
 TEST_F(TextDrawing, AFontOfMoreThan32000PointsIsNotLoadable) {
   // The space holds one point besides the long glyph.
   home_.write("4.VKF", longGlyphFont(32000));
   EXPECT_FALSE(loadFont(s(), 4));
-  EXPECT_EQ(s().sv.i(76), 0);
+  EXPECT_EQ(s().sv.i(Int::FontsLoaded), 0);
   EXPECT_TRUE(extents("!", params(4, 0, 0, 8, 8)).empty());
   home_.write("4.VKF", longGlyphFont(31999));
   EXPECT_TRUE(loadFont(s(), 4));

@@ -320,10 +320,10 @@ TEST_F(ViewTest, ExtentsOfNothingAreTheResetBoxAndReachTheSystemVariables) {
   s().drawing.arena.setType(erased, static_cast<uint8_t>(s().drawing.arena.type(erased) | kEntityErased));
   computeExtents(s());
   EXPECT_TRUE(s().render.extents.empty());
-  EXPECT_EQ(s().sv.r(783), 3.39e38);
-  EXPECT_EQ(s().sv.r(784), 3.39e38);
-  EXPECT_EQ(s().sv.r(785), -3.39e38);
-  EXPECT_EQ(s().sv.r(786), -3.39e38);
+  EXPECT_EQ(s().sv.r(Real::Extents), 3.39e38);
+  EXPECT_EQ(s().sv.realAt(784), 3.39e38);
+  EXPECT_EQ(s().sv.realAt(785), -3.39e38);
+  EXPECT_EQ(s().sv.realAt(786), -3.39e38);
   EXPECT_FALSE(s().render.modes.deviceOutput);
   EXPECT_FALSE(s().render.modes.extentsOnly);
 }
@@ -333,14 +333,14 @@ TEST_F(ViewTest, ExtentsCoverTheDrawingAndGoToTheSystemVariables) {
   addPolyline({{-5, 2}, {15, 7}});
   addPolyline({{3, -1}});
   computeExtents(s());
-  EXPECT_EQ(s().sv.r(783), -5);
-  EXPECT_EQ(s().sv.r(784), -1);
-  EXPECT_EQ(s().sv.r(785), 15);
-  EXPECT_EQ(s().sv.r(786), 7);
+  EXPECT_EQ(s().sv.r(Real::Extents), -5);
+  EXPECT_EQ(s().sv.realAt(784), -1);
+  EXPECT_EQ(s().sv.realAt(785), 15);
+  EXPECT_EQ(s().sv.realAt(786), 7);
   std::vector<uint8_t> loose = makeEntity(PolylineFields{{}, 0, 0, 0, {{40, 41}, {42, 43}}});
   computeRecordExtents(s(), loose);
-  EXPECT_EQ(s().sv.r(783), 40);
-  EXPECT_EQ(s().sv.r(786), 43);
+  EXPECT_EQ(s().sv.r(Real::Extents), 40);
+  EXPECT_EQ(s().sv.realAt(786), 43);
 }
 
 TEST_F(ViewTest, ZoomAllOnASinglePointCentresItAtScaleOne) {
@@ -363,14 +363,14 @@ TEST_F(ViewTest, ZoomAllFitsTheExtentsWithAMargin) {
 }
 
 TEST_F(ViewTest, ZoomAllIgnoresLayerZoomRangesButNotLayersThatAreOff) {
-  s().sv.setSw(62, true);
+  s().sv.setSw(Sw::LayerZoomActive, true);
   s().render.layerZoom.hideAtOrAbove[3] = 0.5f;  // hidden at scale 1
-  s().sv.setI(444 + 4, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerOff));
+  s().sv.setI(Int::LayerFirst + 4, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerOff));
   addPolyline({{0, 0}, {10, 10}}, 3);
   addPolyline({{500, 500}, {600, 600}}, 4);
   zoomExtents(s(), false);
   EXPECT_EQ(s().render.extents.xmax, 10);
-  EXPECT_TRUE(s().sv.on(62));
+  EXPECT_TRUE(s().sv.on(Sw::LayerZoomActive));
   EXPECT_EQ(layerWord(s().sv, 3) & kLayerZoomHidden, 0u);  // scale now 10.5 / 99 < 0.5
 }
 
@@ -388,7 +388,7 @@ TEST_F(ViewTest, OutsidePlanViewOnlyThreeDEntitiesCountForExtents) {
 }
 
 TEST_F(ViewTest, HiddenEntitiesWarningIsShownUntilAnsweredYes) {
-  s().sv.setI(444 + 5, static_cast<int32_t>(layerWord(s().sv, 5) | kLayerOff));
+  s().sv.setI(Int::LayerFirst + 5, static_cast<int32_t>(layerWord(s().sv, 5) | kLayerOff));
   addPolyline({{0, 0}, {10, 10}});
   addPolyline({{20, 20}}, 5);
   toolkit_.answers = {1, 2};
@@ -413,7 +413,7 @@ class ViewLayerZoom : public ViewTest, public testing::WithParamInterface<LayerZ
 
 TEST_P(ViewLayerZoom, HiddenByZoomBitFollowsTheScale) {
   const LayerZoomCase& c = GetParam();
-  s().sv.setSw(62, c.active);
+  s().sv.setSw(Sw::LayerZoomActive, c.active);
   s().render.layerZoom.hideAtOrAbove[7] = c.hide;
   s().render.layerZoom.showFrom[7] = c.show;
   setView(c.scale, 0, 0);
@@ -486,7 +486,7 @@ TEST_F(ViewTest, OffscreenModeTwoCopiesBackTheGivenRectangle) {
 }
 
 TEST_F(ViewTest, BackgroundCacheIsBlittedWhenTheMarkerIsPresent) {
-  s().sv.setSw(56, true);
+  s().sv.setSw(Sw::BackgroundCache, true);
   addMarker("$VK_BG");
   addMarker("$VK_FG");
   s().render.redraw.background = std::make_unique<RasterCanvas>(200, 100, kCached);
@@ -497,7 +497,7 @@ TEST_F(ViewTest, BackgroundCacheIsBlittedWhenTheMarkerIsPresent) {
 }
 
 TEST_F(ViewTest, BackgroundCacheWithoutAMarkerFallsBackToAFullRedraw) {
-  s().sv.setSw(56, true);
+  s().sv.setSw(Sw::BackgroundCache, true);
   s().render.redraw.background = std::make_unique<RasterCanvas>(200, 100, kCached);
   staleScreen();
   redraw(s());
@@ -596,8 +596,8 @@ TEST_F(ViewTest, NoWallpaperPictureFillsTheArea) {
 }
 
 TEST_F(ViewTest, GridPointsLieOnTheSpacingFromTheOrigin) {
-  s().sv.setSw(65, true);
-  const PlatformColour grid = resolveColour(static_cast<uint32_t>(s().sv.i(354)));
+  s().sv.setSw(Sw::GridVisible, true);
+  const PlatformColour grid = resolveColour(static_cast<uint32_t>(s().sv.i(Int::GridColour)));
   s().render.screen.clear(kStale);
   drawGrid(s());
   EXPECT_EQ(pixel(0, 99), grid);    // world (0, 0)
@@ -609,11 +609,11 @@ TEST_F(ViewTest, GridPointsLieOnTheSpacingFromTheOrigin) {
 }
 
 TEST_F(ViewTest, GridPassesThroughTheUserOrigin) {
-  s().sv.setSw(65, true);
-  s().sv.setSw(13, true);
-  s().sv.setR(769, 5);
-  s().sv.setR(770, -3);
-  const PlatformColour grid = resolveColour(static_cast<uint32_t>(s().sv.i(354)));
+  s().sv.setSw(Sw::GridVisible, true);
+  s().sv.setSw(Sw::UserOrigin, true);
+  s().sv.setR(Real::UserOriginX, 5);
+  s().sv.setR(Real::UserOriginY, -3);
+  const PlatformColour grid = resolveColour(static_cast<uint32_t>(s().sv.i(Int::GridColour)));
   s().render.screen.clear(kStale);
   drawGrid(s());
   EXPECT_EQ(pixel(5, 99 - 17), grid);  // world (5, 17)
@@ -621,12 +621,12 @@ TEST_F(ViewTest, GridPassesThroughTheUserOrigin) {
 }
 
 TEST_F(ViewTest, GridIsLeftOutWhenTooDenseOrSwitchedOff) {
-  s().sv.setSw(65, true);
+  s().sv.setSw(Sw::GridVisible, true);
   setView(2.5, 0, 0);  // 20 units are 8 pixels
   s().render.screen.clear(kStale);
   drawGrid(s());
   setView(1, 0, 0);
-  s().sv.setSw(65, false);
+  s().sv.setSw(Sw::GridVisible, false);
   drawGrid(s());
   for (int x = 0; x < 200; ++x) ASSERT_EQ(pixel(x, 99), kStale) << x;
 }
@@ -698,9 +698,9 @@ TEST_F(ViewTest, LayzoomStatementSetsAndGetsTheRange) {
 // The extents of the whole drawing take plain lines straight from their vertices; every record must add
 // what drawing it in extents mode adds, whether it takes that path or not.
 TEST_F(ViewTest, ExtentsOfEachLineAreWhatDrawingItAdds) {
-  s().sv.setI(444 + 3, static_cast<int32_t>(0x10107 | kLayerOff));
-  s().sv.setI(444 + 4, 0x60107);  // line type 6: nothing drawn
-  s().sv.setI(444 + 5, 0x10105);
+  s().sv.setI(Int::LayerFirst + 3, static_cast<int32_t>(0x10107 | kLayerOff));
+  s().sv.setI(Int::LayerFirst + 4, 0x60107);  // line type 6: nothing drawn
+  s().sv.setI(Int::LayerFirst + 5, 0x10105);
   struct Case {
     const char* name;
     uint8_t layer, width, sline, tline;
@@ -746,7 +746,7 @@ TEST_F(ViewTest, ExtentsOfEachLineAreWhatDrawingItAdds) {
   EXPECT_EQ(s().render.extents.xmin, all.xmin);
   EXPECT_EQ(s().render.extents.xmax, all.xmax);
   EXPECT_EQ(s().render.extents.ymax, all.ymax);
-  EXPECT_EQ(s().sv.r(785), all.xmax);  // the extents variables follow
+  EXPECT_EQ(s().sv.realAt(785), all.xmax);  // the extents variables follow
 }
 
 }  // namespace

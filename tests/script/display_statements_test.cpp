@@ -352,16 +352,16 @@ TEST_F(DisplayStatements, InfoDiskGivesTheFileSystemOrMinusOne) {
 }
 
 TEST_F(DisplayStatements, InfoMemFillsTheTenHeapFigures) {
-  s().sv.setR(925, 7);
+  s().sv.setRealAt(925, 7);
   run({"info mem"});
-  EXPECT_GT(s().sv.r(916), 0);
-  EXPECT_GE(s().sv.r(916), s().sv.r(918));
-  EXPECT_GT(s().sv.r(918), 0);
-  EXPECT_EQ(s().sv.r(920), s().sv.r(921) + s().sv.r(922));
+  EXPECT_GT(s().sv.r(Real::HeapStatus), 0);
+  EXPECT_GE(s().sv.r(Real::HeapStatus), s().sv.realAt(918));
+  EXPECT_GT(s().sv.realAt(918), 0);
+  EXPECT_EQ(s().sv.realAt(920), s().sv.realAt(921) + s().sv.realAt(922));
   // Under a sanitizer's allocator there are no allocator figures, and the error bits say so.
-  const double error = s().sv.r(925);
+  const double error = s().sv.realAt(925);
   EXPECT_TRUE(error == 0 || error == 2) << error;
-  EXPECT_EQ(s().sv.r(919) > 0, error == 0);
+  EXPECT_EQ(s().sv.realAt(919) > 0, error == 0);
 }
 
 TEST_F(DisplayStatements, InfoLayerCountsTheEntitiesOfEachLayer) {
@@ -372,9 +372,9 @@ TEST_F(DisplayStatements, InfoLayerCountsTheEntitiesOfEachLayer) {
     pushHead(s().drawing, allocateEntity(s().drawing, s().sv, makeEntity(line)));
   }
   run({"info layer"});
-  EXPECT_EQ(s().sv.r(1044 + 3), 2);
-  EXPECT_EQ(s().sv.r(1044 + 7), 1);
-  EXPECT_EQ(s().sv.r(1044 + 0), 0);
+  EXPECT_EQ(s().sv.r(Real::LayerCounts + 3), 2);
+  EXPECT_EQ(s().sv.r(Real::LayerCounts + 7), 1);
+  EXPECT_EQ(s().sv.r(Real::LayerCounts + 0), 0);
 }
 
 }  // namespace

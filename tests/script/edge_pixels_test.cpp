@@ -17,7 +17,7 @@ class EdgePixels : public SessionTest {
  protected:
   EdgePixels() {
     resizeDrawingArea(s(), 400, 300);
-    s().sv.setI(703, 8);  // black ink
+    s().sv.setI(Int::CurrentColour, 8);  // black ink
   }
   bool ink(int x, int y) { return s().render.screen.pixel(x, s().render.view.h1 - y) != kGrey; }
 };

@@ -248,7 +248,7 @@ TEST_F(EntityFunctions, OffAndOfflockLookAtTheLayersOfLiveEntities) {
   };
   for (const Case& c : cases) {
     clearDrawing(d());
-    s().sv.setI(444 + 3, static_cast<int32_t>(65792 + 3 + c.flags));
+    s().sv.setI(Int::LayerFirst + 3, static_cast<int32_t>(65792 + 3 + c.flags));
     add(line(0));
     const EntityId e = add(line(3));
     EntityView(d().bytes(e)).setErased(c.erased);

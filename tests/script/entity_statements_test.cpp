@@ -28,8 +28,8 @@ class EntityStatements : public DrawingStoreFixture {
  protected:
   EntityStatements() { s().shell.started = true; }
 
-  int i(int n) { return s().sv.i(n); }
-  double r(int n) { return s().sv.r(n); }
+  int i(int n) { return s().sv.intAt(n); }
+  double r(int n) { return s().sv.realAt(n); }
   void selectAll() {
     for (EntityId e : ids()) select(e);
     d().selectionCount = static_cast<double>(ids().size());
@@ -339,7 +339,7 @@ TEST_F(EntityStatements, SortArrayRangeAscending) {
 TEST_F(EntityStatements, SortPointsMovesEachPointWhole) {
   run({"svxy 0 0"});
   const double xy[] = {5, 0, 3, 1, 4, 2, 1, 3};
-  for (int k = 0; k < 8; ++k) s().sv.setR(788 + k, xy[k]);
+  for (int k = 0; k < 8; ++k) s().sv.setR(Real::PointBufferFirst + k, xy[k]);
   run({"sort xy 0 2 0"});
   EXPECT_EQ((std::vector<double>{r(788), r(789), r(790), r(791), r(792), r(793), r(794)}),
             (std::vector<double>{3, 1, 4, 2, 5, 0, 1}));

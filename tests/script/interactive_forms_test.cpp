@@ -56,7 +56,7 @@ class Form : public InteractiveForms, public ::testing::WithParamInterface<FormC
 
 TEST_P(Form, TheDeliveredPointsGiveTheOperation) {
   const FormCase& c = GetParam();
-  s().sv.setSw(51, false);
+  s().sv.setSw(Sw::RepeatMode, false);
   selectedLine();
   give(c.inputs);
   run({c.statement, "X = fptp"});
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(InteractiveForms, Cancelled, ::testing::ValuesIn(cancel
                          });
 
 TEST_F(InteractiveForms, TypedNumbersDoNotAnswerAPointOnlyForm) {
-  s().sv.setSw(51, false);
+  s().sv.setSw(Sw::RepeatMode, false);
   selectedLine();
   give({pointInput(0, 0), numberInput(5), pointInput(1, 0)});
   run({"move"});
@@ -137,7 +137,7 @@ TEST_F(InteractiveForms, TypedNumbersDoNotAnswerAPointOnlyForm) {
 }
 
 TEST_F(InteractiveForms, RotateShowsTheAngleInDegrees) {
-  s().sv.setSw(51, false);
+  s().sv.setSw(Sw::RepeatMode, false);
   selectedLine();
   give({pointInput(0, 0), pointInput(-1, 0)});
   run({"rotate"});
@@ -150,7 +150,7 @@ TEST_F(InteractiveForms, RepeatModeAsksAgainUntilARoundIsCancelled) {
   run({"move"});
   EXPECT_EQ(toolkit_.inputs.size(), 1u);
   expectVertices(ids()[0], {1, 0, 11, 5});  // the second round had an empty selection
-  s().sv.setSw(51, false);
+  s().sv.setSw(Sw::RepeatMode, false);
   run({"sel 1"});
   give({pointInput(0, 0), pointInput(1, 0), pointInput(5, 5)});
   run({"move"});

@@ -342,7 +342,7 @@ TEST_F(DataLines, RetPutsTheMarksBack) {
 }
 
 TEST_F(Interp, RunStateIsResetAtStartAndEnd) {
-  s().sv.setI(391, 515);
+  s().sv.setI(Int::NumberFormat, 515);
   run({"A = sv 391", "B = sv 47", "sv 44 0"});
   EXPECT_EQ(var('A'), -1);
   EXPECT_EQ(var('B'), 1);

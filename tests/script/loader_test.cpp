@@ -285,7 +285,7 @@ TEST_F(LoaderSizeBound, AFileOverTheBoundIsRefusedWithoutACopy) {
   EXPECT_FALSE(load(true, 1, "BIG.VKP"));
   EXPECT_FALSE(load(false, 1, "BIG.VKP"));
   EXPECT_EQ(str(1), "old");
-  EXPECT_EQ(s().sv.i(77), 1);  // as for a copy that cannot be made
+  EXPECT_EQ(s().sv.i(Int::IoResult), 1);  // as for a copy that cannot be made
   EXPECT_TRUE(noCopyMade());
 }
 

@@ -33,29 +33,29 @@ TEST_F(SysVarsEdge, ReadOnlySwitchIgnoresWriteAndOthersStoreOne) {
   EXPECT_EQ(sv.get(3), 0);
   EXPECT_TRUE(sv.set(10, 5));
   EXPECT_EQ(sv.get(10), 1);
-  EXPECT_EQ(sv.sw(10), 1);
+  EXPECT_EQ(sv.sw(Sw::NegateX), 1);
   EXPECT_EQ(changed, std::vector<int>{10});
 }
 
 TEST_F(SysVarsEdge, TimerIntervalIsStoredAndReported) {
   EXPECT_TRUE(sv.set(394, 1000));
   EXPECT_TRUE(sv.set(394, 0));
-  EXPECT_EQ(sv.i(394), 0);
+  EXPECT_EQ(sv.i(Int::ScriptTimer), 0);
   EXPECT_EQ(changed, (std::vector<int>{394, 394}));
 }
 
 TEST_F(SysVarsEdge, PaletteEntryEqualToBackgroundIsIgnored) {
-  const int32_t before = sv.i(100);
-  EXPECT_FALSE(sv.set(100, sv.i(92)));
-  EXPECT_EQ(sv.i(100), before);
+  const int32_t before = sv.intAt(100);
+  EXPECT_FALSE(sv.set(100, sv.i(Int::Background)));
+  EXPECT_EQ(sv.intAt(100), before);
   EXPECT_TRUE(changed.empty());
 }
 
 TEST_F(SysVarsEdge, HugeRealIsClampedTo1e19) {
   EXPECT_TRUE(sv.set(800, 1e30));
-  EXPECT_EQ(sv.r(800), 1e19);
+  EXPECT_EQ(sv.realAt(800), 1e19);
   EXPECT_TRUE(sv.set(800, -std::numeric_limits<double>::infinity()));
-  EXPECT_EQ(sv.r(800), -1e19);
+  EXPECT_EQ(sv.realAt(800), -1e19);
 }
 
 TEST_F(SysVarsEdge, ClockAfterNewYearMidnightGivesNewYear) {
@@ -64,9 +64,9 @@ TEST_F(SysVarsEdge, ClockAfterNewYearMidnightGivesNewYear) {
   EXPECT_EQ(sv.get(81), 2023);
   now = DateParts{2024, 1, 1, 2, 0, 0, 0, 0};
   EXPECT_EQ(sv.get(81), 2024);
-  EXPECT_EQ(sv.i(82), 1);
-  EXPECT_EQ(sv.i(83), 1);
-  EXPECT_EQ(sv.i(85), 0);
+  EXPECT_EQ(sv.intAt(82), 1);
+  EXPECT_EQ(sv.intAt(83), 1);
+  EXPECT_EQ(sv.intAt(85), 0);
 }
 
 // ---- Invalid numbers and notification -------------------------------------------------------------
@@ -82,11 +82,11 @@ TEST_F(SysVarsAccess, InvalidNumbersReadZeroAndRefuseWrites) {
 }
 
 TEST_F(SysVarsAccess, BankBoundariesReadTheirOwnCells) {
-  sv.setSw(68, true);
-  sv.setI(69, -5);
-  sv.setI(766, 123456);
-  sv.setR(767, 2.5);
-  sv.setR(1498, -0.25);
+  sv.setSw(Sw::StepSnap, true);
+  sv.setIntAt(69, -5);
+  sv.setI(Int::AngularDecimals, 123456);
+  sv.setRealAt(767, 2.5);
+  sv.setRealAt(1498, -0.25);
   EXPECT_EQ(sv.get(68), 1);
   EXPECT_EQ(sv.get(69), -5);
   EXPECT_EQ(sv.get(766), 123456);
@@ -118,7 +118,7 @@ TEST_F(SysVarsAccess, NumberReaderEpochFollowsItsTwoSettings) {
 TEST(SysVarsNoHook, WritesWorkWithoutChangeHook) {
   SysVars sv;
   EXPECT_TRUE(sv.set(400, 7));
-  EXPECT_EQ(sv.i(400), 7);
+  EXPECT_EQ(sv.i(Int::EntityLineType), 7);
 }
 
 // ---- Write rules --------------------------------------------------------------------------------------
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(SysVarsRules, SysVarsWrite, ::testing::ValuesIn(kWriteC
 TEST(SysVarsWriteAngle, HugeAngleEndsBelowOneTurn) {
   SysVars sv;
   EXPECT_TRUE(sv.set(1333, 1e30));
-  EXPECT_LT(std::fabs(sv.r(1333)), 2 * kPi + 1e-9);
+  EXPECT_LT(std::fabs(sv.realAt(1333)), 2 * kPi + 1e-9);
 }
 
 // ---- Initial values -----------------------------------------------------------------------------------
@@ -313,11 +313,11 @@ TEST(SysVarsInitial, SpotChecksEveryKindOfEntry) {
 
 TEST(SysVarsInitial, LayerTablePresetsAndViewsFollowTheirPattern) {
   SysVars sv;
-  for (int k = 1; k < 256; ++k) EXPECT_EQ(sv.i(444 + k), 65792 + k) << "layer " << k;
-  for (int n = 710; n <= 759; ++n) EXPECT_EQ(sv.i(n), (n - 710) % 5 == 0 ? -1 : 0) << n;
+  for (int k = 1; k < 256; ++k) EXPECT_EQ(sv.i(Int::LayerFirst + k), 65792 + k) << "layer " << k;
+  for (int n = 710; n <= 759; ++n) EXPECT_EQ(sv.intAt(n), (n - 710) % 5 == 0 ? -1 : 0) << n;
   for (int n = 1352; n <= 1461; ++n) {
     const double expected = n == 1352 || n == 1362 ? 1.0 : (n % 10 == 2 ? -1.0 : 0.0);
-    EXPECT_EQ(sv.r(n), expected) << n;
+    EXPECT_EQ(sv.realAt(n), expected) << n;
   }
 }
 
@@ -327,18 +327,18 @@ TEST(SysVarsPalette, DefaultPaletteRepeatsFifteenColours) {
   const int32_t base[14] = {0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0xFFFFFF,
                             0x000000, 0x000080, 0x008080, 0x008000, 0x808000, 0x800000, 0x800080};
   SysVars sv;
-  EXPECT_EQ(sv.i(92), 0x808080);
-  for (int k = 1; k <= 14; ++k) EXPECT_EQ(sv.i(92 + k), base[k - 1]) << k;
-  EXPECT_EQ(sv.i(92 + 15), -2147483633);
-  EXPECT_EQ(sv.i(92 + 30), 0xC0C0C0);
-  EXPECT_EQ(sv.i(92 + 45), kButtonFace);
-  EXPECT_EQ(sv.i(92 + 240), 0xC0C0C0);
-  EXPECT_EQ(sv.i(92 + 255), kButtonFace);
+  EXPECT_EQ(sv.i(Int::Background), 0x808080);
+  for (int k = 1; k <= 14; ++k) EXPECT_EQ(sv.i(Int::Background + k), base[k - 1]) << k;
+  EXPECT_EQ(sv.i(Int::Background + 15), -2147483633);
+  EXPECT_EQ(sv.i(Int::Background + 30), 0xC0C0C0);
+  EXPECT_EQ(sv.i(Int::Background + 45), kButtonFace);
+  EXPECT_EQ(sv.i(Int::Background + 240), 0xC0C0C0);
+  EXPECT_EQ(sv.i(Int::Background + 255), kButtonFace);
   for (int k = 16; k <= 255; ++k) {
     const int place = (k - 16) % 15;
     const int repeat = (k - 16) / 15;
     const int32_t expected = place < 14 ? base[place] : (repeat % 2 == 0 ? 0xC0C0C0 : kButtonFace);
-    EXPECT_EQ(sv.i(92 + k), expected) << k;
+    EXPECT_EQ(sv.i(Int::Background + k), expected) << k;
     EXPECT_EQ(SysVars::defaultPaletteColour(k), expected) << k;
   }
   EXPECT_EQ(SysVars::defaultPaletteColour(-1), 0);
@@ -351,27 +351,27 @@ TEST_F(SysVarsBackground, EntriesHoldingNewBackgroundTakeTheOldOne) {
   // Black is entry 8 and, in the repeats, 23, 38, ...; white is entry 7.
   const int32_t black = 0x000000;
   EXPECT_TRUE(sv.set(92, black));
-  EXPECT_EQ(sv.i(92), black);
+  EXPECT_EQ(sv.i(Int::Background), black);
   for (int k = 1; k <= 255; ++k) {
     const int32_t def = SysVars::defaultPaletteColour(k);
-    EXPECT_EQ(sv.i(92 + k), def == black ? 0x808080 : def) << k;
+    EXPECT_EQ(sv.i(Int::Background + k), def == black ? 0x808080 : def) << k;
   }
   EXPECT_EQ(changed, std::vector<int>{92});
   // The old background, now in the palette, can be swapped back.
   EXPECT_TRUE(sv.set(92, 0x808080));
-  for (int k = 1; k <= 255; ++k) EXPECT_EQ(sv.i(92 + k), SysVars::defaultPaletteColour(k)) << k;
+  for (int k = 1; k <= 255; ++k) EXPECT_EQ(sv.i(Int::Background + k), SysVars::defaultPaletteColour(k)) << k;
 }
 
 TEST_F(SysVarsBackground, SameBackgroundChangesNothing) {
   EXPECT_TRUE(sv.set(92, 0x808080));
-  for (int k = 0; k <= 255; ++k) EXPECT_EQ(sv.i(92 + k), SysVars::defaultPaletteColour(k)) << k;
+  for (int k = 0; k <= 255; ++k) EXPECT_EQ(sv.i(Int::Background + k), SysVars::defaultPaletteColour(k)) << k;
 }
 
 TEST_F(SysVarsBackground, PaletteRefusalFollowsCurrentBackground) {
   EXPECT_TRUE(sv.set(92, 0x112233));
   EXPECT_FALSE(sv.set(93, 0x112233));
   EXPECT_TRUE(sv.set(93, 0x808080));  // the former background is an ordinary colour again
-  EXPECT_EQ(sv.i(93), 0x808080);
+  EXPECT_EQ(sv.i(Int::PaletteFirst), 0x808080);
 }
 
 // ---- Ortho and angle snap ---------------------------------------------------------------------------
@@ -381,30 +381,30 @@ using SysVarsSnapPair = SysVarsFixture;
 TEST_F(SysVarsSnapPair, EachWriteClearsThePartner) {
   EXPECT_TRUE(sv.set(66, 1));
   EXPECT_TRUE(sv.set(67, 1));
-  EXPECT_EQ(sv.sw(67), 1);
-  EXPECT_EQ(sv.sw(66), 0);
+  EXPECT_EQ(sv.sw(Sw::AngleSnap), 1);
+  EXPECT_EQ(sv.sw(Sw::Ortho), 0);
   EXPECT_TRUE(sv.set(66, 1));
-  EXPECT_EQ(sv.sw(66), 1);
-  EXPECT_EQ(sv.sw(67), 0);
+  EXPECT_EQ(sv.sw(Sw::Ortho), 1);
+  EXPECT_EQ(sv.sw(Sw::AngleSnap), 0);
   EXPECT_EQ(changed, (std::vector<int>{66, 67, 66}));
 }
 
 TEST_F(SysVarsSnapPair, WritingZeroAlsoClearsThePartner) {
-  sv.setSw(67, true);
+  sv.setSw(Sw::AngleSnap, true);
   EXPECT_TRUE(sv.set(66, 0));
-  EXPECT_EQ(sv.sw(67), 0);
-  sv.setSw(66, true);
+  EXPECT_EQ(sv.sw(Sw::AngleSnap), 0);
+  sv.setSw(Sw::Ortho, true);
   EXPECT_TRUE(sv.set(67, 0));
-  EXPECT_EQ(sv.sw(66), 0);
+  EXPECT_EQ(sv.sw(Sw::Ortho), 0);
 }
 
 TEST_F(SysVarsSnapPair, NeighboursAreUntouched) {
-  sv.setSw(65, true);
-  sv.setSw(68, true);
+  sv.setSw(Sw::GridVisible, true);
+  sv.setSw(Sw::StepSnap, true);
   EXPECT_TRUE(sv.set(66, 1));
   EXPECT_TRUE(sv.set(67, 1));
-  EXPECT_EQ(sv.sw(65), 1);
-  EXPECT_EQ(sv.sw(68), 1);
+  EXPECT_EQ(sv.sw(Sw::GridVisible), 1);
+  EXPECT_EQ(sv.sw(Sw::StepSnap), 1);
 }
 
 // ---- Clock ----------------------------------------------------------------------------------------
@@ -426,7 +426,7 @@ TEST_F(SysVarsClock, ReadingAnyClockCellRefreshesAllEight) {
   EXPECT_EQ(sv.get(88), 678);
   EXPECT_EQ(reads, 1);
   const int32_t expected[] = {2021, 6, 15, 3, 14, 30, 45, 678};
-  for (int k = 0; k < 8; ++k) EXPECT_EQ(sv.i(81 + k), expected[k]) << 81 + k;
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(sv.i(Int::ClockFirst + k), expected[k]) << 81 + k;
 }
 
 TEST_F(SysVarsClock, EveryReadSeesTheCurrentTime) {
@@ -441,9 +441,9 @@ TEST_F(SysVarsClock, EveryReadSeesTheCurrentTime) {
 TEST_F(SysVarsClock, NeighboursDoNotReadTheClock) {
   sv.get(80);
   sv.get(89);
-  sv.i(81);
+  sv.i(Int::ClockFirst);
   EXPECT_EQ(reads, 0);
-  EXPECT_EQ(sv.i(81), 0);  // not refreshed until read by number
+  EXPECT_EQ(sv.i(Int::ClockFirst), 0);  // not refreshed until read by number
 }
 
 TEST_F(SysVarsClock, NewYearRollsEveryField) {
@@ -452,7 +452,7 @@ TEST_F(SysVarsClock, NewYearRollsEveryField) {
   now = DateParts{2000, 1, 1, 7, 0, 0, 0, 1};
   EXPECT_EQ(sv.get(84), 7);
   const int32_t expected[] = {2000, 1, 1, 7, 0, 0, 0, 1};
-  for (int k = 0; k < 8; ++k) EXPECT_EQ(sv.i(81 + k), expected[k]) << 81 + k;
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(sv.i(Int::ClockFirst + k), expected[k]) << 81 + k;
 }
 
 TEST_F(SysVarsClock, ClockCellsAreReadOnly) {
@@ -464,17 +464,17 @@ TEST(SysVarsHostClock, DefaultClockGivesPlausibleLocalTime) {
   SysVars sv;
   ASSERT_TRUE(static_cast<bool>(sv.clock));
   EXPECT_GE(sv.get(81), 2024);
-  EXPECT_GE(sv.i(82), 1);
-  EXPECT_LE(sv.i(82), 12);
-  EXPECT_GE(sv.i(83), 1);
-  EXPECT_LE(sv.i(83), 31);
-  EXPECT_GE(sv.i(84), 1);
-  EXPECT_LE(sv.i(84), 7);
-  EXPECT_LE(sv.i(85), 23);
-  EXPECT_LE(sv.i(86), 59);
-  EXPECT_LE(sv.i(87), 60);
-  EXPECT_GE(sv.i(88), 0);
-  EXPECT_LE(sv.i(88), 999);
+  EXPECT_GE(sv.intAt(82), 1);
+  EXPECT_LE(sv.intAt(82), 12);
+  EXPECT_GE(sv.intAt(83), 1);
+  EXPECT_LE(sv.intAt(83), 31);
+  EXPECT_GE(sv.intAt(84), 1);
+  EXPECT_LE(sv.intAt(84), 7);
+  EXPECT_LE(sv.intAt(85), 23);
+  EXPECT_LE(sv.intAt(86), 59);
+  EXPECT_LE(sv.intAt(87), 60);
+  EXPECT_GE(sv.i(Int::ClockLast), 0);
+  EXPECT_LE(sv.i(Int::ClockLast), 999);
 }
 
 TEST(SysVarsHostClock, EmptyClockFallsBackToHost) {
