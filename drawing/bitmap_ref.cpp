@@ -5,6 +5,7 @@
 
 #include "session/session.h"
 #include "drawing/create.h"
+#include "formats/format_table.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -20,15 +21,6 @@ constexpr int16_t kMaxPixelIndex = 32767;
 
 std::span<const uint8_t> asBytes(std::string_view s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
-// Upper-cased extension: from the last '.' after the last separator, empty when there is none.
-std::string upperExtension(std::string_view name) {
-  for (size_t i = name.size(); i-- > 0;) {
-    if (isPathSeparator(name[i])) break;
-    if (name[i] == '.') return upperCp1250(name.substr(i));
-  }
-  return {};
 }
 
 // Feeds the packed rows to the indexer in fixed blocks until it has every row, the file ends or a
@@ -141,7 +133,8 @@ OpenedBitmap describePcx(const PcxHeader& h) {
 
 OpenedBitmap openBitmap(const std::string& scriptPath) {
   // Other image types are read through the platform's bitmap reader; without one they stay unread.
-  if (upperExtension(scriptPath) != ".PCX") return OpenedBitmap{};
+  const FileFormat* format = formatByExtension(scriptPath);
+  if (format == nullptr || format->id != FormatId::Pcx) return OpenedBitmap{};
   const std::string host = hostPath(scriptPath);
   clearFileAttributes(host);
   ByteFile f;

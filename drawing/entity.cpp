@@ -63,8 +63,8 @@ size_t fileNameOffset(Bytes b) {
 // The limits beyond the size rule that readers of a record rely on.
 std::string checkClassLimits(Bytes b) {
   const ConstEntityView v(b);
-  if (v.is(EntityClass::Polyline3D) && v.u8(19) >= kMaxPolyline3DVertices)
-    return "3D polyline of " + num(v.u8(19) + 1u) + " vertices, more than 170";
+  if (v.is(EntityClass::Polyline3D) && ConstPolylineView(v).count() >= kMaxPolyline3DVertices)
+    return "3D polyline of " + num(ConstPolylineView(v).count() + 1u) + " vertices, more than 170";
   if (v.is(EntityClass::Insert)) {
     const ConstInsertView ins(v);
     if (ins.attributeCount() > kMaxInsertAttributes)
@@ -122,7 +122,7 @@ size_t buildPolyline(std::vector<uint8_t>& out, EntityClass c, const EntityHeade
   v.setSize(size);
   v.setSline(sline);
   v.setTline(tline);
-  v.set8(19, static_cast<uint8_t>(vertices.size() - 1));
+  v.set8(kPolylineCountOffset, static_cast<uint8_t>(vertices.size() - 1));
   for (size_t i = 0; i < vertices.size(); ++i) v.setVertex(static_cast<int>(i), toVertex3(vertices[i]));
   return n;
 }
@@ -246,7 +246,7 @@ size_t buildEntity(std::vector<uint8_t>& out, const InsertFields& f) {
   v.setYScale(f.yScale);
   v.setRotation(f.rotation);
   v.setDisplayOptions(f.displayOptions);
-  v.set8(43, static_cast<uint8_t>(count));
+  v.set8(InsertView::kAttributeCountOffset, static_cast<uint8_t>(count));
   v.setInsertionPoint(f.insertionPoint);
   size_t off = InsertView::attributePositionOffset(count);
   for (size_t i = 0; i < count; ++i) {

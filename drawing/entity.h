@@ -95,6 +95,9 @@ std::string checkEntity(std::span<const uint8_t> bytes);
 //        9    1 layer 0..255
 //       10    1 colour 0..255; 0 = the layer's colour
 //       11    1 width: pen-width number 0..255; 0 = the layer's width
+// A drawing file stores a record from its index, or from its type where the file keeps no index.
+constexpr size_t kEntityIndexOffset = 4;
+constexpr size_t kEntityTypeOffset = 8;
 template <bool Mutable>
 class BasicEntityView {
  public:
@@ -133,8 +136,8 @@ class BasicEntityView {
   }
 
   uint32_t next() const { return u32(0); }
-  float index() const { return f32(4); }
-  uint8_t type() const { return u8(8); }
+  float index() const { return f32(kEntityIndexOffset); }
+  uint8_t type() const { return u8(kEntityTypeOffset); }
   int classCode() const { return type() >> 4; }
   bool is(EntityClass c) const { return classCode() == static_cast<int>(c); }
   uint8_t status() const { return type() & 0x0F; }
@@ -148,8 +151,8 @@ class BasicEntityView {
   uint8_t width() const { return u8(11); }
 
   void setNext(uint32_t v) const requires Mutable { set32(0, v); }
-  void setIndex(float v) const requires Mutable { setF32(4, v); }
-  void setType(uint8_t v) const requires Mutable { set8(8, v); }
+  void setIndex(float v) const requires Mutable { setF32(kEntityIndexOffset, v); }
+  void setType(uint8_t v) const requires Mutable { set8(kEntityTypeOffset, v); }
   void setClassCode(int c) const requires Mutable {
     setType(static_cast<uint8_t>(((c & 0x0F) << 4) | status()));
   }
@@ -203,6 +206,7 @@ using ConstEntityView = BasicEntityView<false>;
 // Size: class 1 36 + 16 x count, class 7 44 + 24 x count.
 enum class PolylineKind : uint8_t { Point, Line, Pline, Hatch };
 
+constexpr size_t kPolylineCountOffset = 19;
 constexpr size_t kPolylineVertexOffset = 20;
 constexpr size_t kVertexStride2D = 16;
 constexpr size_t kVertexStride3D = 24;
@@ -216,7 +220,7 @@ constexpr size_t polylineVertexOffset(size_t i, size_t stride) { return kPolylin
 inline int fittingCount(std::span<const uint8_t> rec, size_t stride) {
   if (stride == 0 || rec.size() < kPolylineVertexOffset + stride) return -1;
   const size_t fit = (rec.size() - kPolylineVertexOffset) / stride - 1;
-  return static_cast<int>(std::min<size_t>(rec[19], fit));
+  return static_cast<int>(std::min<size_t>(rec[kPolylineCountOffset], fit));
 }
 
 template <bool M>
@@ -230,7 +234,7 @@ class BasicPolylineView : public BasicEntityView<M> {
   int lineType() const { return tline() & 0x07; }
   int hatchPattern() const { return tline() >> 3; }
   int pointStyle() const { return tline(); }
-  uint8_t count() const { return this->u8(19); }
+  uint8_t count() const { return this->u8(kPolylineCountOffset); }
   int vertexCount() const { return count() + 1; }
   bool is3D() const { return this->is(EntityClass::Polyline3D); }
   size_t vertexStride() const { return is3D() ? kVertexStride3D : kVertexStride2D; }
@@ -503,7 +507,8 @@ class BasicInsertView : public BasicPlacementView<M> {
   uint32_t blockLink() const { return this->u32(36); }
   uint8_t displayOptions() const { return this->u8(42); }
   bool blinks() const { return (displayOptions() & 0x05) == 0x04; }
-  int attributeCount() const { return this->u8(43); }
+  int attributeCount() const { return this->u8(kAttributeCountOffset); }
+  static constexpr size_t kAttributeCountOffset = 43;
   static constexpr size_t kInsertionPointOffset = 44;
   static constexpr size_t attributePositionOffset(size_t i) { return 60 + 16 * i; }
 
@@ -611,7 +616,7 @@ class BasicBmrefView : public BasicEntityView<M> {
 // (an arc as polyline, a projected piece of a 3D polyline), which must already hold count + 1 vertices.
 // The drawing's records change their count only by being built anew.
 inline void setWorkingPolylineCount(std::span<uint8_t> rec, int count) {
-  BasicEntityView<true>(rec).set8(19, static_cast<uint8_t>(count));
+  BasicEntityView<true>(rec).set8(kPolylineCountOffset, static_cast<uint8_t>(count));
 }
 
 using PolylineView = BasicPolylineView<true>;

@@ -355,7 +355,7 @@ bool Reader::readRecord(int w, bool inBlock, bool keep) {
 // A record to be kept goes straight into its own block; only when there is no room for it does it wait
 // in the work buffer, where it is still checked before the allocation fails for good.
 bool Reader::readNewRecord(int w, bool inBlock, bool keep) {
-  const size_t from = inBlock || !hasIndex_ ? 8 : 4;
+  const size_t from = inBlock || !hasIndex_ ? kEntityTypeOffset : kEntityIndexOffset;
   if (w < 0) return fail("negative record length " + std::to_string(w));
   size_ = static_cast<size_t>(w) + from;
   if (size_ > kMaxEntitySize) return fail("record of " + std::to_string(size_) + " bytes, longer than 4116");
@@ -374,23 +374,36 @@ void Reader::dropPlaced() {
   placed_ = kNoEntity;
 }
 
+// An older file's record: the index (outside blocks, in a file that keeps one), then type, layer and
+// colour, then the class's compact body; bit 2 of the type, always 0 in a record, chose the width. These
+// describe the old file only, not the record, so they stay with its reader.
+constexpr size_t kOldIndexSize = 4;
+constexpr size_t kOldType = 0, kOldLayer = 1, kOldColour = 2, kOldHeadSize = 3;
+constexpr uint8_t kOldWideBit = 0x04;
+constexpr uint8_t kOldWideWidth = 3, kOldNarrowWidth = 1;
+// An older polyline's body starts with tline, sline and count, then the vertices.
+constexpr size_t kOldPolylineTline = 0, kOldPolylineSline = 1, kOldPolylineCount = 2, kOldPolylineHead = 3;
+
 bool Reader::readOldRecord(int w, bool inBlock) {
-  const size_t index = inBlock || !hasIndex_ ? 0 : 4;
+  const size_t index = inBlock || !hasIndex_ ? 0 : kOldIndexSize;
   if (w < 0) return fail("negative record length " + std::to_string(w));
   std::string_view b;
   if (!take(static_cast<size_t>(w), b)) return fail("file ends inside a record");
-  if (b.size() < index + 3) return fail("record of " + std::to_string(b.size()) + " bytes, shorter than its header");
-  if (index) std::copy(b.begin(), b.begin() + 4, work_.begin() + 4);
-  const uint8_t type = static_cast<uint8_t>(b[index]);
-  work_[8] = static_cast<uint8_t>(type & ~0x04);
-  work_[9] = static_cast<uint8_t>(b[index + 1]);
-  work_[10] = static_cast<uint8_t>(b[index + 2]);
-  work_[11] = (type & 0x04) ? 3 : 1;
-  return widenOld(b.substr(index + 3), type >> 4);
+  if (b.size() < index + kOldHeadSize)
+    return fail("record of " + std::to_string(b.size()) + " bytes, shorter than its header");
+  if (index) std::copy(b.begin(), b.begin() + kOldIndexSize, work_.begin() + kEntityIndexOffset);
+  const EntityView head(std::span<uint8_t>(work_.data(), kEntityHeaderSize));
+  const uint8_t type = static_cast<uint8_t>(b[index + kOldType]);
+  head.setType(static_cast<uint8_t>(type & ~kOldWideBit));
+  head.setLayer(static_cast<uint8_t>(b[index + kOldLayer]));
+  head.setColour(static_cast<uint8_t>(b[index + kOldColour]));
+  head.setWidth((type & kOldWideBit) ? kOldWideWidth : kOldNarrowWidth);
+  return widenOld(b.substr(index + kOldHeadSize), type >> 4);
 }
 
-// The compact payload of an older record, widened to the current layout from offset 12.
+// The compact payload of an older record, widened to the current layout after the header.
 bool Reader::widenOld(std::string_view body, int cls) {
+  // Where each class's older body lacks bytes of the record: the gap after its first keep bytes.
   struct Gap {
     int cls;
     size_t keep, zeros;  // body bytes before the gap, zero bytes of the gap
@@ -401,17 +414,19 @@ bool Reader::widenOld(std::string_view body, int cls) {
   const Gap* g = std::find_if(std::begin(kGaps), std::end(kGaps), [&](const Gap& x) { return x.cls == cls; });
   if (g == std::end(kGaps)) return fail("unknown class code " + std::to_string(cls));
   const bool poly = cls == kClassPolyline || cls == kClassPolyline3D;
-  const size_t keep = poly ? 3 : g->keep, zeros = poly ? 5 : g->zeros;
+  const size_t keep = poly ? kOldPolylineHead : g->keep;
+  const size_t zeros = poly ? kPolylineVertexOffset - kEntityHeaderSize - kOldPolylineHead : g->zeros;
   if (body.size() < keep) return fail("older record shorter than its fixed part");
-  size_ = 12 + body.size() + zeros;
+  size_ = kEntityHeaderSize + body.size() + zeros;
   if (size_ > kMaxEntitySize) return fail("record of " + std::to_string(size_) + " bytes, longer than 4116");
-  uint8_t* out = work_.data() + 12;
+  uint8_t* out = work_.data() + kEntityHeaderSize;
   if (poly) {
-    out += 5;  // size (float) and byte 16 come first
-    out[0] = static_cast<uint8_t>(body[1]);
-    out[1] = static_cast<uint8_t>(body[0]);
-    out[2] = static_cast<uint8_t>(body[2]);
-    std::copy(body.begin() + 3, body.end(), out + 3);
+    // The size and the zero byte before sline are new; the count keeps its place before the vertices.
+    const PolylineView p(std::span<uint8_t>(work_.data(), size_));
+    p.setSline(static_cast<uint8_t>(body[kOldPolylineSline]));
+    p.setTline(static_cast<uint8_t>(body[kOldPolylineTline]));
+    work_[kPolylineCountOffset] = static_cast<uint8_t>(body[kOldPolylineCount]);
+    std::copy(body.begin() + kOldPolylineHead, body.end(), work_.begin() + kPolylineVertexOffset);
   } else {
     std::copy(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(keep), out);
     std::copy(body.begin() + static_cast<std::ptrdiff_t>(keep), body.end(), out + keep + zeros);

@@ -15,6 +15,13 @@ void put(std::string& out, size_t at, T v) {
   std::memcpy(out.data() + at, &v, sizeof v);
 }
 
+template <class T>
+T get(std::span<const uint8_t> b, size_t at) {
+  T v{};
+  std::memcpy(&v, b.data() + at, sizeof v);
+  return v;
+}
+
 }  // namespace
 
 std::string encodeBmp24(int width, int height, std::span<const uint32_t> pixels) {
@@ -45,6 +52,28 @@ std::string encodeBmp24(int width, int height, std::span<const uint32_t> pixels)
     }
   }
   return out;
+}
+
+std::optional<RasterImage> decodeBmp24(std::span<const uint8_t> b) {
+  if (b.size() < kHeaderSize || b[0] != 'B' || b[1] != 'M') return std::nullopt;
+  const uint32_t pixelsAt = get<uint32_t>(b, 10);
+  const int32_t width = get<int32_t>(b, 18), height = get<int32_t>(b, 22);
+  const uint16_t bits = get<uint16_t>(b, 28);
+  const uint32_t compression = get<uint32_t>(b, 30);
+  if (get<uint32_t>(b, 14) < 40 || bits != 24 || compression != 0) return std::nullopt;
+  const bool topDown = height < 0;
+  const int64_t rows = topDown ? -int64_t{height} : height;
+  if (width <= 0 || width > kMaxSide || rows <= 0 || rows > kMaxSide) return std::nullopt;
+  const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(rows);
+  const size_t stride = (w * 3 + 3) & ~size_t{3};
+  if (pixelsAt > b.size() || (b.size() - pixelsAt) / stride < h) return std::nullopt;
+  RasterImage img{width, static_cast<int>(rows), std::vector<uint32_t>(w * h)};
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t* row = b.data() + pixelsAt + (topDown ? y : h - 1 - y) * stride;
+    for (size_t x = 0; x < w; ++x)
+      img.pixels[y * w + x] = uint32_t{row[3 * x]} | uint32_t{row[3 * x + 1]} << 8 | uint32_t{row[3 * x + 2]} << 16;
+  }
+  return img;
 }
 
 }  // namespace vk

@@ -1,4 +1,4 @@
-// A BMP encoder for 32-bit rasters: uncompressed 24 bits per pixel, rows bottom-up.
+// BMP for 32-bit rasters: uncompressed 24 bits per pixel, rows bottom-up as written, either way as read.
 //
 //   OFFSET SIZE DESCRIPTION
 //        0    2 "BM"
@@ -14,13 +14,19 @@
 //       54  var rows of blue, green, red bytes, each padded to a multiple of 4 bytes
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "formats/raster_image.h"
 
 namespace vk {
 
 // pixels: width * height values 0x00RRGGBB, row by row from the top. Empty for a size that does not fit
 // the pixels or the format.
 std::string encodeBmp24(int width, int height, std::span<const uint32_t> pixels);
+// Reads an uncompressed 24-bit file (a negative height: rows top-down); none for any other kind, a size
+// the encoder would refuse, or pixels the bytes do not hold.
+std::optional<RasterImage> decodeBmp24(std::span<const uint8_t> bytes);
 
 }  // namespace vk

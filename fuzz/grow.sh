@@ -15,7 +15,7 @@ seconds=$2
 workers=${3:-4}
 shift $(( $# >= 3 ? 3 : 2 ))
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_program_plain fuzz_program_scrambled fuzz_vkt fuzz_vkf fuzz_pcx fuzz_vkd fuzz_dxf)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_program_plain fuzz_program_scrambled fuzz_vkt fuzz_vkf fuzz_pcx fuzz_formats fuzz_vkd fuzz_dxf)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

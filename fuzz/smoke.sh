@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 crashes="$bin/../fuzz-crashes"
 
 failed=0
-for target in fuzz_program_plain fuzz_program_scrambled fuzz_vkt fuzz_vkf fuzz_pcx fuzz_vkd fuzz_dxf; do
+for target in fuzz_program_plain fuzz_program_scrambled fuzz_vkt fuzz_vkf fuzz_pcx fuzz_formats fuzz_vkd fuzz_dxf; do
   corpus="$work/$target"
   artifacts="$crashes/$target"
   mkdir -p "$corpus" "$artifacts"
