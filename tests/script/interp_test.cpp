@@ -360,7 +360,7 @@ class FastForms : public SessionTest, public ::testing::WithParamInterface<std::
 
 TEST_P(FastForms, AgreeWithTheGeneralPath) {
   auto once = [&](bool stepMode) {
-    auto session = std::make_unique<Session>(toolkit_, system_);
+    auto session = makeShellSession(toolkit_, system_);
     session->shell.home = s().shell.home;
     std::swap(session_, session);
     for (int i = 0; i < 26; ++i) s().vars.letters[static_cast<size_t>(i)] = i % 5 - 2;
