@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
   vk::HeadlessToolkit toolkit(options);
   vk::platform::PosixSystem system;
   vk::Session session(toolkit, system);
+  vk::installShellHost(session);
   toolkit.attach(&session);
 
   session.shell.home = homeText(cl.home.empty() ? executableDirectory() : cl.home);

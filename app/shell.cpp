@@ -75,7 +75,57 @@ bool confirmDrawingClose(Session& s) {
   return saved || closeConfirmation(s, 134, 1) == 1;
 }
 
+// The shell's side of a session: message boxes over the toolkit, exactly as the box functions show them.
+class ShellHost final : public Prompter, public InterpreterHost {
+ public:
+  explicit ShellHost(Session& s) : s_(s) {}
+
+  bool prompt(Kind kind, int message, std::string_view detail) override {
+    std::string text = s_.message(message);
+    text += detail;
+    switch (kind) {
+      case Kind::Info:
+        showInfoBox(s_, text);
+        return false;
+      case Kind::Error:
+        showErrorBox(s_, text);
+        return false;
+      case Kind::Question:
+        return askQuestion(s_, text);
+    }
+    return false;
+  }
+
+  void showError(std::string_view text) override { showErrorBox(s_, text); }
+  void showInfo(std::string_view text) override { showInfoBox(s_, text); }
+  void cancelInteractiveCommand() override { vk::cancelInteractiveCommand(s_); }
+  void enterIdle() override { vk::enterIdle(s_); }
+  void saveDrawingOnEnd() override { vk::saveDrawingOnEnd(s_); }
+  void endApplication(int exitCode) override {
+    shutdownCleanup(s_);
+    vk::endApplication(s_, exitCode);
+  }
+  void sysVarChanged(int n) override { onSysVarChanged(s_, n); }
+  void runIdleProgram() override { runIdleScript(s_); }
+
+ private:
+  Session& s_;
+};
+
 }  // namespace
+
+void installShellHost(Session& s) {
+  auto host = std::make_unique<ShellHost>(s);
+  s.prompter = host.get();
+  s.host = host.get();
+  s.ownedHost = std::move(host);
+}
+
+std::unique_ptr<Session> makeShellSession(platform::Toolkit& toolkit, platform::SystemServices& system) {
+  auto s = std::make_unique<Session>(toolkit, system);
+  installShellHost(*s);
+  return s;
+}
 
 void applySwitches(Session& s, const std::vector<std::string>& arguments) {
   ShellState& sh = s.shell;

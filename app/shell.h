@@ -1,18 +1,27 @@
 // The shell: start-up, the configuration file, the script timer, message boxes, closing and the
 // shutdown clean-up. Front ends call these; the interpreter calls the boxes and the ending hooks.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/platform/boxes.h"
+#include "app/platform/system.h"
+#include "app/platform/toolkit.h"
 #include "app/platform/window.h"
+#include "state/interpreter_host.h"
+#include "state/prompter.h"
 
 namespace vk {
 
 struct Session;
 
-constexpr int kExitHaltedOnError = 3;
+// Makes the shell the session's Prompter and InterpreterHost: the boxes below, the ending hooks and the
+// side effects of system variables. Every session of the application (and of the tests) has it.
+void installShellHost(Session& s);
+// A session over the toolkit and the system services with the shell's host installed.
+std::unique_ptr<Session> makeShellSession(platform::Toolkit& toolkit, platform::SystemServices& system);
 
 // Applies the five switches of the command line; other arguments are ignored.
 void applySwitches(Session& s, const std::vector<std::string>& arguments);

@@ -6,6 +6,7 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "session/session.h"
+#include "app/shell.h"
 #include "render/view.h"
 #include "support/text.h"
 
@@ -23,6 +24,7 @@ class QuietToolkit : public platform::NullToolkit {
 
 struct BenchSession {
   BenchSession(int width, int height) : s(tk, sys) {
+    installShellHost(s);
     s.shell.home = "/nonexistent/";
     setCurrentView(s.sv, ViewRecord{});
     resizeDrawingArea(s, width, height);

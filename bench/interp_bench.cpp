@@ -15,6 +15,7 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "session/session.h"
+#include "app/shell.h"
 #include "script/interp.h"
 #include "bench/bench_options.h"
 #include "state/program.h"
@@ -34,6 +35,7 @@ double vkpRate(const char* loopLine, long n) {
   QuietToolkit tk;
   vk::platform::PosixSystem sys("/nonexistent");
   vk::Session s(tk, sys);
+  vk::installShellHost(s);
   s.shell.home = "/nonexistent/";
   s.vars.letters[13] = static_cast<double>(n);  // N
   s.program.set(1, "A = 0");

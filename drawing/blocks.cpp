@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "session/session.h"
-#include "app/shell.h"
 #include "drawing/create.h"
 #include "drawing/selection.h"
 #include "drawing/store_ops.h"
@@ -454,7 +453,7 @@ int makeBlock(Session& s, std::string_view name, Point2 base) {
     return -1;
   }
   if (selectionUses(d, name)) {
-    showInfoBox(s, s.message(kMsgBlockInItself) + std::string(name));
+    s.prompter->info(kMsgBlockInItself, name);
     deselect(s, false);
     return -1;
   }

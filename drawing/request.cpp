@@ -5,7 +5,6 @@
 
 #include "session/session.h"
 #include "files/autosave.h"
-#include "script/loader.h"
 
 namespace vk {
 
@@ -37,7 +36,7 @@ void arm(Session& s, const RequestRecord& r) {
 // does not while a program runs: that program's end starts it) and the ready message shows.
 void enterRequestIdle(Session& s, int button) {
   if (button != kButtonNone) s.toolkit.setSpeedButtonDown(button, false);
-  runIdleScript(s);
+  s.host->runIdleProgram();
   s.toolkit.setStatusText(s.message(kMessageReady));
 }
 

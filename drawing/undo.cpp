@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "session/session.h"
-#include "app/shell.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
 #include "drawing/edit.h"
@@ -173,11 +172,11 @@ void undoNewest(Session& s, bool report) {
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (!qualifiesForUd(s, e)) continue;
     softErase(s, e);
-    if (report && e != d.head) showInfoBox(s, s.message(102));
+    if (report && e != d.head) s.prompter->info(102);
     recordOperation(s, kOpUndoNewest);
     return;
   }
-  if (report) showInfoBox(s, s.message(103));
+  if (report) s.prompter->info(103);
 }
 
 }  // namespace vk

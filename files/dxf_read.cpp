@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "session/session.h"
-#include "app/shell.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
 #include "drawing/entity.h"
@@ -317,7 +316,7 @@ void DxfReader::fail(long line) {
   if (failed_) return;
   failed_ = true;
   result_.errorLine = line;
-  showErrorBox(s_, s_.message(kMsgDxfError) + std::to_string(line));
+  s_.prompter->error(kMsgDxfError, std::to_string(line));
 }
 
 bool DxfReader::read() {
@@ -1244,7 +1243,7 @@ void DxfReader::insert(const EntityGroups& e, bool dimension) {
       discardBlock();
       discarding_ = true;
       deferNow_ = true;
-    } else if (warnUnknown_ && askQuestion(s_, s_.message(kMsgUnknownBlock) + e.t2)) {
+    } else if (warnUnknown_ && s_.prompter->ask(kMsgUnknownBlock, e.t2)) {
       warnUnknown_ = false;
     }
     return;
@@ -1312,7 +1311,7 @@ void DxfReader::beginBlock(const EntityGroups& e) {
   blockBase_ = e.p(0);
   blockHead_ = lastAtrdef_ = kNoEntity;
   if (blockNamed(blockName_) >= 0) {
-    if (firstPass_ && warnDuplicate_ && askQuestion(s_, s_.message(kMsgDuplicateBlock) + blockName_))
+    if (firstPass_ && warnDuplicate_ && s_.prompter->ask(kMsgDuplicateBlock, blockName_))
       warnDuplicate_ = false;
     discarding_ = true;
   }
@@ -1380,7 +1379,7 @@ DxfReadResult DxfReader::run() {
     failed_ = true;
     result_.errorLine = 1;
     // Its first line is no group code: the message of any file damaged there, from the message table.
-    showErrorBox(s_, s_.message(kMsgDxfError) + "1");
+    s_.prompter->error(kMsgDxfError, "1");
   }
   result_.passes = 1;
   while (!stopped()) {

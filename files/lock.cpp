@@ -9,7 +9,6 @@
 #include <random>
 
 #include "session/session.h"
-#include "app/shell.h"
 #include "files/vkd.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -199,7 +198,7 @@ void releaseAllDrawingLocks(Session& s) {
 
 bool saveLockAllows(Session& s, const std::string& drawingHostPath) {
   if (s.sv.on(Sw::NoLock) || lockHolder(s, drawingHostPath) != LockHolder::Other) return true;
-  showErrorBox(s, s.message(kMsgFileLocked));
+  s.prompter->error(kMsgFileLocked);
   s.setIoResult(kIoAccessDenied);
   return false;
 }
@@ -218,7 +217,7 @@ void lockSavedDrawing(Session& s, std::string_view resolvedName, const std::stri
 bool planOpenLock(Session& s, const std::string& drawingHostPath, bool readsSettings) {
   if (!readsSettings || s.sv.on(Sw::NoLock)) return false;
   if (lockHolder(s, drawingHostPath) != LockHolder::Other) return true;
-  showErrorBox(s, s.message(kMsgFileLocked));
+  s.prompter->error(kMsgFileLocked);
   return false;
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "session/session.h"
-#include "app/shell.h"
 #include "drawing/bitmap_ref.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
@@ -305,7 +304,7 @@ bool Reader::readDefinitionHeader(int w) {
   if (!filter_.empty() && name == filter_) filterDone_ = true;
   if (!refMode_ && findBlock(d_, name) >= 0) {
     bool& warn = s_.drawingFiles.warnDuplicateBlocks;
-    if (warn && askQuestion(s_, s_.message(kMsgDuplicateBlock) + name)) warn = false;
+    if (warn && s_.prompter->ask(kMsgDuplicateBlock, name)) warn = false;
     return true;
   }
   d_.blocks.push_back(BlockDefinition{name, base, kNoEntity, false});
@@ -504,7 +503,7 @@ void Reader::keepRecord(bool inBlock) {
     const int b = definitionNamed(insertName_);
     if (b < 0) {
       dropPlaced();
-      if (!refMode_) showInfoBox(s_, s_.message(kMsgUnknownBlock) + insertName_);
+      if (!refMode_) s_.prompter->info(kMsgUnknownBlock, insertName_);
       return;
     }
     InsertView(v).setBlockLink(static_cast<uint32_t>(b));
@@ -604,7 +603,7 @@ void Reader::finish() {
     dropReferenceDefinitions();
     return;
   }
-  if (result_.status == kVkdDamaged) showErrorBox(s_, s_.message(kMsgFileDamaged));
+  if (result_.status == kVkdDamaged) s_.prompter->error(kMsgFileDamaged);
   if (!filter_.empty()) {
     const int named = findBlock(d_, filter_);
     // The named block keeps the definitions it inserts, which the file defines before it.
@@ -631,7 +630,7 @@ void Reader::finish() {
 
 VkdReadResult Reader::run() {
   if (!readMagic()) {
-    if (result_.status == kVkdWrongMagic && !refMode_) showErrorBox(s_, s_.message(kMsgFileDamaged));
+    if (result_.status == kVkdWrongMagic && !refMode_) s_.prompter->error(kMsgFileDamaged);
     return result_;
   }
   if (!refMode_) {

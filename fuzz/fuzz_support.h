@@ -16,6 +16,7 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "session/session.h"
+#include "app/shell.h"
 #include "drawing/check.h"
 #include "drawing/store.h"
 #include "support/files.h"
@@ -111,7 +112,10 @@ class FuzzSystem : public platform::PosixSystem {
 
 // A session whose home is the process's temporary directory, with no registry and no windows.
 struct FuzzSession {
-  FuzzSession() : s(toolkit, system) { s.shell.home = scriptPathFromHost(homeDirectory() + "/"); }
+  FuzzSession() : s(toolkit, system) {
+    installShellHost(s);
+    s.shell.home = scriptPathFromHost(homeDirectory() + "/");
+  }
 
   BudgetToolkit toolkit;
   FuzzSystem system;

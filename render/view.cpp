@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "session/session.h"
-#include "app/shell.h"
 #include "drawing/entity.h"
 #include "render/entity_draw.h"
 #include "render/line.h"
@@ -142,7 +141,7 @@ constexpr int kMsgCannotZoomIn = 39;
 constexpr int kMsgNothingVisible = 45;
 constexpr int kMsgHiddenEntities = 46;
 
-void notify(Session& s, int message) { showInfoBox(s, s.message(message)); }
+void notify(Session& s, int message) { s.prompter->info(message); }
 
 // A field that came out non-finite keeps its old value; the others are held within the range that
 // script writes to real system variables keep.
@@ -285,7 +284,7 @@ void zoomExtents(Session& s, bool showMessages) {
   centre();
   applyView(s, v);
   if (showMessages && s.render.redraw.warnHiddenEntities && onInvisibleLayer(s)) {
-    if (askQuestion(s, s.message(kMsgHiddenEntities))) s.render.redraw.warnHiddenEntities = false;
+    if (s.prompter->ask(kMsgHiddenEntities)) s.render.redraw.warnHiddenEntities = false;
   }
 }
 

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "session/session.h"
-#include "app/shell.h"
 #include "drawing/request.h"
 #include "drawing/selection.h"
 #include "render/view.h"
@@ -244,10 +243,9 @@ void Interpreter::report(Session& s, const std::string& message) {
   if (sw == 0) {
     std::string text = message + "\r\non VKP line " + std::to_string(r.linePtr) + ":" +
                        std::to_string(r.statementNo);
-    showErrorBox(s, text);
+    s.host->showError(text);
   } else if (sw >= 2) {
-    shutdownCleanup(s);
-    endApplication(s, kExitHaltedOnError);
+    s.host->endApplication(kExitHaltedOnError);
   }
 }
 
@@ -377,7 +375,7 @@ struct RunLoop {
         }
         reportPending();
         if (r.errorFlag) {
-          cancelInteractiveCommand(s);
+          s.host->cancelInteractiveCommand();
           return End::Error;
         }
         if (s.shell.ended) return End::Normal;
@@ -407,7 +405,7 @@ struct RunLoop {
       }
       if (r.linePtr >= 999) {
         in.report(s, "End of VKP area");
-        cancelInteractiveCommand(s);
+        s.host->cancelInteractiveCommand();
         return End::Error;
       }
       ++r.linePtr;
@@ -600,7 +598,7 @@ struct RunLoop {
     // is never run: a file read into the string variables could otherwise program the run.
     if (line->isData) {
       in.report(s, dataLineMessage(r.linePtr));
-      cancelInteractiveCommand(s);
+      s.host->cancelInteractiveCommand();
       return false;
     }
     if (r.firstLineOfRun) {
@@ -680,14 +678,14 @@ struct RunLoop {
       case Control::Stop:
         return doStop();
       case Control::End:
-        saveDrawingOnEnd(s);
+        s.host->saveDrawingOnEnd();
         r.shutdown = 0;
         return Flow::EndRun;
       case Control::Quit:
         r.shutdown = 0;
         return Flow::EndRun;
       case Control::Null:
-        cancelInteractiveCommand(s);
+        s.host->cancelInteractiveCommand();
         return Flow::Next;
       case Control::Compile:
       case Control::None:
@@ -911,8 +909,7 @@ struct RunLoop {
     }
     if (r.shutdown == 0) {
       r.running = false;
-      shutdownCleanup(s);
-      endApplication(s, s.shell.exitCode);
+      s.host->endApplication(s.shell.exitCode);
       return false;
     }
     s.render.redraw.suppressed = false;
@@ -933,12 +930,11 @@ struct RunLoop {
     }
     r.running = false;
     s.toolkit.setInterfaceEnabled(true);
-    if (!r.waitProgramAtStart) enterIdle(s);
+    if (!r.waitProgramAtStart) s.host->enterIdle();
     r.waitProgram = false;
     if (r.shutdown == 1) {
       if (switchToHalt()) return true;
-      shutdownCleanup(s);
-      endApplication(s, s.shell.exitCode);
+      s.host->endApplication(s.shell.exitCode);
     }
     return false;
   }

@@ -4,7 +4,6 @@
 
 #include "session/session.h"
 #include "script/interp.h"
-#include "app/shell.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -131,7 +130,7 @@ bool loadProgram(Session& s, bool whole, int firstLine, std::string_view fileNam
   if (!bytes.empty() && static_cast<uint8_t>(bytes[0]) == scrambled::kMarker) {
     std::span<const uint8_t> body(reinterpret_cast<const uint8_t*>(bytes.data()) + 1, bytes.size() - 1);
     if (scrambled::read(body, firstLine, s.program) != scrambled::Result::Ok) {
-      showInfoBox(s, "VKP file is corrupt");
+      s.host->showInfo("VKP file is corrupt");
       return false;
     }
     result = whole;

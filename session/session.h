@@ -16,7 +16,9 @@
 #include "drawing/undo.h"
 #include "files/drawing_files_state.h"
 #include "render/render_state.h"
+#include "state/interpreter_host.h"
 #include "state/messages.h"
+#include "state/prompter.h"
 #include "state/program.h"
 #include "state/run_state.h"
 #include "state/script_files.h"
@@ -71,12 +73,24 @@ struct ScriptEngine {
 };
 
 struct Session {
+ private:
+  // First, so that they outlive every member that might prompt while it is destroyed.
+  QuietPrompter quietPrompter_;
+  QuietInterpreterHost quietHost_;
+
+ public:
   Session(platform::Toolkit& toolkit, platform::SystemServices& system);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   platform::Toolkit& toolkit;
   platform::SystemServices& system;
+
+  // The front end's side, never null: quiet until whoever builds the session installs its own (the shell's
+  // keeps itself alive in ownedHost).
+  Prompter* prompter = &quietPrompter_;
+  InterpreterHost* host = &quietHost_;
+  std::unique_ptr<InterpreterHost> ownedHost;
 
   ShellState shell;
   MessageTable messages;

@@ -110,7 +110,7 @@ template <class Toolkit, class System = platform::PosixSystem>
 class BasicSessionTest : public ::testing::Test {
  protected:
   BasicSessionTest()
-      : system_(home_ / "registry.reg"), session_(std::make_unique<Session>(toolkit_, system_)) {
+      : system_(home_ / "registry.reg"), session_(makeShellSession(toolkit_, system_)) {
     s().shell.home = scriptPathFromHost(home_.path() + "/");
   }
 

@@ -10,6 +10,7 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "session/session.h"
+#include "app/shell.h"
 #include "formats/png.h"
 #include "render/text.h"
 #include "render/view.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   vk::platform::NullToolkit toolkit;
   vk::platform::PosixSystem system(out + "/fontsheet.reg");
   vk::Session s(toolkit, system);
+  vk::installShellHost(s);
   std::string home = argv[1];
   if (home.empty() || home.back() != '/') home += '/';
   s.shell.home = vk::scriptPathFromHost(home);

@@ -171,6 +171,7 @@ class ShellSwitches : public SessionTest {
   // The layout a set of switches leaves, as one comparable text.
   std::string layoutAfter(const std::vector<std::string>& args) {
     Session fresh(toolkit_, system_);
+    installShellHost(fresh);
     toolkit_.geometry = {10, 20, 800, 600};
     applySwitches(fresh, args);
     const ShellState& sh = fresh.shell;

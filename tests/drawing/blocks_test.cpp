@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/store_ops.h"
@@ -14,6 +15,7 @@
 #include "render/view.h"
 #include "support/geometry.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/recording_hosts.h"
 
 namespace vk::test {
 namespace {
@@ -116,15 +118,18 @@ TEST_F(BlocksTest, BlockCannotContainItselfDirectlyOrThroughNesting) {
   block("Outer", {inner});
   const EntityId outer = insert("Outer");
   const EntityId other = line(3, 3, 4, 4);
+  RecordingPrompter prompter;
+  Prompter* const shell = std::exchange(s().prompter, &prompter);
   for (const char* name : {"Outer", "Inner"}) {
-    toolkit_.boxes.clear();
+    prompter.prompts.clear();
     EXPECT_EQ(block(name, {outer, other}), -1) << name;
-    EXPECT_EQ(toolkit_.lines(), std::vector<std::string>{"[info] " + s().message(124) + name});
+    EXPECT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Info, 124, name}}));
     EXPECT_EQ(ids(), (std::vector<EntityId>{other, outer}));
     EXPECT_FALSE(view(outer).isSelected());
     EXPECT_FALSE(view(other).isSelected());
   }
   EXPECT_EQ(members(index("Outer")), std::vector<EntityId>{inner});
+  s().prompter = shell;
 }
 
 TEST_F(BlocksTest, RedefinitionChangesEveryInsertOnTheNextRedraw) {

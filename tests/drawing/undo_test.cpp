@@ -2,9 +2,12 @@
 // u null and u v, and the block memory.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "drawing/undo.h"
 #include "render/view.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/recording_hosts.h"
 
 namespace vk::test {
 namespace {
@@ -67,10 +70,36 @@ TEST_F(Undo, UdSkipsLockedLayersAndUndoBringsTheEntityBack) {
   EXPECT_EQ(live(), 2);
 }
 
-TEST_F(Undo, UdReportsWhenNothingQualifies) {
-  undoNewest(s(), true);
-  ASSERT_EQ(toolkit_.boxes.size(), 1u);
-  EXPECT_EQ(toolkit_.boxes[0].text, s().message(103));
+// Message 103 when nothing qualifies, 102 when it passed over the newest entity to erase an older one.
+TEST_F(Undo, UdReportsWhatItFound) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> program;
+    bool lockNewest, report;
+    std::vector<Prompt> want;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, false, true, {{Prompter::Kind::Info, 103, ""}}},
+      {"nothing, unreported", {}, false, false, {}},
+      {"the newest", {"line 0 0 10 0", "line 0 5 10 5"}, false, true, {}},
+      {"an older one", {"line 0 0 10 0", "line 0 5 10 5"}, true, true, {{Prompter::Kind::Info, 102, ""}}},
+      {"an older one, unreported", {"line 0 0 10 0", "line 0 5 10 5"}, true, false, {}},
+  };
+  RecordingPrompter prompter;
+  for (const Case& c : cases) {
+    clearDrawing(d());
+    s().sv.setI(layerCell(4), static_cast<int32_t>(layerWord(s().sv, 4) & ~kLayerLocked));
+    run(c.program);
+    if (c.lockNewest) {
+      d().arena.bytes(ids()[0])[9] = 4;
+      s().sv.setI(layerCell(4), static_cast<int32_t>(layerWord(s().sv, 4) | kLayerLocked));
+    }
+    Prompter* const shell = std::exchange(s().prompter, &prompter);
+    prompter.prompts.clear();
+    undoNewest(s(), c.report);
+    s().prompter = shell;
+    EXPECT_EQ(prompter.prompts, c.want) << c.name;
+  }
 }
 
 TEST_F(Undo, SelectedEntitiesLeaveAndRejoinTheSelectionCount) {

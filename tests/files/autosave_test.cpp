@@ -140,7 +140,7 @@ TEST_F(IdleFixture, AFailedAutosaveLeavesTheDrawingModifiedAndTriesAgain) {
 }
 
 TEST_F(IdleFixture, ADrawingLockedByAnotherSessionIsNotAutosaved) {
-  auto other = std::make_unique<Session>(toolkit_, system_);
+  auto other = makeShellSession(toolkit_, system_);
   other->shell.home = s().shell.home;
   other->sv.setSw(Sw::NoLock, false);
   saveDrawing(*other, "", "plan");
@@ -176,7 +176,7 @@ TEST_F(IdleFixture, TheLastSaveTimeMovesWithWholeSavesAndOpeningIntoAnEmptyDrawi
   loadDrawing(s(), "", "plan");
   EXPECT_EQ(f.lastSaveTime, saved);
   // Opening it into an empty drawing is.
-  auto fresh = std::make_unique<Session>(toolkit_, system_);
+  auto fresh = makeShellSession(toolkit_, system_);
   fresh->shell.home = s().shell.home;
   const double before = fresh->drawingFiles.lastSaveTime;
   later(10);

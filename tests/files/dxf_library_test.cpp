@@ -49,7 +49,7 @@ TEST_F(DxfLibraryTest, EveryPartImportsCleanly) {
   std::map<std::string, int> loggedNames;
   size_t totalEntities = 0, totalBlocks = 0;
   for (const auto& path : files) {
-    auto session = std::make_unique<Session>(toolkit_, system_);
+    auto session = makeShellSession(toolkit_, system_);
     session->shell.home = s().shell.home;
     session->messages.texts = s().messages.texts;
     toolkit_.boxes.clear();

@@ -18,7 +18,7 @@ namespace {
 
 class DrawingLock : public DrawingStoreFixture {
  protected:
-  DrawingLock() : other_(std::make_unique<Session>(toolkit_, system_)) {
+  DrawingLock() : other_(makeShellSession(toolkit_, system_)) {
     other_->shell.home = s().shell.home;
     prepare(s());
     prepare(*other_);

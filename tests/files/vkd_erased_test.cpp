@@ -69,7 +69,7 @@ void explodeInserts(Session& x) {
 class VkdErased : public DrawingStoreFixture {
  protected:
   std::unique_ptr<Session> fresh() {
-    auto x = std::make_unique<Session>(toolkit_, system_);
+    auto x = makeShellSession(toolkit_, system_);
     x->shell.home = s().shell.home;
     return x;
   }

@@ -41,6 +41,7 @@ class VkdMissing : public BasicSessionTest<DialogToolkit> {
   // MAIN.VKD holding a line and drawing references to the given script paths.
   void saveMain(const std::vector<std::string>& names) {
     Session x(toolkit_, system_);
+    installShellHost(x);
     x.shell.home = s().shell.home;
     pushHead(x.drawing, allocateEntity(x.drawing, x.sv, makeEntity(PolylineFields{{}, 0, 0, 1, {{0, 0}, {1, 1}}})));
     for (const std::string& n : names) {

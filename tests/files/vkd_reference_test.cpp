@@ -36,7 +36,7 @@ class VkdReference : public DrawingStoreFixture {
     redraw(x);
   }
   std::unique_ptr<Session> other() {
-    auto x = std::make_unique<Session>(toolkit_, system_);
+    auto x = makeShellSession(toolkit_, system_);
     x->shell.home = s().shell.home;
     prepare(*x);
     return x;

@@ -47,7 +47,7 @@ class VkdTest : public DrawingStoreFixture {
   }
   // A second session over the same home, the toolkit and the system.
   std::unique_ptr<Session> fresh() {
-    auto x = std::make_unique<Session>(toolkit_, system_);
+    auto x = makeShellSession(toolkit_, system_);
     x->shell.home = s().shell.home;
     setMessages(*x);
     return x;

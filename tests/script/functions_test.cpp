@@ -455,7 +455,7 @@ class StoppingToolkit : public RecordingToolkit {
 class FunctionsKbd : public SessionTest {
  protected:
   FunctionsKbd() {
-    session_ = std::make_unique<Session>(keys_, system_);
+    session_ = makeShellSession(keys_, system_);
     s().shell.home = scriptPathFromHost(home_.path() + "/");
     keys_.session = session_.get();
   }

@@ -1,6 +1,9 @@
 // Control flow, conditions, subroutines and the error report of the interpreter.
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "tests/recording_hosts.h"
 #include "tests/session_fixture.h"
 
 namespace vk::test {
@@ -190,6 +193,45 @@ TEST_F(Interp, QuitEndsTheApplication) {
   EXPECT_EQ(toolkit_.exitCode, 0);
 }
 
+// What a run asks of its host, in order, with the shell replaced by a recording host.
+TEST_F(Interp, ARunCallsItsHost) {
+  struct Case {
+    const char* name;
+    uint8_t errorSwitches;
+    std::vector<std::string> program;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"plain", 0, {"A = 1"}, {"idle"}},
+      {"null", 0, {"null"}, {"cancel", "idle"}},
+      {"end", 0, {"end"}, {"save", "end 0"}},
+      {"quit", 0, {"quit"}, {"end 0"}},
+      // The recording host does not end the application: the run then ends as a failed one does.
+      {"error, halt switch", 2, {"bogus", "A = 1"}, {"end 3", "cancel", "idle"}},
+      {"script write", 0, {"sv 394 50"}, {"sysvar 394", "idle"}},
+  };
+  for (const Case& c : cases) {
+    RecordingInterpreterHost host;
+    InterpreterHost* const shell = std::exchange(s().host, &host);
+    s().shell.errorSwitches = c.errorSwitches;
+    run(c.program);
+    s().host = shell;
+    EXPECT_EQ(host.calls, c.want) << c.name;
+  }
+}
+
+TEST_F(Interp, AnErrorBoxNamesTheLine) {
+  RecordingInterpreterHost host;
+  InterpreterHost* const shell = std::exchange(s().host, &host);
+  run({"A = 1", "bogus"});
+  s().host = shell;
+  ASSERT_EQ(host.calls.size(), 3u);
+  EXPECT_TRUE(host.calls[0].starts_with("error ")) << host.calls[0];
+  EXPECT_TRUE(host.calls[0].ends_with("\r\non VKP line 2:1")) << host.calls[0];
+  EXPECT_EQ(host.calls[1], "cancel");
+  EXPECT_EQ(host.calls[2], "idle");
+}
+
 TEST_F(Interp, NoStatementRunsAfterEventsEndedTheApplication) {
   double atEnd = -1;
   toolkit_.onProcessEvents = [&] {
@@ -360,7 +402,7 @@ class FastForms : public SessionTest, public ::testing::WithParamInterface<std::
 
 TEST_P(FastForms, AgreeWithTheGeneralPath) {
   auto once = [&](bool stepMode) {
-    auto session = std::make_unique<Session>(toolkit_, system_);
+    auto session = makeShellSession(toolkit_, system_);
     session->shell.home = s().shell.home;
     std::swap(session_, session);
     for (int i = 0; i < 26; ++i) s().vars.letters[static_cast<size_t>(i)] = i % 5 - 2;

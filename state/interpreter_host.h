@@ -1,0 +1,44 @@
+// What the interpreter and the session ask of the front end that runs them: its boxes with texts of their
+// own, the end of the interactive command, idle, the end of the application, and the side effects of
+// writes to system variables that the front end owns.
+#pragma once
+#include <string_view>
+
+namespace vk {
+
+// The exit code of an application that a program error ended (the error switches ask for it).
+constexpr int kExitHaltedOnError = 3;
+
+struct InterpreterHost {
+  virtual ~InterpreterHost() = default;
+
+  // Boxes with the interpreter's own texts (a run-time error and its line); an empty text shows none.
+  virtual void showError(std::string_view text) = 0;
+  virtual void showInfo(std::string_view text) = 0;
+  // Ends the requests of the interactive command in progress.
+  virtual void cancelInteractiveCommand() = 0;
+  // Back at idle after a run.
+  virtual void enterIdle() = 0;
+  // Saves the whole drawing under its current name (the end statement).
+  virtual void saveDrawingOnEnd() = 0;
+  // The shutdown clean-up, then the application ends with the code.
+  virtual void endApplication(int exitCode) = 0;
+  // A script wrote system variable n.
+  virtual void sysVarChanged(int n) = 0;
+  // A request ended at idle: the idle program runs.
+  virtual void runIdleProgram() = 0;
+};
+
+// Does nothing: a session with no front end.
+struct QuietInterpreterHost final : InterpreterHost {
+  void showError(std::string_view) override {}
+  void showInfo(std::string_view) override {}
+  void cancelInteractiveCommand() override {}
+  void enterIdle() override {}
+  void saveDrawingOnEnd() override {}
+  void endApplication(int) override {}
+  void sysVarChanged(int) override {}
+  void runIdleProgram() override {}
+};
+
+}  // namespace vk
