@@ -10,12 +10,14 @@
 
 #include "app/platform/system.h"
 #include "app/platform/toolkit.h"
+#include "drawing/drawing_context.h"
 #include "drawing/request.h"
 #include "drawing/selection.h"
 #include "drawing/store.h"
 #include "drawing/undo.h"
 #include "files/drawing_files_state.h"
 #include "render/render_state.h"
+#include "session/session_display.h"
 #include "state/interpreter_host.h"
 #include "state/messages.h"
 #include "state/prompter.h"
@@ -108,6 +110,10 @@ struct Session {
   RenderState render;
   DrawingFilesState drawingFiles;
   std::mt19937_64 random;
+  SessionDisplay display{*this};  // the drawing operations' view of the screen
+
+  // The drawing operations' state and display.
+  DrawingContext drawingContext() { return {drawing, sv, undo, selection, *prompter, display}; }
 
   NumberReaderSettings numberSettings() const {
     return {sv.i(Int::SubUnit), sv.i(Int::AngleUnit)};

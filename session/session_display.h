@@ -1,0 +1,24 @@
+// The session's display of drawing operations: the screen through the renderer and the toolkit.
+#pragma once
+#include "drawing/drawing_context.h"
+
+namespace vk {
+
+struct Session;
+
+class SessionDisplay final : public EntityDisplay {
+ public:
+  explicit SessionDisplay(Session& s) : s_(s) {}
+  void draw(EntityId id, bool erase) override;
+  void drawRecord(std::span<const uint8_t> record, bool erase) override;
+  void redrawAll() override;
+  void hideDrawingCursor() override;
+  void progress(std::string_view text) override;
+  void processEvents() override;
+  bool stopRequested() override;
+
+ private:
+  Session& s_;
+};
+
+}  // namespace vk
