@@ -8,7 +8,7 @@
 #include "script/interp.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
-#include "drawing/request.h"
+#include "session/request.h"
 #include "script/statements.h"
 #include "support/geometry.h"
 

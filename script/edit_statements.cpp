@@ -10,7 +10,7 @@
 
 #include "session/session.h"
 #include "drawing/edit.h"
-#include "drawing/request.h"
+#include "session/request.h"
 #include "drawing/selection.h"
 #include "script/statements.h"
 #include "script/values.h"

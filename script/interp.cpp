@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "session/session.h"
-#include "drawing/request.h"
+#include "session/request.h"
 #include "drawing/selection.h"
 #include "render/view.h"
 #include "script/assign.h"

@@ -11,7 +11,7 @@
 #include "app/platform/system.h"
 #include "app/platform/toolkit.h"
 #include "drawing/drawing_context.h"
-#include "drawing/request.h"
+#include "session/request.h"
 #include "drawing/selection.h"
 #include "drawing/store.h"
 #include "drawing/undo.h"

@@ -10,7 +10,7 @@
 #include "files/lock.h"
 #include "files/vkd.h"
 #include "support/files.h"
-#include "tests/drawing/request_fixture.h"
+#include "tests/session/request_fixture.h"
 
 namespace vk::test {
 namespace {

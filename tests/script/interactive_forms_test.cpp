@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "drawing/entity.h"
-#include "drawing/request.h"
-#include "tests/drawing/request_fixture.h"
+#include "session/request.h"
+#include "tests/session/request_fixture.h"
 
 namespace vk::test {
 namespace {

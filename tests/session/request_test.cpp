@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.h"
-#include "drawing/request.h"
-#include "tests/drawing/request_fixture.h"
+#include "session/request.h"
+#include "tests/session/request_fixture.h"
 
 namespace vk::test {
 namespace {

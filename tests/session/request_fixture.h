@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "drawing/request.h"
+#include "session/request.h"
 #include "render/view.h"
 #include "tests/session_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "drawing/request.h"
+#include "session/request.h"
 
 #include <algorithm>
 #include <utility>
