@@ -91,7 +91,7 @@ struct Session {
   SelectionState selection;
   RequestState requests;
   UndoState undo;
-  RenderState render;
+  RenderState render{*this};
   DrawingFilesState drawingFiles;
   std::mt19937_64 random;
 

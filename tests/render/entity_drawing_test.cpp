@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/create.h"
+#include "drawing/edit.h"
 #include "drawing/entity.h"
 #include "drawing/store.h"
 #include "render/entity_draw.h"
@@ -108,6 +109,7 @@ class EntityDrawing : public test::SessionTest {
   void extentsMode(bool on) {
     s().render.modes.deviceOutput = on;
     s().render.modes.extentsOnly = on;
+    useOutputOfModes(s().render);
     if (on) s().render.extents.reset();
   }
 
@@ -309,6 +311,7 @@ TEST_F(EntityDrawing, PrintingWithoutEntityWidthsUsesThePenNumberAsWidth) {
   s().sv.setSw(46, false);
   s().sv.setI(413 + 3, 0x1005);  // colour 3: pen 5, velocity 16
   s().render.modes.deviceOutput = s().render.modes.printer = true;
+  useOutputOfModes(s().render);
   draw(line({{2, 2}, {20, 2}}, 1, {.colour = 3, .width = 9}));
   EXPECT_EQ(s().render.stroke.width, 5);
 }
@@ -582,7 +585,7 @@ TEST_F(EntityDrawing, Exploded3DLineBecomesA2DLineOfItsProjection) {
       .head = {.index = 7, .status = kEntitySelected, .layer = 2, .colour = 3},
       .tline = 2,
       .vertices = {{2, 50, 5}, {20, 50, 5}}});
-  draw3DPolyline(s(), true, r);
+  explodeThroughRenderer(s(), [&] { draw3DPolyline(s(), true, r); });
   ASSERT_NE(s().drawing.head, kNoEntity);
   const ConstPolylineView p(s().drawing.bytes(s().drawing.head));
   EXPECT_EQ(p.type(), 0x10);
@@ -752,7 +755,7 @@ TEST_F(EntityDrawing, ExplodedInsertLeavesItsMembersInTheDrawing) {
   const uint32_t block = addBlock(
       "B", {0, 0}, {line({{0, 0}, {4, 0}}, 1, ink(2, kEntitySelected | kEntityMarked)), line({{0, 0}, {0, 4}})});
   const Record insert = insertOf(block, {.head = ink(6), .xScale = 2, .yScale = 2, .insertionPoint = {10, 10}});
-  drawInsert(s(), true, insert, false);
+  explodeThroughRenderer(s(), [&] { drawInsert(s(), true, insert, false); });
   std::vector<EntityId> made;
   for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) made.push_back(e);
   ASSERT_EQ(made.size(), 2u);
@@ -767,7 +770,7 @@ TEST_F(EntityDrawing, ExplodedInsertLeavesItsMembersInTheDrawing) {
 }
 
 TEST_F(EntityDrawing, ExplodedPointBecomesLines) {
-  drawPoint(s(), true, point({10, 10}, 0x08, 3));
+  explodeThroughRenderer(s(), [&] { drawPoint(s(), point({10, 10}, 0x08, 3)); });
   int lines = 0;
   for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) {
     EXPECT_EQ(ConstPolylineView(s().drawing.bytes(e)).count(), 1);
