@@ -779,6 +779,70 @@ TEST_F(EntityDrawing, ExplodedPointBecomesLines) {
   EXPECT_EQ(lines, 2);
 }
 
+// ---- sinks ------------------------------------------------------------------------------------------
+
+// Keeps every stroke it is handed, with the width and line type it came with.
+class RecordingSink final : public StrokeSink {
+ public:
+  struct Stroke {
+    double x1, y1, x2, y2;
+    int width, lineType;
+    bool operator==(const Stroke&) const = default;
+  };
+  void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override {
+    strokes.push_back({x1, y1, x2, y2, st.width, st.lineType});
+  }
+  std::vector<Stroke> strokes;
+};
+
+TEST_F(EntityDrawing, EveryStrokeOfAnEntityGoesToTheSinkOfTheContextAndNothingToTheScreen) {
+  RecordingSink sink;
+  s().render.context.sink = &sink;
+  draw(line({{2, 2}, {20, 2}, {20, 9}}, 3, {.colour = 3, .width = 2}));
+  draw(point({30, 30}, 0x08, 3));
+  s().render.context.sink = &s().render.screenSink;
+  const std::vector<RecordingSink::Stroke> want{{2, 2, 20, 2, 2, 3}, {20, 2, 20, 9, 2, 3},
+                                                {30, 33, 30, 27, 1, 1}, {27, 30, 33, 30, 1, 1}};
+  EXPECT_EQ(sink.strokes, want);
+  EXPECT_EQ(inked(), 0);
+}
+
+TEST_F(EntityDrawing, TheExtentsSinkGrowsTheBoxToTheDrawingsExtents) {
+  ExtentsBox box;
+  ExtentsSink sink(box);
+  s().render.context.sink = &sink;
+  extentsMode(true);  // the modes of extents drawing (a circle adds its square), the sink the test's own
+  s().render.context.sink = &sink;
+  draw(line({{2, 3}, {20, 3}}));
+  draw(arc({40, 10}, {45, 10}, {45, 10}));
+  draw(line({{-4, 7}, {1, -6}}));
+  extentsMode(false);
+  EXPECT_EQ(box.xmin, -4);
+  EXPECT_EQ(box.ymin, -6);
+  EXPECT_EQ(box.xmax, 45);
+  EXPECT_EQ(box.ymax, 15);
+  EXPECT_TRUE(s().render.extents.empty());
+  EXPECT_EQ(inked(), 0);
+}
+
+TEST_F(EntityDrawing, TheExplodeCollectorTakesPiecesAndLeavesTheDrawingAndScreenAlone) {
+  ExplodeCollector collector(s());
+  s().render.context.sink = &collector;
+  drawPoint(s(), point({10, 10}, 0x08, 3));
+  drawInsert(s(), true, insertOf(addBlock("B", {0, 0}, {line({{0, 0}, {4, 0}})}), {.insertionPoint = {5, 5}}), false);
+  s().render.context.sink = &s().render.screenSink;
+  EXPECT_EQ(s().drawing.head, kNoEntity);
+  EXPECT_EQ(inked(), 0);
+  const std::vector<ExplodedPiece>& pieces = collector.pieces();
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].kind, ExplodedPiece::Kind::Created);
+  EXPECT_EQ(pieces[0].operation, kOpLine);
+  EXPECT_EQ(vertexOf(pieces[0].bytes, 0).y, 13);
+  EXPECT_EQ(vertexOf(pieces[1].bytes, 1).x, 13);
+  EXPECT_EQ(pieces[2].kind, ExplodedPiece::Kind::Member);
+  EXPECT_EQ(vertexOf(pieces[2].bytes, 1).x, 9);
+}
+
 }  // namespace
 }  // namespace vk
 
