@@ -105,17 +105,39 @@ int polylineKind(int count, bool hatch, bool is3D) {
   return is3D ? kOp3DPline : kOpPline;
 }
 
-EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw) {
+namespace {
+
+// The record of a polyline from the current attributes into `record`; false (record empty) when the
+// vertices make none.
+bool buildPolyline(Session& s, std::span<const Point2> vertices, bool hatch, std::vector<uint8_t>& record) {
+  record.clear();  // the builder appends
   const int count = static_cast<int>(vertices.size()) - 1;
-  if (count < 0 || count >= kMaxPolylineVertices) return kNoEntity;
+  if (count < 0 || count >= kMaxPolylineVertices) return false;
   PolylineFields& f = s.drawing.polylineFields;
   f.head = currentHeader(s.sv);
   fillPolylineAttributes(s.sv, f, count, hatch);
   f.vertices.assign(vertices.begin(), vertices.end());
-  std::vector<uint8_t>& record = s.drawing.recordBuffer;
-  record.clear();  // the builder appends
   if (buildEntity(record, f) == 0) record.clear();
+  return !record.empty();
+}
+
+}  // namespace
+
+EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw) {
+  std::vector<uint8_t>& record = s.drawing.recordBuffer;
+  if (!buildPolyline(s, vertices, hatch, record)) return kNoEntity;
+  const int count = static_cast<int>(vertices.size()) - 1;
   return finish(s, linkRecord(s, record), polylineKind(count, hatch, false), draw);
+}
+
+std::vector<uint8_t> polylineRecord(Session& s, std::span<const Point2> vertices, bool hatch) {
+  std::vector<uint8_t> record;
+  buildPolyline(s, vertices, hatch, record);
+  return record;
+}
+
+EntityId addCreatedRecord(Session& s, std::vector<uint8_t>& record, int kind) {
+  return finish(s, linkRecord(s, record), kind);
 }
 
 EntityId addPolyline3D(Session& s, std::span<const Vertex3> vertices, bool hatch) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "drawing/entity.h"
 #include "drawing/store.h"
@@ -44,6 +45,12 @@ void endCreation(Session& s);
 
 // Each returns the new record, or kNoEntity when nothing was created.
 EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw);
+// The record addPolyline would add, from the current attributes, not yet linked (no index); empty when the
+// vertices make none.
+std::vector<uint8_t> polylineRecord(Session& s, std::span<const Point2> vertices, bool hatch);
+// Adds a record made from the current attributes as every creation does: the next index, the head of the
+// list, drawn, and recorded as an operation of the kind.
+EntityId addCreatedRecord(Session& s, std::vector<uint8_t>& record, int kind);
 EntityId addPolyline3D(Session& s, std::span<const Vertex3> vertices, bool hatch);
 EntityId addArc(Session& s, Point2 centre, Point2 start, Point2 end);
 EntityId addText(Session& s, std::string_view text, uint8_t flags, double x, double y, double height,

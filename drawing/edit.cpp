@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/session.h"
@@ -540,6 +542,39 @@ void explodeText(Session& s, std::span<const uint8_t> rec) {
   drawText(s, true, false, std::string(t.text()), p);
 }
 
+// Stores what the renderer exploded, in its order, each piece drawn as it is stored; stops at the first
+// piece that cannot be stored (the out-of-memory switch then says so).
+void storeExploded(Session& s, std::vector<ExplodedPiece>& pieces) {
+  for (ExplodedPiece& p : pieces) {
+    if (p.kind == ExplodedPiece::Kind::Created) {
+      if (addCreatedRecord(s, p.bytes, p.operation) == kNoEntity) return;
+      continue;
+    }
+    const EntityId id = allocateEntity(s.drawing, s.sv, p.bytes);
+    if (id == kNoEntity) return;
+    pushHead(s.drawing, id);
+    if (p.kind == ExplodedPiece::Kind::Piece3D) {
+      drawPlainEntity(s, s.drawing.bytes(id), false);
+    } else {
+      drawExplodedMember(s, p, s.drawing.bytes(id));
+    }
+  }
+}
+
+}  // namespace
+
+void explodeThroughRenderer(Session& s, const std::function<void()>& explode) {
+  ExplodeCollector collector(s);
+  RenderContext& context = s.render.context;
+  StrokeSink* const sink = std::exchange(context.sink, &collector);
+  explode();
+  context.sink = sink;
+  std::vector<ExplodedPiece> pieces = collector.take();
+  storeExploded(s, pieces);
+}
+
+namespace {
+
 // The pieces take the source's index, layer, colour and width, sline 0 and tline 1 unless the kind
 // says otherwise.
 void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
@@ -553,7 +588,7 @@ void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
   // The drawing routines read the record while they add pieces in front of it.
   const std::vector<uint8_t> own(rec.begin(), rec.end());
   switch (kind) {
-    case kExplodePoints: drawPoint(s, true, own); break;
+    case kExplodePoints: explodeThroughRenderer(s, [&] { drawPoint(s, own); }); break;
     case kExplodePlines:
       setCurrent(s, Int::CurrentLineType, ConstPolylineView(own).lineType());
       explodeVertices(s, own);
@@ -567,9 +602,9 @@ void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
       addPolyline(s, v, false, true);
       break;
     }
-    case kExplodeTexts: explodeText(s, own); break;
-    case kExplode3D: draw3DPolyline(s, true, own); break;
-    case kExplodeInserts: drawInsert(s, true, own, false); break;
+    case kExplodeTexts: explodeThroughRenderer(s, [&] { explodeText(s, own); }); break;
+    case kExplode3D: explodeThroughRenderer(s, [&] { draw3DPolyline(s, true, own); }); break;
+    case kExplodeInserts: explodeThroughRenderer(s, [&] { drawInsert(s, true, own, false); }); break;
     default: break;
   }
 }

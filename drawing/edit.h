@@ -6,6 +6,7 @@
 // protected: it is only redrawn and deselected.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -81,6 +82,10 @@ void stretchSelectionIn(Session& s, const EditWindow& w, Point2 d, std::optional
 void changeSelection(Session& s, int mask);
 // Explodes the selected entities of the explode kind (integer 382).
 void explodeSelection(Session& s);
+// Runs an explosion of the renderer (explode drawing of a point, a text, a 3D polyline or an insert) into an
+// explode collector, then stores the pieces it made in their order, each drawn as it is stored, up to the
+// first that cannot be stored.
+void explodeThroughRenderer(Session& s, const std::function<void()>& explode);
 
 // Undo of kinds 29..32: the marked records become the selection, then the inverse transform runs and
 // records its own kind, so a second undo redoes. The entities it moved back end selected and marked.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "session/session.h"
 #include "formats/bmp.h"
 #include "render/line.h"
+#include "render/raster_canvas.h"
 #include "render/view.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -48,44 +50,38 @@ std::vector<uint32_t> copySquare(const Canvas& c) {
 
 }  // namespace
 
-// The drawing area is set aside while the preview is drawn into a raster of the square's size, so the
-// picture on the screen comes back exactly as it was, without a second redraw of the whole drawing.
+// The preview draws through a context of its own, a raster of the square's size as drawing area and
+// canvas, so the session's view, canvas, modes and the picture on the screen stay as they were, without a
+// second redraw of the whole drawing.
 PreviewPicture drawPreview(Session& s, bool extentsComputed) {
   RenderState& r = s.render;
-  RedrawState& rd = r.redraw;
   const ViewRecord saved = currentView(s.sv);
   const ExtentsBox area = previewArea(s, extentsComputed);
-  RasterCanvas screen = std::move(r.screen);
-  r.screen = RasterCanvas(kSide, kSide, paletteColour(s.sv, 0));
-  r.screen.setDeferLines(screen.defersLines());  // the same drawing path as on the screen
-  Canvas* const canvas = r.canvas;
-  r.canvas = &r.screen;
+  RasterCanvas raster(kSide, kSide, paletteColour(s.sv, 0));
+  raster.setDeferLines(r.context.area->defersLines());  // the same drawing path as on the screen
+  RenderContext preview = r.context;
+  preview.area = &raster;
+  preview.canvas = &raster;
+  preview.sink = &r.screenSink;
   // Suppression and the off-screen modes would send the drawing elsewhere or nowhere.
-  const bool suppressed = rd.suppressed, pending = rd.pending, offscreen1 = rd.offscreen1,
-             offscreen2 = rd.offscreen2, realTimePan = rd.realTimePan;
-  rd.suppressed = rd.offscreen1 = rd.offscreen2 = rd.realTimePan = false;
+  preview.routing.suppressed = preview.routing.offscreen1 = preview.routing.offscreen2 = false;
+  preview.routing.realTimePan = false;
+  preview.routing.previewBitmap = true;
   const bool drawEntities = s.sv.on(Sw::DrawingEnabled);
   s.sv.setSw(Sw::DrawingEnabled, true);
-  rd.previewBitmap = true;
   if (!area.empty()) setCurrentView(s.sv, fittedView(saved, area, kSide - 1));
-  rd.viewChanged = true;
+  const RenderContext own = std::exchange(r.context, preview);
+  r.redraw.viewChanged = true;
   redraw(s);
   PreviewPicture picture;
-  picture.pixels = copySquare(r.screen);
+  picture.pixels = copySquare(raster);
   picture.drawn = true;
-  rd.previewBitmap = false;
+  r.context = own;
   s.sv.setSw(Sw::DrawingEnabled, drawEntities);
   setCurrentView(s.sv, saved);
-  r.screen = std::move(screen);
-  r.canvas = canvas;
-  rd.suppressed = suppressed;
-  rd.pending = pending;
-  rd.offscreen1 = offscreen1;
-  rd.offscreen2 = offscreen2;
-  rd.realTimePan = realTimePan;
   updateView(s);
   // The background cache holds the preview's picture now: the next redraw paints and captures anew.
-  rd.viewChanged = true;
+  r.redraw.viewChanged = true;
   return picture;
 }
 

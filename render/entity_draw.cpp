@@ -127,16 +127,12 @@ void drawVertexPath(Session& s, std::span<const uint8_t> rec, bool closed) {
   if (closed) drawLine(s, at.x, at.y, first.x, first.y);
 }
 
-// Each stroke of a point marker; false once an explosion has run out of memory.
-bool emit(Session& s, bool explode, double x1, double y1, double x2, double y2) {
-  emitSegment(s, explode, x1, y1, x2, y2);
-  return !(explode && s.sv.on(Sw::OutOfMemory));
-}
-
 // Bottom, left, top, right.
-bool emitSquare(Session& s, bool explode, double x, double y, double h) {
-  return emit(s, explode, x - h, y - h, x + h, y - h) && emit(s, explode, x - h, y - h, x - h, y + h) &&
-         emit(s, explode, x - h, y + h, x + h, y + h) && emit(s, explode, x + h, y - h, x + h, y + h);
+void emitSquare(Session& s, double x, double y, double h) {
+  emitSegment(s, x - h, y - h, x + h, y - h);
+  emitSegment(s, x - h, y - h, x - h, y + h);
+  emitSegment(s, x - h, y + h, x + h, y + h);
+  emitSegment(s, x + h, y - h, x + h, y + h);
 }
 
 void drawPolylineRecord(Session& s, std::span<const uint8_t> rec) {
@@ -252,10 +248,9 @@ bool stroke3D(Session& s, bool explode, const Working2D& w, const Projected& a, 
   setWorkingPolylineCount(piece, 1);
   v.setVertex2D(0, {a.x, a.y});
   v.setVertex2D(1, {b.x, b.y});
-  const EntityId id = allocateEntity(s.drawing, s.sv, piece);
-  if (id == kNoEntity) return false;
-  pushHead(s.drawing, id);
-  drawPlainEntity(s, s.drawing.bytes(id), false);
+  ExplodeCollector* const out = explodeCollector(s);
+  if (out == nullptr) return false;
+  out->add({ExplodedPiece::Kind::Piece3D, 0, false, 0, std::vector<uint8_t>(piece.begin(), piece.end())});
   return true;
 }
 
@@ -324,16 +319,16 @@ void drawAttribute(Session& s, const ConstInsertView& ins, std::span<uint8_t> de
   s.render.modes.textOverride = false;
 }
 
-// The member copy becomes an entity of the drawing; false when it cannot be stored.
-bool explodeMember(Session& s, const ConstInsertView& ins, std::span<uint8_t> copy, bool erase, int depth) {
+// The member copy goes to the explode collector, which the edit operation stores; false without one.
+bool explodeMember(Session& s, const ConstInsertView& ins, std::span<uint8_t> copy) {
+  ExplodeCollector* const out = explodeCollector(s);
+  if (out == nullptr) return false;
   const EntityView e(copy);
   e.setStatus(e.status() & static_cast<uint8_t>(~(kEntitySelected | kEntityMarked)));
   if (s.sv.on(Sw::DrawOnly)) e.setLayer(ins.layer());
   e.setIndex(nextIndex(s.drawing, s.sv));
-  const EntityId id = allocateEntity(s.drawing, s.sv, copy);
-  if (id == kNoEntity) return false;
-  pushHead(s.drawing, id);
-  drawMember(s, s.drawing.bytes(id), erase, depth);
+  out->add({ExplodedPiece::Kind::Member, 0, s.render.modes.forceVisible,
+            static_cast<uint8_t>(s.render.canvas->pen().mode), std::vector<uint8_t>(copy.begin(), copy.end())});
   return true;
 }
 
@@ -362,7 +357,7 @@ void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId 
     if (copy.size() < kEntityHeaderSize) continue;
     placeMember(s, copy, t);
     if (explode) {
-      if (!explodeMember(s, ins, copy, erase, depth)) return;
+      if (!explodeMember(s, ins, copy)) return;
       continue;
     }
     inheritFromInsert(ins, copy);
@@ -551,11 +546,12 @@ bool addPlainLineExtents(Session& s, std::span<const uint8_t> record) {
 EntityId drawPlainLineRun(Session& s, EntityId start) {
   RenderState& r = s.render;
   const DrawModes& m = r.modes;
-  if (start == kNoEntity || r.canvas != &r.screen || !r.screen.defersLines() || m.deviceOutput || m.extentsOnly ||
+  if (start == kNoEntity || r.canvas != r.context.area || !r.context.area->defersLines() || m.deviceOutput || m.extentsOnly ||
       m.preview1 || m.preview2 || r.view.viewType != 0 || !s.sv.on(Sw::DrawingEnabled)) {
     return start;
   }
-  const Pen pen = r.screen.pen();
+  RasterCanvas& area = *r.context.area;
+  const Pen pen = area.pen();
   if (pen.style != PenStyle::Solid || pen.mode == RasterOp::Nop) return start;
   const Drawing& d = s.drawing;
   // A look ahead before the context is set up: a short run (most lists but the largest) is drawn one by
@@ -601,7 +597,7 @@ EntityId drawPlainLineRun(Session& s, EntityId start) {
   while (!piece->empty()) {
     const std::vector<EntityId>& ids = *piece;
     const size_t per = (ids.size() + threads - 1) / threads;
-    for (RasterCanvas::LineBatch& b : batches) b.reset(r.screen);
+    for (RasterCanvas::LineBatch& b : batches) b.reset(area);
     auto work = [&](size_t t) {
       const size_t end = std::min(ids.size(), (t + 1) * per);
       for (size_t i = t * per; i < end; ++i) context.add(d.bytes(ids[i]), batches[t]);
@@ -617,7 +613,7 @@ EntityId drawPlainLineRun(Session& s, EntityId start) {
     for (std::thread& w : workers) w.join();
     const EntityId next = piece->size() == kParallelPiece ? gather(at, *following) : at;
     if (piece->size() < kParallelPiece) following->clear();
-    r.screen.drawBatches(batches);
+    area.drawBatches(batches);
     if (following->empty()) {
       leaveStateOfLastLine(s, ids);
       return next;
@@ -635,27 +631,29 @@ void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool 
 void drawPolylineSegments(Session& s, std::span<const uint8_t> record) {
   if (record.size() < kPolylineVertexOffset) return;
   if (ConstPolylineView(record).count() == 0) {
-    drawPoint(s, false, record);
+    drawPoint(s, record);
     return;
   }
   drawVertexPath(s, record, false);
 }
 
-void drawPoint(Session& s, bool explode, std::span<const uint8_t> record) {
+void drawPoint(Session& s, std::span<const uint8_t> record) {
   if (fittingCount(record, kVertexStride2D) < 0) return;
   const ConstPolylineView p(record);
   const double size = p.size();
   const Point2 at = p.vertex2D(0);
   const double x = at.x, y = at.y;
   const uint8_t bits = p.pointStyle();
-  if ((bits & 0x01) && !emit(s, explode, x, y, x, y)) return;
-  if ((bits & 0x02) && !emitSquare(s, explode, x, y, devicePixel(s))) return;
-  if ((bits & 0x04) && !emitSquare(s, explode, x, y, size / 2)) return;
-  if ((bits & 0x08) && !(emit(s, explode, x, y + size, x, y - size) && emit(s, explode, x - size, y, x + size, y))) {
-    return;
+  if (bits & 0x01) emitSegment(s, x, y, x, y);
+  if (bits & 0x02) emitSquare(s, x, y, devicePixel(s));
+  if (bits & 0x04) emitSquare(s, x, y, size / 2);
+  if (bits & 0x08) {
+    emitSegment(s, x, y + size, x, y - size);
+    emitSegment(s, x - size, y, x + size, y);
   }
-  if ((bits & 0x10) && emit(s, explode, x - size, y - size, x + size, y + size)) {
-    emit(s, explode, x - size, y + size, x + size, y - size);
+  if (bits & 0x10) {
+    emitSegment(s, x - size, y - size, x + size, y + size);
+    emitSegment(s, x - size, y + size, x + size, y - size);
   }
 }
 
@@ -730,13 +728,24 @@ void drawMarker(Session& s, char kind, double x, double y) {
   c.line(px - k, py, px + k + 1, py);
 }
 
-void emitSegment(Session& s, bool explode, double x1, double y1, double x2, double y2) {
-  if (!explode) {
-    drawLine(s, x1, y1, x2, y2);
-    return;
-  }
+void emitSegment(Session& s, double x1, double y1, double x2, double y2) { drawLine(s, x1, y1, x2, y2); }
+
+ExplodeCollector* explodeCollector(Session& s) { return dynamic_cast<ExplodeCollector*>(s.render.context.sink); }
+
+void ExplodeCollector::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
   const std::array<Point2, 2> points{Point2{x1, y1}, Point2{x2, y2}};
-  addPolyline(s, points, false, true);
+  std::vector<uint8_t> record = polylineRecord(s_, points, false);
+  if (!record.empty()) add({ExplodedPiece::Kind::Created, polylineKind(1, false, false), false, 0, std::move(record)});
+}
+
+void drawExplodedMember(Session& s, const ExplodedPiece& piece, std::span<const uint8_t> record) {
+  Canvas& canvas = *s.render.canvas;
+  const RasterOp savedMode = canvas.pen().mode;
+  s.render.modes.forceVisible = piece.membersVisible;
+  setPenMode(canvas, static_cast<RasterOp>(piece.penMode));
+  drawMember(s, record, false, 0);
+  setPenMode(canvas, savedMode);
+  s.render.modes.forceVisible = false;
 }
 
 void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record) {
@@ -745,7 +754,7 @@ void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record) {
   Working2D w(record);
   if (ConstPolylineView(record).count() == 0) {
     const Projected p = project3DVertex(s, record, 0);
-    if (p.visible) drawPoint(s, explode, w.point(p));
+    if (p.visible) drawPoint(s, w.point(p));
     return;
   }
   restartDash(s);

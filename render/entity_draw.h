@@ -1,10 +1,11 @@
-// Entity drawing: one code path turns a record into strokes for the screen, erasing, the extents box,
-// plotting and exploding, chosen by the mode flags of the render state.
+// Entity drawing: one code path turns a record into strokes for the sink of the render context: the screen,
+// erasing, the extents box, plotting and exploding.
 #pragma once
 #include <cstdint>
 #include <span>
 
 #include "drawing/store.h"
+#include "render/stroke_sink.h"
 
 namespace vk {
 
@@ -24,13 +25,18 @@ bool addPlainLineExtents(Session& s, std::span<const uint8_t> record);
 void drawPlainEntity(Session& s, std::span<const uint8_t> record, bool erase);
 void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool erase);
 void drawPolylineSegments(Session& s, std::span<const uint8_t> record);
-void drawPoint(Session& s, bool explode, std::span<const uint8_t> record);
+void drawPoint(Session& s, std::span<const uint8_t> record);
 // The arc as a class 0x10 polyline in render.scratch; returns its bytes.
 std::span<const uint8_t> arcToPolyline(Session& s, std::span<const uint8_t> arc);
 // The segment count of an arc (pure): the count for a pixel size, a fixed count (0 = automatic).
 int arcSegments(double radius, double pixel, int fixedCount, double sweep);
 void drawMarker(Session& s, char kind, double x, double y);
-void emitSegment(Session& s, bool explode, double x1, double y1, double x2, double y2);
+void emitSegment(Session& s, double x1, double y1, double x2, double y2);
+// Exploding (the explode flag of drawInsert, draw3DPolyline and drawText) hands the records it makes to the
+// current sink, which must be an ExplodeCollector; the strokes a point explodes into reach it by drawLine.
+ExplodeCollector* explodeCollector(Session& s);
+// Draws a stored member piece as the insert drew its members (visibility switch and pen mode of the piece).
+void drawExplodedMember(Session& s, const ExplodedPiece& piece, std::span<const uint8_t> record);
 void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record);
 
 // The background cache capture: replaces render.redraw.background by a copy of the current canvas and

@@ -175,8 +175,8 @@ inline void strokeMapped(Session& s, PixelSegment g) {
   // 1 and 7 are solid; anything else outside 2..6 has no pattern and is drawn solid too.
   if (type < 2 || type > 6) [[likely]] {
     RenderState& r = s.render;
-    if (r.canvas == &r.screen) {
-      r.screen.line(g.x1, g.y1, g.x2, g.y2);  // the usual target, called without the indirection
+    if (r.canvas == r.context.area) {
+      r.context.area->RasterCanvas::line(g.x1, g.y1, g.x2, g.y2);  // the usual target, called directly
     } else {
       r.canvas->line(g.x1, g.y1, g.x2, g.y2);
     }
@@ -185,22 +185,25 @@ inline void strokeMapped(Session& s, PixelSegment g) {
   }
 }
 
-void deviceLine(Session& s, double x1, double y1, double x2, double y2) {
+// The printer page: the device window's clip and map, shifted by the page offset.
+void printerStroke(Session& s, double x1, double y1, double x2, double y2) {
   RenderState& r = s.render;
-  if (r.modes.extentsOnly) {
-    r.extents.add(x1, y1);
-    r.extents.add(x2, y2);
+  PixelSegment g;
+  if (!clipAndMap(printerWindow(r.device), x1, y1, x2, y2, g)) return;
+  g = {shifted(g.x1, r.device.offsetX), shifted(g.y1, r.device.offsetY), shifted(g.x2, r.device.offsetX),
+       shifted(g.y2, r.device.offsetY)};
+  strokeMapped(s, g);
+}
+
+inline void screenStroke(Session& s, double x1, double y1, double x2, double y2) {
+  const ClipWindow w = screenWindow(s.render.view);
+  PixelSegment g;
+  if (inside(w, x1, y1) && inside(w, x2, y2)) [[likely]] {
+    g = {mapX(w, x1), mapY(w, y1), mapX(w, x2), mapY(w, y2)};
+  } else if (!clipPartial(w, x1, y1, x2, y2, g)) {
     return;
   }
-  if (r.modes.printer) {
-    PixelSegment g;
-    if (!clipAndMap(printerWindow(r.device), x1, y1, x2, y2, g)) return;
-    g = {shifted(g.x1, r.device.offsetX), shifted(g.y1, r.device.offsetY), shifted(g.x2, r.device.offsetX),
-         shifted(g.y2, r.device.offsetY)};
-    strokeMapped(s, g);
-    return;
-  }
-  // HPGL output: not built yet; plotting writes its pen, line type and PD commands here.
+  strokeMapped(s, g);
 }
 
 // ---- Dashes -----------------------------------------------------------------------------------------
@@ -369,18 +372,46 @@ int buildDashElements(int lineType, int width, int dashMode, std::array<double, 
 // ---- The primitive ----------------------------------------------------------------------------------
 
 void drawLine(Session& s, double x1, double y1, double x2, double y2) {
-  if (s.render.modes.deviceOutput) [[unlikely]] {
-    deviceLine(s, x1, y1, x2, y2);
+  RenderState& r = s.render;
+  StrokeSink* const sink = r.context.sink;
+  // The session's screen, the usual sink, is called without the indirection.
+  if (sink == &r.screenSink) [[likely]] {
+    screenStroke(s, x1, y1, x2, y2);
     return;
   }
-  const ClipWindow w = screenWindow(s.render.view);
-  PixelSegment g;
-  if (inside(w, x1, y1) && inside(w, x2, y2)) [[likely]] {
-    g = {mapX(w, x1), mapY(w, y1), mapX(w, x2), mapY(w, y2)};
-  } else if (!clipPartial(w, x1, y1, x2, y2, g)) {
+  sink->stroke(x1, y1, x2, y2, r.stroke);
+}
+
+// ---- The sinks --------------------------------------------------------------------------------------
+
+void ScreenSink::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
+  screenStroke(s_, x1, y1, x2, y2);
+}
+
+void ExtentsSink::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
+  box_.add(x1, y1);
+  box_.add(x2, y2);
+}
+
+void DeviceSink::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
+  if (s_.render.modes.printer) {
+    printerStroke(s_, x1, y1, x2, y2);
     return;
   }
-  strokeMapped(s, g);
+  // HPGL output: not built yet; plotting writes its pen, line type and PD commands here.
+}
+
+RenderState::RenderState(Session& s) : screenSink(s), deviceSink(s) {
+  context.area = &screen;
+  context.canvas = &screen;
+  context.sink = &screenSink;
+}
+
+void useOutputOfModes(RenderState& r) {
+  const DrawModes& m = r.modes;
+  r.context.sink = !m.deviceOutput ? static_cast<StrokeSink*>(&r.screenSink)
+                   : m.extentsOnly ? static_cast<StrokeSink*>(&r.extentsSink)
+                                   : &r.deviceSink;
 }
 
 void restartDash(Session& s) { s.render.dash.restart = true; }

@@ -1,5 +1,5 @@
-// The line primitive: every straight stroke of every drawing path ends here. It grows the extents box,
-// goes to the printer page, or is clipped, mapped and drawn on the screen with the current line type.
+// The line primitive: every straight stroke of every drawing path ends here, in the stroke sink of the
+// current render context (the screen's clip, map, end pixel and line type are here too).
 #pragma once
 #include <cstdint>
 
@@ -9,6 +9,7 @@
 namespace vk {
 
 struct Session;
+struct RenderState;
 class SysVars;
 
 // Palette entry n (0..255) as a canvas colour: system colours (bit 31) resolved.
@@ -16,7 +17,11 @@ PlatformColour paletteColour(const SysVars& sv, int n);
 // A stored colour value (palette entry, selection or grid colour) as a canvas colour.
 PlatformColour resolveColour(uint32_t value);
 
+// Hands the stroke, with the current stroke attributes, to the sink of the current render context.
 void drawLine(Session& s, double x1, double y1, double x2, double y2);
+// Points the context at the session output the modes name: the extents box in extents mode, the device
+// page in device output, the screen otherwise.
+void useOutputOfModes(RenderState& r);
 void restartDash(Session& s);
 void drawPixelLine(Session& s, int px1, int py1, int px2, int py2);
 void drawDashed(Session& s, int px1, int py1, int px2, int py2);

@@ -12,6 +12,8 @@
 #include "render/font.h"
 #include "render/line_styles.h"
 #include "render/raster_canvas.h"
+#include "render/render_context.h"
+#include "render/stroke_sink.h"
 
 namespace vk {
 
@@ -25,20 +27,6 @@ struct ViewRecord {
   double angle0 = 0, angle1 = 0, angle2 = 0;
   double perspective = 0;
   double targetX = 0, targetY = 0, targetZ = 0;
-};
-
-// Values recomputed from the view record and the paint box size by updateView.
-struct DerivedView {
-  int w1 = 0, h1 = 0;
-  double scale = 1, originX = 0, originY = 0;
-  double xmax = 0, ymax = 0;
-  double top = 0;
-  double minScale = 5e-15, maxScale = 1e19;
-  double cos0 = 1, sin0 = 0, cos1 = 1, sin1 = 0, cos2 = 1, sin2 = 0;
-  bool perspective = false;
-  double distance = 0, nearLimit = 0;
-  double targetX = 0, targetY = 0, targetZ = 0;
-  int viewType = 0;  // 0 plan, 1 front, 2 side, 3 other
 };
 
 struct ZoomHistory {
@@ -55,19 +43,25 @@ struct LayerZoomRanges {
   std::array<float, 256> showFrom{};
 };
 
+// The routing flags live in the render context; these name them where the redraw reads them.
 struct RedrawState {
+  explicit RedrawState(RedrawRouting& r)
+      : suppressed(r.suppressed), pending(r.pending), offscreen1(r.offscreen1), offscreen2(r.offscreen2),
+        realTimePan(r.realTimePan), previewBitmap(r.previewBitmap) {}
   bool viewChanged = true;
   bool inProgress = false;
-  bool suppressed = false, pending = false;
-  bool offscreen1 = false, offscreen2 = false;
-  bool realTimePan = false;
+  bool& suppressed;
+  bool& pending;
+  bool& offscreen1;
+  bool& offscreen2;
+  bool& realTimePan;
   bool capture = false;
   std::unique_ptr<RasterCanvas> background;  // the background cache
   std::unique_ptr<RasterCanvas> offscreen;   // the bitmap of an off-screen mode
   int wallpaperMode = -1;
   std::unique_ptr<RasterCanvas> wallpaper;
   bool keepListOrder = false;
-  bool previewBitmap = false;  // rendering for a drawing file's preview picture
+  bool& previewBitmap;  // rendering for a drawing file's preview picture
   bool warnHiddenEntities = true;
   int currentSlot = 1;
 };
@@ -97,17 +91,6 @@ struct StrokeState {
   int width = 1;
   int lineType = 1;
   bool extendEndPixel = true;
-};
-
-struct DrawModes {
-  bool deviceOutput = false;
-  bool extentsOnly = false;
-  bool printer = false;
-  bool preview1 = false, preview2 = false;
-  bool textOverride = false;
-  bool forceVisible = false;
-  bool highlight1 = false, highlight2 = false;
-  bool bulkRedraw = false;  // screen drawing of single entities waits for one redraw (BulkRedraw)
 };
 
 // The output window of the printer path (Part of plotting; unused on the screen).
@@ -142,22 +125,30 @@ struct ScriptCanvasState {
 };
 
 struct RenderState {
-  DerivedView view;
+  explicit RenderState(Session& s);
+
+  // The current context; the names below are its fields, so that drawing code reads it unchanged.
+  RenderContext context;
+  DerivedView& view = context.view;
+  DrawModes& modes = context.modes;
   ZoomHistory history;
   LayerZoomRanges layerZoom;
-  RedrawState redraw;
+  RedrawState redraw{context.routing};
   ExtentsBox extents;
   DashState dash;
   StrokeState stroke;
-  DrawModes modes;
   DeviceWindow device;
   FontTable fonts;
   TextState text;
   ScriptCanvasState script;
   LineStyleTable lineStyles;
 
-  RasterCanvas screen;        // the drawing area
-  Canvas* canvas = &screen;   // where drawing goes: the screen, an off-screen bitmap, the printer page
+  RasterCanvas screen;        // the session's drawing area
+  Canvas*& canvas = context.canvas;  // where drawing goes: the area, an off-screen bitmap, the printer page
+  // The session's outputs; the context's sink is one of them, or an output of the caller's own.
+  ScreenSink screenSink;
+  ExtentsSink extentsSink{extents};
+  DeviceSink deviceSink;
   // The entity ids of a run of plain lines drawn on several threads: the piece being drawn and the next.
   std::vector<uint32_t> plainLines, plainLinesNext;
   std::vector<RasterCanvas::LineBatch> lineBatches;  // their pixel lines, a batch per thread
@@ -171,7 +162,6 @@ struct RenderState {
   // One buffer large enough for any record: transformed copies and generated polylines.
   std::vector<uint8_t> scratch;
 
-  RenderState() = default;
   RenderState(const RenderState&) = delete;
   RenderState& operator=(const RenderState&) = delete;
 };

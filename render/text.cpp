@@ -154,7 +154,17 @@ class GlyphWriter {
   void flush() {
     if (buffer_.size() < 2 || failed_) return;
     if (explode_) {
-      if (addPolyline(s_, buffer_, filled_, true) == kNoEntity) failed_ = true;
+      // The polygon is made from the current attributes now (the glyph drawing has set the fill pattern);
+      // the edit operation stores it.
+      ExplodeCollector* const out = explodeCollector(s_);
+      std::vector<uint8_t> record;
+      if (out != nullptr) record = polylineRecord(s_, buffer_, filled_);
+      if (record.empty()) {
+        failed_ = true;
+        return;
+      }
+      out->add({ExplodedPiece::Kind::Created, polylineKind(static_cast<int>(buffer_.size()) - 1, filled_, false),
+                false, 0, std::move(record)});
       return;
     }
     // The fill is shown by its closed outline until hatching exists.

@@ -102,7 +102,7 @@ Projected project3D(const DerivedView& v, double x, double y, double z) {
 }
 
 void updateView(Session& s) {
-  s.render.view = deriveView(currentView(s.sv), s.render.screen.width(), s.render.screen.height());
+  s.render.view = deriveView(currentView(s.sv), s.render.context.area->width(), s.render.context.area->height());
   updateLayerZoomVisibility(s);
 }
 
@@ -198,11 +198,13 @@ void beginExtents(Session& s) {
   s.render.extents.reset();
   s.render.modes.deviceOutput = true;
   s.render.modes.extentsOnly = true;
+  useOutputOfModes(s.render);
 }
 
 void endExtents(Session& s) {
   s.render.modes.deviceOutput = false;
   s.render.modes.extentsOnly = false;
+  useOutputOfModes(s.render);
   writeExtents(s);
 }
 
@@ -415,7 +417,7 @@ constexpr std::string_view kBackgroundMarker = "$VK_BG";
 // Drawing goes to a bitmap of the paint box's size that starts as a copy of the picture on screen, so
 // that a redraw which does not clear the area still paints over what is shown.
 void enterOffscreen(Session& s) {
-  const RasterCanvas& screen = s.render.screen;
+  const RasterCanvas& screen = *s.render.context.area;
   std::unique_ptr<RasterCanvas>& bitmap = s.render.redraw.offscreen;
   if (!bitmap) {
     bitmap = std::make_unique<RasterCanvas>();
@@ -427,7 +429,7 @@ void enterOffscreen(Session& s) {
 }
 
 void leaveOffscreen(Session& s, const PixelRect* area) {
-  RasterCanvas& screen = s.render.screen;
+  RasterCanvas& screen = *s.render.context.area;
   if (const RasterCanvas* bitmap = s.render.redraw.offscreen.get()) {
     if (area) {
       screen.copyRect(*area, bitmap->image(), *area);

@@ -107,7 +107,7 @@ struct Session {
   SelectionState selection;
   RequestState requests;
   UndoState undo;
-  RenderState render;
+  RenderState render{*this};
   DrawingFilesState drawingFiles;
   std::mt19937_64 random;
   SessionDisplay display{*this};  // the drawing operations' view of the screen

@@ -732,3 +732,59 @@ TEST_F(BulkEdit, ASmallSelectionIsStillDrawnOneByOne) {
 
 }  // namespace
 }  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// FNV-1a over the bytes.
+uint64_t digest(const std::vector<uint8_t>& bytes, uint64_t h = 1469598103934665603ull) {
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// The renderer collects what an explosion makes and the operation stores it: the records, their order and
+// the picture must be those the renderer made when it stored the pieces itself (the digests were taken
+// from that). The insert holds a line, an arc and a text; a text, a point and a 3D line explode on their own.
+TEST_F(Edit, ExplodedRecordsAndPictureAreThoseOfTheRendererStoringThemItself) {
+  const struct {
+    int kind;
+    std::vector<std::string> create;
+    uint64_t records, picture;
+    size_t pieces;
+  } cases[] = {
+      {20, {"line 0 0 10 0", "arc 0 0 5 0 0 5", "text 1 2 3 2 0.5 0 ABC", "@block", "insert \"B\" 2 3 0.5 40 20"},
+       14228145702550805491ull, 10146393384119202734ull, 3},
+      {6, {"text 10 20 8 6 0.3 0 AB"}, 1469598103934665603ull, 16041888470312167811ull, 0},
+      {1, {"point 30 30"}, 10542185825238435085ull, 9961633282398498814ull, 1},
+      {14, {"3d line 0 0 0 50 40 5"}, 1469598103934665603ull, 4272437786159346958ull, 1},
+  };
+  for (const auto& c : cases) {
+    run({"kill"});
+    s().sv.setI(Int::IndexSettings, 0x100);  // indices from the running value
+    for (const std::string& line : c.create) {
+      if (line == "@block") {
+        selectAll();
+        run({"block 0 0 \"B\""});
+      } else {
+        run({line});
+      }
+    }
+    const size_t before = ids().size();
+    select(ids()[0]);
+    s().sv.setI(Int::ExplodeKind, c.kind);
+    s().render.redraw.viewChanged = true;
+    redraw(s());
+    explodeSelection(s());
+    uint64_t h = 1469598103934665603ull;
+    for (const Record& r : live()) h = digest(r, h);
+    const RasterCanvas& area = s().render.screen;
+    const std::vector<uint8_t> pixels(reinterpret_cast<const uint8_t*>(area.rgbPixels()),
+                                      reinterpret_cast<const uint8_t*>(area.rgbPixels() + area.width() * area.height()));
+    EXPECT_EQ(ids().size() - before, c.pieces) << c.kind;
+    EXPECT_EQ(h, c.records) << c.kind;
+    EXPECT_EQ(digest(pixels), c.picture) << c.kind;
+  }
+}
+
+}  // namespace
+}  // namespace vk::test

@@ -181,3 +181,45 @@ TEST_F(DrawingPreview, APictureThatCannotBeWrittenDoesNotFailTheSave) {
 
 }  // namespace
 }  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// The preview draws through a context of its own: the session's view, canvas, modes, sink, routing and
+// extents come back exactly as they were, and so does the picture on the screen.
+TEST_F(DrawingPreview, DrawingThePreviewLeavesTheSessionsRenderStateAsItWas) {
+  resizeDrawingArea(s(), 300, 200);
+  addLine({0, 0}, {1000, 500});
+  addLine({10, 10}, {20, 190});
+  computeExtents(s());
+  s().render.redraw.viewChanged = true;
+  redraw(s());
+  RenderState& r = s().render;
+  r.modes.highlight1 = true;
+  r.redraw.pending = true;
+  const DerivedView view = r.view;
+  const DrawModes modes = r.modes;
+  const ExtentsBox extents = r.extents;
+  Canvas* const canvas = r.canvas;
+  StrokeSink* const sink = r.context.sink;
+  const std::vector<uint32_t> screen(r.screen.rgbPixels(), r.screen.rgbPixels() + 300 * 200);
+  const PreviewPicture picture = drawPreview(s(), false);
+  EXPECT_TRUE(picture.drawn);
+  const auto fields = [](const DerivedView& v) {
+    return std::vector<double>{double(v.w1), double(v.h1), v.scale, v.originX, v.originY, v.xmax, v.ymax, v.top,
+                               v.cos0, v.sin0, v.cos1, v.sin1, v.cos2, v.sin2, double(v.perspective), v.distance,
+                               v.nearLimit, v.targetX, v.targetY, v.targetZ, double(v.viewType)};
+  };
+  EXPECT_EQ(fields(r.view), fields(view));
+  EXPECT_EQ(std::memcmp(&r.modes, &modes, sizeof modes), 0);
+  EXPECT_EQ(std::memcmp(&r.extents, &extents, sizeof extents), 0);
+  EXPECT_EQ(r.canvas, canvas);
+  EXPECT_EQ(r.context.area, &r.screen);
+  EXPECT_EQ(r.context.sink, sink);
+  EXPECT_TRUE(r.redraw.pending);
+  EXPECT_FALSE(r.redraw.previewBitmap);
+  EXPECT_EQ(std::vector<uint32_t>(r.screen.rgbPixels(), r.screen.rgbPixels() + 300 * 200), screen);
+}
+
+}  // namespace
+}  // namespace vk::test

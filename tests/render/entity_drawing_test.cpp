@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/create.h"
+#include "drawing/edit.h"
 #include "drawing/entity.h"
 #include "drawing/store.h"
 #include "render/entity_draw.h"
@@ -108,6 +109,7 @@ class EntityDrawing : public test::SessionTest {
   void extentsMode(bool on) {
     s().render.modes.deviceOutput = on;
     s().render.modes.extentsOnly = on;
+    useOutputOfModes(s().render);
     if (on) s().render.extents.reset();
   }
 
@@ -309,6 +311,7 @@ TEST_F(EntityDrawing, PrintingWithoutEntityWidthsUsesThePenNumberAsWidth) {
   s().sv.setSw(Sw::EntityWidths, false);
   s().sv.setI(Int::PenTableFirst + 3, 0x1005);  // colour 3: pen 5, velocity 16
   s().render.modes.deviceOutput = s().render.modes.printer = true;
+  useOutputOfModes(s().render);
   draw(line({{2, 2}, {20, 2}}, 1, {.colour = 3, .width = 9}));
   EXPECT_EQ(s().render.stroke.width, 5);
 }
@@ -582,7 +585,7 @@ TEST_F(EntityDrawing, Exploded3DLineBecomesA2DLineOfItsProjection) {
       .head = {.index = 7, .status = kEntitySelected, .layer = 2, .colour = 3},
       .tline = 2,
       .vertices = {{2, 50, 5}, {20, 50, 5}}});
-  draw3DPolyline(s(), true, r);
+  explodeThroughRenderer(s(), [&] { draw3DPolyline(s(), true, r); });
   ASSERT_NE(s().drawing.head, kNoEntity);
   const ConstPolylineView p(s().drawing.bytes(s().drawing.head));
   EXPECT_EQ(p.type(), 0x10);
@@ -752,7 +755,7 @@ TEST_F(EntityDrawing, ExplodedInsertLeavesItsMembersInTheDrawing) {
   const uint32_t block = addBlock(
       "B", {0, 0}, {line({{0, 0}, {4, 0}}, 1, ink(2, kEntitySelected | kEntityMarked)), line({{0, 0}, {0, 4}})});
   const Record insert = insertOf(block, {.head = ink(6), .xScale = 2, .yScale = 2, .insertionPoint = {10, 10}});
-  drawInsert(s(), true, insert, false);
+  explodeThroughRenderer(s(), [&] { drawInsert(s(), true, insert, false); });
   std::vector<EntityId> made;
   for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) made.push_back(e);
   ASSERT_EQ(made.size(), 2u);
@@ -767,13 +770,77 @@ TEST_F(EntityDrawing, ExplodedInsertLeavesItsMembersInTheDrawing) {
 }
 
 TEST_F(EntityDrawing, ExplodedPointBecomesLines) {
-  drawPoint(s(), true, point({10, 10}, 0x08, 3));
+  explodeThroughRenderer(s(), [&] { drawPoint(s(), point({10, 10}, 0x08, 3)); });
   int lines = 0;
   for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) {
     EXPECT_EQ(ConstPolylineView(s().drawing.bytes(e)).count(), 1);
     ++lines;
   }
   EXPECT_EQ(lines, 2);
+}
+
+// ---- sinks ------------------------------------------------------------------------------------------
+
+// Keeps every stroke it is handed, with the width and line type it came with.
+class RecordingSink final : public StrokeSink {
+ public:
+  struct Stroke {
+    double x1, y1, x2, y2;
+    int width, lineType;
+    bool operator==(const Stroke&) const = default;
+  };
+  void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override {
+    strokes.push_back({x1, y1, x2, y2, st.width, st.lineType});
+  }
+  std::vector<Stroke> strokes;
+};
+
+TEST_F(EntityDrawing, EveryStrokeOfAnEntityGoesToTheSinkOfTheContextAndNothingToTheScreen) {
+  RecordingSink sink;
+  s().render.context.sink = &sink;
+  draw(line({{2, 2}, {20, 2}, {20, 9}}, 3, {.colour = 3, .width = 2}));
+  draw(point({30, 30}, 0x08, 3));
+  s().render.context.sink = &s().render.screenSink;
+  const std::vector<RecordingSink::Stroke> want{{2, 2, 20, 2, 2, 3}, {20, 2, 20, 9, 2, 3},
+                                                {30, 33, 30, 27, 1, 1}, {27, 30, 33, 30, 1, 1}};
+  EXPECT_EQ(sink.strokes, want);
+  EXPECT_EQ(inked(), 0);
+}
+
+TEST_F(EntityDrawing, TheExtentsSinkGrowsTheBoxToTheDrawingsExtents) {
+  ExtentsBox box;
+  ExtentsSink sink(box);
+  s().render.context.sink = &sink;
+  extentsMode(true);  // the modes of extents drawing (a circle adds its square), the sink the test's own
+  s().render.context.sink = &sink;
+  draw(line({{2, 3}, {20, 3}}));
+  draw(arc({40, 10}, {45, 10}, {45, 10}));
+  draw(line({{-4, 7}, {1, -6}}));
+  extentsMode(false);
+  EXPECT_EQ(box.xmin, -4);
+  EXPECT_EQ(box.ymin, -6);
+  EXPECT_EQ(box.xmax, 45);
+  EXPECT_EQ(box.ymax, 15);
+  EXPECT_TRUE(s().render.extents.empty());
+  EXPECT_EQ(inked(), 0);
+}
+
+TEST_F(EntityDrawing, TheExplodeCollectorTakesPiecesAndLeavesTheDrawingAndScreenAlone) {
+  ExplodeCollector collector(s());
+  s().render.context.sink = &collector;
+  drawPoint(s(), point({10, 10}, 0x08, 3));
+  drawInsert(s(), true, insertOf(addBlock("B", {0, 0}, {line({{0, 0}, {4, 0}})}), {.insertionPoint = {5, 5}}), false);
+  s().render.context.sink = &s().render.screenSink;
+  EXPECT_EQ(s().drawing.head, kNoEntity);
+  EXPECT_EQ(inked(), 0);
+  const std::vector<ExplodedPiece>& pieces = collector.pieces();
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].kind, ExplodedPiece::Kind::Created);
+  EXPECT_EQ(pieces[0].operation, kOpLine);
+  EXPECT_EQ(vertexOf(pieces[0].bytes, 0).y, 13);
+  EXPECT_EQ(vertexOf(pieces[1].bytes, 1).x, 13);
+  EXPECT_EQ(pieces[2].kind, ExplodedPiece::Kind::Member);
+  EXPECT_EQ(vertexOf(pieces[2].bytes, 1).x, 9);
 }
 
 }  // namespace

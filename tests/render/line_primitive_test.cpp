@@ -328,6 +328,7 @@ TEST_F(LinePrimitive, RectangleIsFourStrokes) {
 TEST_F(LinePrimitive, ExtentsOnlyGrowsTheBoxAndDrawsNothing) {
   s().render.modes.deviceOutput = true;
   s().render.modes.extentsOnly = true;
+  useOutputOfModes(s().render);
   s().render.extents.reset();
   drawLine(s(), -5, 2, 100, -7);
   drawLine(s(), 3, 40, 4, 1);
@@ -340,6 +341,7 @@ TEST_F(LinePrimitive, ExtentsOnlyGrowsTheBoxAndDrawsNothing) {
 
 TEST_F(LinePrimitive, PlotterOutputDoesNotReachTheScreen) {
   s().render.modes.deviceOutput = true;
+  useOutputOfModes(s().render);
   s().render.extents.reset();
   drawLine(s(), 1, 1, 5, 5);
   EXPECT_EQ(countNot(screen(), kWhite), 0);
@@ -355,6 +357,7 @@ class LinePrinter : public LinePrimitive {
     s().render.canvas = &page_;
     s().render.modes.deviceOutput = true;
     s().render.modes.printer = true;
+    useOutputOfModes(s().render);
     s().render.device = DeviceWindow{0, 0, 20, 5, 2, 0.5, 10, 10, 10, 3, 1};
   }
   void TearDown() override {

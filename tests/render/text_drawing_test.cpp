@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "drawing/edit.h"
 #include "drawing/entity.h"
+#include "render/line.h"
 #include "render/text.h"
 #include "render/view.h"
 #include "support/geometry.h"
@@ -89,10 +91,12 @@ class TextDrawing : public test::SessionTest {
   ExtentsBox extents(std::string_view text, const TextParams& p) {
     s().render.modes.deviceOutput = true;
     s().render.modes.extentsOnly = true;
+    useOutputOfModes(s().render);
     s().render.extents.reset();
     drawText(s(), false, false, text, p);
     s().render.modes.deviceOutput = false;
     s().render.modes.extentsOnly = false;
+    useOutputOfModes(s().render);
     return s().render.extents;
   }
 };
@@ -263,6 +267,7 @@ TEST_F(TextDrawing, FilledFontShowsItsClosedOutlineFromEightPixelsOnScreen) {
   s().render.screen.clear(kWhite);
   s().render.modes.deviceOutput = true;
   s().render.modes.printer = true;
+  useOutputOfModes(s().render);
   s().render.device = DeviceWindow{0, 0, kSide - 1, kSide - 1, 1, 1, kSide - 1, kSide - 1, kSide - 1, 0, 0};
   drawText(s(), false, false, "!", params(kSolid, 10, 10, 7, 7));
   EXPECT_TRUE(leftEdge());
@@ -276,7 +281,7 @@ std::vector<EntityId> entities(const Drawing& d) {
 
 TEST_F(TextDrawing, ExplodeLeavesOnePolylinePerStrokeWithoutLineStyle) {
   s().sv.setI(Int::CurrentSline, 3);
-  drawText(s(), true, false, "!!", params(kSquare, 20, 10, 5, 5));
+  explodeThroughRenderer(s(), [&] { drawText(s(), true, false, "!!", params(kSquare, 20, 10, 5, 5)); });
   EXPECT_EQ(s().sv.i(Int::CurrentSline), 3);
   EXPECT_EQ(s().drawing.operation.suspended, 0);
   const std::vector<EntityId> made = entities(s().drawing);
@@ -294,7 +299,7 @@ TEST_F(TextDrawing, ExplodeLeavesOnePolylinePerStrokeWithoutLineStyle) {
 
 TEST_F(TextDrawing, ExplodedFilledFontBecomesSolidHatchesAtAnySize) {
   s().sv.setI(Int::CurrentHatchPattern, 5);
-  drawText(s(), true, false, "!", params(kSolid, 10, 10, 2, 2));
+  explodeThroughRenderer(s(), [&] { drawText(s(), true, false, "!", params(kSolid, 10, 10, 2, 2)); });
   EXPECT_EQ(s().sv.i(Int::CurrentHatchPattern), 5);
   const std::vector<EntityId> made = entities(s().drawing);
   ASSERT_EQ(made.size(), 1u);
@@ -314,7 +319,7 @@ TEST_F(TextDrawing, ALongStrokeIsExplodedInPiecesOf256PointsThatJoin) {
   home_.write("3.VKF", longGlyphFont(300));
   ASSERT_TRUE(loadFont(s(), 3));
   EXPECT_EQ(s().render.fonts.fonts[3]->glyph('!').size(), 300u);
-  drawText(s(), true, false, "!", params(3, 0, 0, 8, 8));
+  explodeThroughRenderer(s(), [&] { drawText(s(), true, false, "!", params(3, 0, 0, 8, 8)); });
   const std::vector<EntityId> made = entities(s().drawing);
   ASSERT_EQ(made.size(), 2u);
   ConstPolylineView first(s().drawing.bytes(made[1])), rest(s().drawing.bytes(made[0]));

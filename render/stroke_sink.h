@@ -1,0 +1,80 @@
+// The world-space end of every straight stroke. The line primitive hands each stroke, with the attributes
+// the entity drawing set, to the sink of the current render context: the screen, the extents box, the
+// device page, or the explode collector.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace vk {
+
+struct Session;
+struct ExtentsBox;
+struct StrokeState;
+
+class StrokeSink {
+ public:
+  virtual ~StrokeSink() = default;
+  virtual void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) = 0;
+};
+
+// Clips to the view, maps to pixels and draws on the context's canvas with the line type and dash state.
+class ScreenSink final : public StrokeSink {
+ public:
+  explicit ScreenSink(Session& s) : s_(s) {}
+  void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
+
+ private:
+  Session& s_;
+};
+
+// Grows the extents box by both ends of every stroke.
+class ExtentsSink final : public StrokeSink {
+ public:
+  explicit ExtentsSink(ExtentsBox& box) : box_(box) {}
+  void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
+
+ private:
+  ExtentsBox& box_;
+};
+
+// The device output: the printer page (clipped and mapped by the device window, shifted by the page
+// offset) or, when no printer is set, the plot file, which is not written yet.
+class DeviceSink final : public StrokeSink {
+ public:
+  explicit DeviceSink(Session& s) : s_(s) {}
+  void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
+
+ private:
+  Session& s_;
+};
+
+// What an explosion makes, in order, for the edit operation to store. A stroke becomes a line built from
+// the current attributes at the moment it is emitted.
+struct ExplodedPiece {
+  enum class Kind : uint8_t {
+    Created,   // made from the current attributes: takes the next index, counts as a creation, drawn as one
+    Piece3D,   // a projected piece of a 3D polyline: keeps the source's index, drawn as a plain entity
+    Member,    // a block member's copy: takes the next index, drawn as the member of the insert
+  };
+  Kind kind = Kind::Created;
+  int operation = 0;           // the creation kind a Created piece records
+  bool membersVisible = false;  // a Member: the members-visible switch as the insert was drawn
+  uint8_t penMode = 13;        // a Member: the pen mode of the insert's members (a raster operation code)
+  std::vector<uint8_t> bytes;
+};
+
+class ExplodeCollector final : public StrokeSink {
+ public:
+  explicit ExplodeCollector(Session& s) : s_(s) {}
+  // A two-point line from the current attributes.
+  void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
+  void add(ExplodedPiece piece) { pieces_.push_back(std::move(piece)); }
+  const std::vector<ExplodedPiece>& pieces() const { return pieces_; }
+  std::vector<ExplodedPiece> take() { return std::move(pieces_); }
+
+ private:
+  Session& s_;
+  std::vector<ExplodedPiece> pieces_;
+};
+
+}  // namespace vk
