@@ -4,24 +4,11 @@
 #pragma once
 #include "render/canvas.h"
 #include "render/stroke_sink.h"
+#include "support/view_geometry.h"
 
 namespace vk {
 
 class RasterCanvas;
-
-// Values recomputed from the view record and the paint box size by updateView.
-struct DerivedView {
-  int w1 = 0, h1 = 0;
-  double scale = 1, originX = 0, originY = 0;
-  double xmax = 0, ymax = 0;
-  double top = 0;
-  double minScale = 5e-15, maxScale = 1e19;
-  double cos0 = 1, sin0 = 0, cos1 = 1, sin1 = 0, cos2 = 1, sin2 = 0;
-  bool perspective = false;
-  double distance = 0, nearLimit = 0;
-  double targetX = 0, targetY = 0, targetZ = 0;
-  int viewType = 0;  // 0 plan, 1 front, 2 side, 3 other
-};
 
 struct DrawModes {
   bool deviceOutput = false;

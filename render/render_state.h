@@ -19,15 +19,6 @@ namespace vk {
 
 struct Session;
 
-// The ten doubles of a view record, in their stored order (system variables 1352.. for the current view,
-// then ten stored views of ten values each).
-struct ViewRecord {
-  double scale = 1.0;
-  double originX = 0, originY = 0;
-  double angle0 = 0, angle1 = 0, angle2 = 0;
-  double perspective = 0;
-  double targetX = 0, targetY = 0, targetZ = 0;
-};
 
 struct ZoomHistory {
   static constexpr int kSize = 64;

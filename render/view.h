@@ -8,6 +8,7 @@
 
 #include "drawing/store.h"
 #include "render/render_state.h"
+#include "support/view_geometry.h"
 
 namespace vk {
 
@@ -20,31 +21,6 @@ void setCurrentView(SysVars& sv, const ViewRecord& v);
 ViewRecord storedView(const SysVars& sv, int slot);
 void setStoredView(SysVars& sv, int slot, const ViewRecord& v);
 bool sameView(const ViewRecord& a, const ViewRecord& b);  // bytewise
-
-// The derived values of a view for a paint box of the given client size (pure; updateView uses it).
-DerivedView deriveView(const ViewRecord& v, int clientWidth, int clientHeight);
-
-// Rounds to the nearest integer, halves to even, clamped to a range that later pixel arithmetic cannot
-// overflow (NaN gives 0).
-inline int roundPixel(double v) {
-  if (!(v == v)) return 0;
-  if (v > 1073741823.0) return 1073741823;
-  if (v < -1073741823.0) return -1073741823;
-  return static_cast<int>(std::nearbyint(v));
-}
-
-// Mapping between world coordinates and paint box pixels (halves round to even).
-double screenToWorldX(const DerivedView& v, int px);
-double screenToWorldY(const DerivedView& v, int py);
-int worldToScreenX(const DerivedView& v, double x);
-int worldToScreenY(const DerivedView& v, double y);
-
-struct Projected {
-  double x = 0, y = 0;
-  bool visible = true;
-  double depth = 0;  // t2 cos1 - t0 sin1
-};
-Projected project3D(const DerivedView& v, double x, double y, double z);
 
 // Recomputes the derived view from system variables 1352.. and the drawing area, then the layer zoom
 // visibility bits.
