@@ -22,10 +22,6 @@ constexpr int kConfigurationLineLength = 255;
 // that it cannot hold up the start.
 constexpr uint64_t kConfigurationBytes = uint64_t{64} << 20;
 constexpr int kScriptTimerStartMs = 1;
-// Heights of the bottom panel's command line and of the status bar, plus the frame between them.
-constexpr int kCommandLineHeight = 24;
-constexpr int kStatusBarHeight = 20;
-constexpr int kPanelGap = 3;
 // Remembered position of the message box; negative values centre it on the screen.
 
 std::string picture(Session& s, std::string_view name) {
@@ -98,6 +94,10 @@ class ShellHost final : public Prompter, public InterpreterHost {
 
   void showError(std::string_view text) override { showErrorBox(s_, text); }
   void showInfo(std::string_view text) override { showInfoBox(s_, text); }
+  int showBox(const platform::MessageBox& box) override { return showModalBox(s_, box); }
+  int askConfirmation(std::string_view caption, std::string_view text, int defaultButton) override {
+    return vk::askConfirmation(s_, caption, text, defaultButton);
+  }
   void cancelInteractiveCommand() override { vk::cancelInteractiveCommand(s_); }
   void enterIdle() override { vk::enterIdle(s_); }
   void saveDrawingOnEnd() override { vk::saveDrawingOnEnd(s_); }
@@ -141,15 +141,6 @@ void applySwitches(Session& s, const std::vector<std::string>& arguments) {
     sh.menusVisible = sh.topPanelVisible = sh.rightPanelVisible = sh.leftPanelVisible = false;
   }
   if (sh.overlay) s.toolkit.setWindowGeometry(overlayGeometry(s));
-}
-
-platform::WindowGeometry overlayGeometry(Session& s) {
-  platform::WindowGeometry g;
-  g.left = g.top = 0;
-  g.width = s.toolkit.screenWidth();
-  g.height = s.toolkit.screenHeight() + kCommandLineHeight + kPanelGap +
-             (s.shell.statusBarVisible ? kStatusBarHeight : 0);
-  return g;
 }
 
 void readConfiguration(Session& s) {

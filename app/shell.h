@@ -37,9 +37,6 @@ void onScriptTimer(Session& s);
 // declined, a running program ends at its next statement, or HALT.VKP runs and ends the application.
 bool closeQuery(Session& s);
 
-// The whole screen for the drawing area: the command line and the status bar lie below its lower edge.
-platform::WindowGeometry overlayGeometry(Session& s);
-
 // Loads base + ".VKP" from the home directory and runs it; false when a program is running or the
 // file could not be loaded.
 bool runScriptFile(Session& s, std::string_view base);

@@ -30,7 +30,7 @@ struct TextFunctionEntry {
 
 // Each group of statements or functions lives beside its subject and is listed here.
 std::span<const StatementEntry> variableStatements();    // sv set get swp (assign.cpp)
-std::span<const StatementEntry> shellStatements();       // form msg print (app/shell_statements.cpp)
+std::span<const StatementEntry> shellStatements();       // form msg print (script/shell_statements.cpp)
 std::span<const StatementEntry> fileStatements();        // ropen ... os (script/file_statements.cpp)
 std::span<const NumericFunctionEntry> numericFunctions();  // script/functions*.cpp
 std::span<const TextFunctionEntry> textFunctions();

@@ -14,4 +14,20 @@ Session::Session(platform::Toolkit& tk, platform::SystemServices& sys) : toolkit
   noteSaveTime(*this);
 }
 
+namespace {
+// The heights below the drawing area that the overlay form keeps on the screen.
+constexpr int kCommandLineHeight = 24;
+constexpr int kStatusBarHeight = 20;
+constexpr int kPanelGap = 3;
+}  // namespace
+
+platform::WindowGeometry overlayGeometry(Session& s) {
+  platform::WindowGeometry g;
+  g.left = g.top = 0;
+  g.width = s.toolkit.screenWidth();
+  g.height = s.toolkit.screenHeight() + kCommandLineHeight + kPanelGap +
+             (s.shell.statusBarVisible ? kStatusBarHeight : 0);
+  return g;
+}
+
 }  // namespace vk

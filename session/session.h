@@ -122,4 +122,7 @@ struct Session {
   void setIoResult(int32_t r) { sv.setI(Int::IoResult, r); }
 };
 
+// The whole screen for the drawing area: the command line and the status bar lie below its lower edge.
+platform::WindowGeometry overlayGeometry(Session& s);
+
 }  // namespace vk

@@ -4,6 +4,8 @@
 #pragma once
 #include <string_view>
 
+#include "app/platform/boxes.h"
+
 namespace vk {
 
 // The exit code of an application that a program error ended (the error switches ask for it).
@@ -15,6 +17,10 @@ struct InterpreterHost {
   // Boxes with the interpreter's own texts (a run-time error and its line); an empty text shows none.
   virtual void showError(std::string_view text) = 0;
   virtual void showInfo(std::string_view text) = 0;
+  // A script's boxes: any box shown modally, its answer returned (0 when closed without a button); and
+  // the confirmation box with its caption and default button.
+  virtual int showBox(const platform::MessageBox& box) = 0;
+  virtual int askConfirmation(std::string_view caption, std::string_view text, int defaultButton) = 0;
   // Ends the requests of the interactive command in progress.
   virtual void cancelInteractiveCommand() = 0;
   // Back at idle after a run.
@@ -33,6 +39,8 @@ struct InterpreterHost {
 struct QuietInterpreterHost final : InterpreterHost {
   void showError(std::string_view) override {}
   void showInfo(std::string_view) override {}
+  int showBox(const platform::MessageBox&) override { return 0; }
+  int askConfirmation(std::string_view, std::string_view, int) override { return 0; }
   void cancelInteractiveCommand() override {}
   void enterIdle() override {}
   void saveDrawingOnEnd() override {}

@@ -44,6 +44,14 @@ struct RecordingInterpreterHost : InterpreterHost {
 
   void showError(std::string_view text) override { calls.push_back("error " + std::string(text)); }
   void showInfo(std::string_view text) override { calls.push_back("info " + std::string(text)); }
+  int showBox(const platform::MessageBox& box) override {
+    calls.push_back("box " + box.text);
+    return 0;
+  }
+  int askConfirmation(std::string_view, std::string_view text, int) override {
+    calls.push_back("confirm " + std::string(text));
+    return 0;
+  }
   void cancelInteractiveCommand() override { calls.push_back("cancel"); }
   void enterIdle() override { calls.push_back("idle"); }
   void saveDrawingOnEnd() override { calls.push_back("save"); }

@@ -1,7 +1,6 @@
 // Statements of the shell: form (window layout), msg (message boxes), print (prompt and status text).
 #include "session/session.h"
 #include "script/interp.h"
-#include "app/shell.h"
 #include "script/statements.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -103,15 +102,15 @@ void msgGeneral(Session& s, Args& a) {
   }
   int d = a.integer(6);
   b.defaultButton = b.buttonCount == 0 ? 0 : d >= 1 && d <= b.buttonCount ? d : 1;
-  a.setNum(6, showModalBox(s, b));
+  a.setNum(6, s.host->showBox(b));
 }
 
 void msgStatement(Session& s, Args& a) {
   std::string_view w = a.word(1);
-  if (w == "err") return showErrorBox(s, a.joinedLines(2));
-  if (w == "info") return showInfoBox(s, a.joinedLines(2));
+  if (w == "err") return s.host->showError(a.joinedLines(2));
+  if (w == "info") return s.host->showInfo(a.joinedLines(2));
   if (w == "cnf") {
-    a.setNum(2, askConfirmation(s, s.message(2), a.joinedLines(3), a.integer(2)));
+    a.setNum(2, s.host->askConfirmation(s.message(2), a.joinedLines(3), a.integer(2)));
     return;
   }
   if (w == "sendmsg") {
