@@ -8,12 +8,13 @@
 #include "app/platform/file_dialogs.h"
 #include "app/platform/fonts.h"
 #include "app/platform/media.h"
+#include "app/platform/printer.h"
 #include "app/platform/window.h"
 
 namespace vk::platform {
 
 // All the roles together, as the Session holds them.
 class Toolkit : public Boxes, public EventLoop, public Window, public Fonts, public FileDialogs,
-                public Media {};
+                public Media, public Printer {};
 
 }  // namespace vk::platform
