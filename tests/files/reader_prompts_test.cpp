@@ -9,7 +9,7 @@
 #include "app/platform/posix_system.h"
 #include "drawing/create.h"
 #include "files/dxf.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "session/session.h"
 #include "tests/recording_hosts.h"
 

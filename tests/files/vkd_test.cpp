@@ -11,7 +11,7 @@
 
 #include "drawing/blocks.h"
 #include "drawing/undo.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "files/vkd_internal.h"
 #include "support/files.h"
 #include "tests/drawing/drawing_fixture.h"
@@ -159,9 +159,9 @@ TEST_F(VkdTest, EveryClassBlocksAndSettingsSurviveByteForByte) {
   EXPECT_TRUE(r.settingsRead);
   expectSameDrawing(s(), *other);
   EXPECT_EQ(firstDifference(drawingImage(*other, ""), image), std::string::npos);
-  EXPECT_EQ(vkd::integersBlock(*other), vkd::integersBlock(s()));
-  EXPECT_EQ(vkd::realsBlock(*other), vkd::realsBlock(s()));
-  EXPECT_EQ(vkd::switchesBlock(*other), vkd::switchesBlock(s()));
+  EXPECT_EQ(vkd::integersBlock(other->sv), vkd::integersBlock(s().sv));
+  EXPECT_EQ(vkd::realsBlock(other->sv), vkd::realsBlock(s().sv));
+  EXPECT_EQ(vkd::switchesBlock(other->sv), vkd::switchesBlock(s().sv));
   EXPECT_EQ(other->render.lineStyles.entries[7].flags, 0x0106);
   EXPECT_EQ(other->render.layerZoom.showFrom[255], 8.0f);
   EXPECT_EQ(other->drawing.fileName, "C:\\X.VKD");
