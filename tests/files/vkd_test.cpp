@@ -172,8 +172,8 @@ TEST_F(VkdTest, EveryClassBlocksAndSettingsSurviveByteForByte) {
 
 TEST_F(VkdTest, LayersOfLineType7GetLineType1) {
   s().sv.setIntAt(500, static_cast<int32_t>(0x80070405));
-  auto other = fresh();
-  ASSERT_EQ(readDrawingImage(*other, drawingImage(s(), ""), "", true, "").status, kVkdOk);
+  auto other = std::make_unique<PlainDrawing>();
+  ASSERT_EQ(other->read(drawingImage(s(), ""), true).status, kVkdOk);
   EXPECT_DRAWING_SOUND(other->drawing);
   EXPECT_EQ(static_cast<uint32_t>(other->sv.intAt(500)), 0x80010405u);
 }
@@ -698,11 +698,11 @@ TEST_F(VkdTest, OlderGenerationIsWidened) {
   const Record bm = makeEntity(BmrefFields{h, -1, -1, static_cast<int16_t>(0x02F0), {0, 10}, 0.5, 0.5, existing("OTHER.BMP")});
   expect(oldRecord(bm, 20, 2), bm);
 
-  auto other = fresh();
+  auto other = std::make_unique<PlainDrawing>();
   other->sv.setR(Real::PointSize, 4.0);
   other->sv.setR(Real::HatchSpacing, 7.0);
   other->sv.setI(Int::CurrentPointStyle, 5);
-  const VkdReadResult r = readDrawingImage(*other, f, "", true, "OLD.VKD");
+  const VkdReadResult r = other->read(f, true);
   EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
   EXPECT_EQ(records(other->drawing, other->drawing.head), want);
@@ -713,8 +713,8 @@ TEST_F(VkdTest, OlderGenerationIsWidened) {
             std::vector<Record>{makeEntity(PolylineFields{h, 0, 0, 0x03, {{0, 0}, {1, 1}}})});
   EXPECT_EQ(other->sv.swAt(57), 0);          // switches of the older file skipped
   EXPECT_NE(other->sv.intAt(437), -1);          // so are its integers
-  EXPECT_EQ(other->render.lineStyles.entries[1].flags, 0x04);
-  EXPECT_EQ(other->render.lineStyles.entries[1].vertexSymbol, 'A');
+  EXPECT_EQ(other->lineStyles.entries[1].flags, 0x04);
+  EXPECT_EQ(other->lineStyles.entries[1].vertexSymbol, 'A');
 }
 
 }  // namespace
