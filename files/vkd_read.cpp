@@ -158,7 +158,7 @@ class Reader {
   void finish();
   void dropReferenceDefinitions();
 
-  const VkdReadTarget& t_;
+  VkdReadTarget t_;
   SysVars& sv_;
   Drawing& d_;
   VkdReadHooks& hooks_;
