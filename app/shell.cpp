@@ -2,10 +2,10 @@
 
 #include "session/session.h"
 #include "script/interp.h"
-#include "files/autosave.h"
+#include "session/autosave.h"
 #include "files/backups.h"
-#include "files/lock.h"
-#include "files/vkd.h"
+#include "session/lock.h"
+#include "session/drawing_files.h"
 #include "render/view.h"
 #include "script/loader.h"
 #include "support/files.h"

@@ -32,7 +32,7 @@
 #include "drawing/entity.h"
 #include "drawing/store.h"
 #include "drawing/store_ops.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 
 namespace {
 

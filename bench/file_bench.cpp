@@ -27,7 +27,7 @@
 #include "bench/bench_session.h"
 #include "drawing/create.h"
 #include "drawing/store.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "render/view.h"
 
 namespace {

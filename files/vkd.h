@@ -21,6 +21,7 @@
 // Form A: i16 size - 8, the record from offset 8. Form B: i16 size - 4 and the record from offset 4 when
 // item 5 is 4, else form A. An insert is followed by its block's name as a Pstring.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,7 +29,14 @@
 
 namespace vk {
 
-struct Session;
+class ByteFile;
+class SequentialReader;
+class SysVars;
+struct Drawing;
+struct ExtentsBox;
+struct LayerZoomRanges;
+struct LineStyleTable;
+struct Prompter;
 
 // File status codes of a load (system variable 77).
 constexpr int32_t kVkdOk = 0;
@@ -54,18 +62,34 @@ constexpr int kMsgFileDamaged = 122;
 constexpr int kMsgUnknownBlock = 125;
 constexpr int kMsgDuplicateBlock = 126;
 
-// The file image of the whole drawing (blockName empty) or of one definition with the header and the
-// settings; empty when the block does not exist. Reorders the block list first (nested blocks before
-// their users) and computes the extents when the settings are saved.
-std::string drawingImage(Session& s, std::string_view blockName);
+// ---- writing ----
 
-// Writes the file image to the file (resolved against the home directory, extension ".VKD" forced), piece by
-// piece as it is made. The bytes go completely into a synced temporary file beside the target first; only
-// then do the backups rotate (N~~~ deleted, N~~ to N~~~, N~ to N~~, N~ made a second name of N) and the
-// temporary file take the name in one rename, so the name always holds a whole drawing and a failed save
-// leaves the existing file and its backups as they were. System variable 77 gets the I/O result. A
-// whole-drawing save makes the file the current drawing and clears the modified flag.
-void saveDrawing(Session& s, std::string_view blockName, std::string_view fileName);
+// What a file image is made of: the drawing and what its settings blocks hold. `extents` is the drawing's
+// extents box, worked out by the caller when the settings are saved.
+struct VkdWriteSource {
+  const Drawing& drawing;
+  const SysVars& sv;
+  const LineStyleTable& lineStyles;
+  const LayerZoomRanges& layerZoom;
+  const ExtentsBox& extents;
+};
+
+// Items 1 to 12: the header, the settings and the definitions (of the named block only, when one is
+// named), appended to out in block-list order (the caller orders nested blocks before their users);
+// false (nothing written) when the block does not exist.
+bool appendVkdHead(std::string& out, const VkdWriteSource& in, std::string_view blockName);
+// The file image of the whole drawing (blockName empty) or of one definition with the header and the
+// settings; empty when the block does not exist.
+std::string vkdImage(const VkdWriteSource& in, std::string_view blockName);
+// Whether the drawing's records go out with their index (form B), as the system variables say.
+bool vkdRecordsCarryIndex(const SysVars& sv);
+// Writes head and then, unless records is null (one definition's file), the drawing's records (item 13)
+// to the file in pieces of about a MiB, so that a large drawing is never held twice. Reads the store and
+// nothing else, so that the records may go out on a thread of their own. The first write's failure, kIoOk
+// when every byte went out.
+int32_t writeVkdFile(ByteFile& file, std::string head, const Drawing* records, bool withIndex);
+
+// ---- reading ----
 
 struct VkdReadResult {
   int32_t status = kVkdOk;
@@ -75,26 +99,60 @@ struct VkdReadResult {
   bool settingsRead = false;
 };
 
-// Reads a file image into the drawing: the settings when readSettings, then the definitions and (without a
-// block name) the drawing's records, which join in front of the operation boundary in file order. A
-// damaged image keeps what was read before the damage. A record marked erased is dropped wherever it
-// stands. Shows messages 122, 125 and 126; does not redraw.
-VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_view blockName, bool readSettings,
-                               std::string_view resolvedName);
+// What a read fills: the drawing, the settings blocks' homes, and the Prompter for the messages of a
+// damaged file, an unknown block and a duplicate block.
+struct VkdReadTarget {
+  Drawing& drawing;
+  SysVars& sv;
+  LineStyleTable& lineStyles;
+  LayerZoomRanges& layerZoom;
+  Prompter& prompter;
+};
 
-// The load statement's reading: whole drawing (blockName empty) or one block of the file, which is read
-// through a buffer of fixed size, never held whole. The settings are read for a whole-drawing load while
-// the new-drawing flag (8) is set. System variable 77 gets the status (a read error partway counts as
-// damage there); the view is refreshed and redrawn.
-VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_view fileName);
+struct VkdReadOptions {
+  std::string_view blockName;  // empty: the whole drawing
+  bool readSettings = false;   // a whole-drawing read only
+  // The switch that confirming the duplicate-block warning turns off; null: the warning always shows.
+  bool* warnDuplicateBlocks = nullptr;
+};
 
-// Draws the file of a drawing reference (class 14) in place: each record placed by the reference's scale,
-// rotation and insertion point, with its selection and the layer, colour and width it overrides, and
-// nothing stored. A missing or damaged file draws what could be read, silently (it runs inside a redraw);
-// references inside the file are not followed.
-void drawReferencedDrawing(Session& s, std::span<const uint8_t> reference, bool erase);
+// The found state of a referenced file (class 14 or 15).
+enum class ReferencedFile { Present, Renamed, Missing };
 
-// True for a resolved name whose file part is NONAME.VKD (letter case ignored).
-bool isNonameDrawing(std::string_view resolvedName);
+// The caller's side of a read: the steps around it that belong to the load as the user sees it. Each does
+// nothing by default, and every referenced file counts as present.
+struct VkdReadHooks {
+  virtual ~VkdReadHooks() = default;
+  // The settings blocks have been applied: the file becomes the current drawing. The view of an older
+  // file is not taken over.
+  virtual void settingsApplied(bool olderGeneration) { (void)olderGeneration; }
+  // The records are about to join the drawing: the operation boundary is set.
+  virtual void beginOperation() {}
+  // The records read make an operation of this kind (undo).
+  virtual void recordOperation(int kind) { (void)kind; }
+  // For a drawing's class 14 or 15 record in a work buffer of kMaxEntitySize bytes, `size` of them in use:
+  // a file found elsewhere replaces the stored name (size follows); Missing drops the reference.
+  virtual ReferencedFile locateReferencedFile(std::span<uint8_t> buffer, size_t& size) {
+    (void)buffer;
+    (void)size;
+    return ReferencedFile::Present;
+  }
+  // A drawing record of a file read only to be drawn (readVkdForDrawing), its inserts linked to the
+  // file's own definitions.
+  virtual void drawRecord(std::span<uint8_t> record) { (void)record; }
+};
+
+// Reads a file image (or the file itself, through a buffer of fixed size, never held whole) into the
+// drawing: the settings when options.readSettings, then the definitions and (without a block name) the
+// drawing's records, which join in file order. A damaged image keeps what was read before the damage. A
+// record marked erased is dropped wherever it stands. Shows messages 122, 125 and 126; draws nothing.
+VkdReadResult readVkd(const VkdReadTarget& t, std::string_view image, const VkdReadOptions& options,
+                      VkdReadHooks& hooks);
+VkdReadResult readVkd(const VkdReadTarget& t, SequentialReader& file, const VkdReadOptions& options,
+                      VkdReadHooks& hooks);
+// Reads the file only to draw it: each of the drawing's records goes to hooks.drawRecord instead of the
+// store, the file's definitions serve its inserts meanwhile and are dropped afterwards; no setting
+// changes and no message shows.
+VkdReadResult readVkdForDrawing(const VkdReadTarget& t, SequentialReader& file, VkdReadHooks& hooks);
 
 }  // namespace vk

@@ -7,23 +7,25 @@
 
 namespace vk {
 
-struct Session;
+class SysVars;
+struct LayerZoomRanges;
+struct LineStyleTable;
 
 namespace vkd {
 
-// Settings blocks 6..10 (without their length words), as the session holds them now.
-std::string switchesBlock(const Session& s);
-std::string integersBlock(const Session& s);
-std::string realsBlock(const Session& s);
-std::string lineStylesBlock(const Session& s);
-std::string layerZoomBlock(const Session& s);
+// Settings blocks 6..10 (without their length words), as the system variables and tables hold them now.
+std::string switchesBlock(const SysVars& sv);
+std::string integersBlock(const SysVars& sv);
+std::string realsBlock(const SysVars& sv);
+std::string lineStylesBlock(const LineStyleTable& t);
+std::string layerZoomBlock(const LayerZoomRanges& z);
 
 // The inverse: each takes exactly its block size.
-void applySwitches(Session& s, std::string_view b);
-void applyIntegers(Session& s, std::string_view b);
-void applyReals(Session& s, std::string_view b);
-void applyLineStyles(Session& s, std::string_view b);
-void applyLayerZoom(Session& s, std::string_view b);
+void applySwitches(SysVars& sv, std::string_view b);
+void applyIntegers(SysVars& sv, std::string_view b);
+void applyReals(SysVars& sv, std::string_view b);
+void applyLineStyles(LineStyleTable& t, std::string_view b);
+void applyLayerZoom(LayerZoomRanges& z, std::string_view b);
 
 template <class T>
 void put(std::string& out, T v) {

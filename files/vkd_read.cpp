@@ -1,26 +1,19 @@
 // The .VKD reader: both file generations, into the drawing (settings, definitions, records).
 #include <algorithm>
-#include <cmath>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "session/session.h"
 #include "drawing/bitmap_ref.h"
 #include "drawing/blocks.h"
-#include "drawing/create.h"
-#include "drawing/edit.h"
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
-#include "files/autosave.h"
-#include "files/lock.h"
-#include "files/missing_files.h"
 #include "files/vkd.h"
 #include "files/vkd_internal.h"
-#include "render/entity_draw.h"
-#include "render/view.h"
+#include "render/render_state.h"
+#include "state/prompter.h"
+#include "state/sysvars.h"
 #include "support/files.h"
-#include "support/paths.h"
 
 namespace vk {
 
@@ -112,24 +105,13 @@ class Source {
 
 class Reader {
  public:
-  Reader(Session& s, Source& in, std::string_view blockName, bool settings, std::string_view name)
-      : s_(s), d_(s.drawing), in_(in), filter_(blockName), settings_(settings), name_(name) {}
+  Reader(const VkdReadTarget& t, Source& in, const VkdReadOptions& o, VkdReadHooks& hooks)
+      : t_(t), sv_(t.sv), d_(t.drawing), hooks_(hooks), in_(in), filter_(o.blockName),
+        settings_(o.readSettings && o.blockName.empty()), warnDuplicates_(o.warnDuplicateBlocks) {}
 
-  // Draws the file's records in place of the reference record instead of storing them; the file's
-  // definitions serve its inserts while it is drawn and are dropped afterwards.
-  void drawAsReference(std::span<const uint8_t> reference, bool erase) {
-    ref_.assign(reference.begin(), reference.end());
-    refMode_ = true;
-    erase_ = erase;
-    const ConstVkdrefView v(ref_);
-    place_.ip = v.insertionPoint();
-    place_.d = place_.ip;  // the referenced drawing's origin lands on the insertion point
-    place_.sx = v.xScale();
-    place_.sy = v.yScale();
-    place_.angle = v.rotation();
-    place_.cosA = std::cos(place_.angle);
-    place_.sinA = std::sin(place_.angle);
-  }
+  // Hands the file's records to the hooks instead of storing them; the file's definitions serve its
+  // inserts while it is drawn and are dropped afterwards.
+  void drawOnly() { refMode_ = true; }
 
   VkdReadResult run();
 
@@ -170,18 +152,20 @@ class Reader {
   bool readInsertName();
   void keepRecord(bool inBlock);
   void linkRecord(EntityId id, bool inBlock);
-  void drawRecord(const EntityView& v);
   bool locateFile();
   int definitionNamed(const std::string& name) const;
+  void indexRange(double& lo, double& hi) const;
   void finish();
   void dropReferenceDefinitions();
 
-  Session& s_;
+  VkdReadTarget t_;
+  SysVars& sv_;
   Drawing& d_;
+  VkdReadHooks& hooks_;
   Source& in_;
   std::string_view filter_;
   bool settings_;
-  std::string_view name_;
+  bool* warnDuplicates_;
   VkdReadResult result_;
 
   bool old_ = false;
@@ -202,10 +186,8 @@ class Reader {
   double loadedLow_ = kNoIndexLow, loadedHigh_ = kNoIndexHigh;  // the index range of the records read
   std::vector<int> kept_;
 
-  bool refMode_ = false, erase_ = false;
+  bool refMode_ = false;
   bool renamed_ = false;  // a reference's file was found under another name
-  std::vector<uint8_t> ref_;
-  InsertPlacement place_;
 };
 
 bool Reader::readMagic() {
@@ -236,8 +218,8 @@ bool Reader::readHeader() {
   if (!word(flag)) return fail("file ends in the index word");
   hasIndex_ = flag != 0;
   if (refMode_) return true;  // drawing a reference changes no setting
-  const uint32_t w = static_cast<uint32_t>(s_.sv.i(Int::IndexSettings));
-  s_.sv.setI(Int::IndexSettings, static_cast<int32_t>(hasIndex_ ? w | kIndexInFile : w & ~kIndexInFile));
+  const uint32_t w = static_cast<uint32_t>(sv_.i(Int::IndexSettings));
+  sv_.setI(Int::IndexSettings, static_cast<int32_t>(hasIndex_ ? w | kIndexInFile : w & ~kIndexInFile));
   return true;
 }
 
@@ -259,25 +241,18 @@ bool Reader::readSettingsBlocks() {
 
 void Reader::applySettings() {
   if (!settings_) return;
-  if (!settingsRead_[0].empty()) vkd::applySwitches(s_, settingsRead_[0]);
-  if (!settingsRead_[1].empty()) vkd::applyIntegers(s_, settingsRead_[1]);
-  if (!settingsRead_[2].empty()) vkd::applyReals(s_, settingsRead_[2]);
-  if (!settingsRead_[3].empty()) vkd::applyLineStyles(s_, settingsRead_[3]);
-  if (!settingsRead_[4].empty()) vkd::applyLayerZoom(s_, settingsRead_[4]);
+  if (!settingsRead_[0].empty()) vkd::applySwitches(sv_, settingsRead_[0]);
+  if (!settingsRead_[1].empty()) vkd::applyIntegers(sv_, settingsRead_[1]);
+  if (!settingsRead_[2].empty()) vkd::applyReals(sv_, settingsRead_[2]);
+  if (!settingsRead_[3].empty()) vkd::applyLineStyles(t_.lineStyles, settingsRead_[3]);
+  if (!settingsRead_[4].empty()) vkd::applyLayerZoom(t_.layerZoom, settingsRead_[4]);
   for (int l = 0; l < 256; ++l) {
     const Int n = layerCell(l);
-    const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
-    if (layerLineType(w) == 7) s_.sv.setI(n, static_cast<int32_t>((w & ~0x70000u) | 0x10000u));
+    const uint32_t w = static_cast<uint32_t>(sv_.i(n));
+    if (layerLineType(w) == 7) sv_.setI(n, static_cast<int32_t>((w & ~0x70000u) | 0x10000u));
   }
-  switchDrawingLock(s_, name_);
-  d_.fileName = std::string(name_);
-  s_.sv.setSw(Sw::NewDrawing, false);
   result_.settingsRead = true;
-  if (old_) return;
-  updateView(s_);
-  s_.render.redraw.viewChanged = true;
-  const int32_t blink = s_.sv.i(Int::BlinkInterval);
-  s_.toolkit.setTimer(platform::EventLoop::Timer::Blink, blink > 0 ? blink : 0);
+  hooks_.settingsApplied(old_);
 }
 
 bool Reader::readDefinitionHeader(int w) {
@@ -303,8 +278,8 @@ bool Reader::readDefinitionHeader(int w) {
   block_ = -1;
   if (!filter_.empty() && name == filter_) filterDone_ = true;
   if (!refMode_ && findBlock(d_, name) >= 0) {
-    bool& warn = s_.drawingFiles.warnDuplicateBlocks;
-    if (warn && s_.prompter->ask(kMsgDuplicateBlock, name)) warn = false;
+    const bool warn = warnDuplicates_ == nullptr || *warnDuplicates_;
+    if (warn && t_.prompter.ask(kMsgDuplicateBlock, name) && warnDuplicates_ != nullptr) *warnDuplicates_ = false;
     return true;
   }
   d_.blocks.push_back(BlockDefinition{name, base, kNoEntity, false});
@@ -326,7 +301,7 @@ bool Reader::readDefinitions() {
     if (!inDefinition_) return fail("record before the first block definition");
     if (!readRecord(w, true, block_ >= 0)) return false;
     if (block_ >= 0) keepRecord(true);
-    if (s_.sv.on(Sw::OutOfMemory)) return false;  // what was read stays
+    if (sv_.on(Sw::OutOfMemory)) return false;  // what was read stays
   }
 }
 
@@ -336,7 +311,7 @@ bool Reader::readDrawingRecords() {
     if (!word(w)) return fail("file ends in a record's length");
     if (!readRecord(w, false, !refMode_)) return false;  // a reference's records are only drawn
     keepRecord(false);
-    if (s_.sv.on(Sw::OutOfMemory)) return false;  // what was read stays
+    if (sv_.on(Sw::OutOfMemory)) return false;  // what was read stays
   }
   return true;
 }
@@ -439,14 +414,14 @@ void Reader::fixOldFields(const EntityView& v, int cls) {
   if (cls == kClassPolyline) {
     const PolylineView p(v);
     if (p.count() == 0) {
-      p.setSize(static_cast<float>(s_.sv.r(Real::PointSize)));
-      p.setTline(static_cast<uint8_t>(s_.sv.i(Int::CurrentPointStyle)));
+      p.setSize(static_cast<float>(sv_.r(Real::PointSize)));
+      p.setTline(static_cast<uint8_t>(sv_.i(Int::CurrentPointStyle)));
     } else {
       p.setLineType(translateLineType(p.lineType()));
-      p.setSize(p.kind() == PolylineKind::Hatch ? static_cast<float>(s_.sv.r(Real::HatchSpacing)) : 0.0f);
+      p.setSize(p.kind() == PolylineKind::Hatch ? static_cast<float>(sv_.r(Real::HatchSpacing)) : 0.0f);
     }
   } else if (cls == kClassPolyline3D) {
-    PolylineView(v).setSize(static_cast<float>(s_.sv.r(Real::HatchSpacing)));
+    PolylineView(v).setSize(static_cast<float>(sv_.r(Real::HatchSpacing)));
   } else if (cls == kClassArc) {
     ArcView(v).setLineType(translateLineType(ArcView(v).lineType()));
   } else if (cls == kClassAtrdef && EntitySize(v.bytes()) == v.bytes().size()) {
@@ -497,19 +472,19 @@ void Reader::keepRecord(bool inBlock) {
     ArcView(v).setLineType(1);
   }
   v.setStatusBit(kEntitySelected | kEntityMarked, false);
-  if (!inBlock && (!hasIndex_ || !(static_cast<uint32_t>(s_.sv.i(Int::IndexSettings)) & kIndexKeepFile)))
-    v.setIndex(nextIndex(d_, s_.sv));
+  if (!inBlock && (!hasIndex_ || !(static_cast<uint32_t>(sv_.i(Int::IndexSettings)) & kIndexKeepFile)))
+    v.setIndex(nextIndex(d_, sv_));
   if (cls == kClassInsert) {
     const int b = definitionNamed(insertName_);
     if (b < 0) {
       dropPlaced();
-      if (!refMode_) s_.prompter->info(kMsgUnknownBlock, insertName_);
+      if (!refMode_) t_.prompter.info(kMsgUnknownBlock, insertName_);
       return;
     }
     InsertView(v).setBlockLink(static_cast<uint32_t>(b));
   }
   if (refMode_ && !inBlock) {
-    drawRecord(v);
+    hooks_.drawRecord(v.bytes());
     return;
   }
   if (!inBlock && (cls == kClassVkdref || cls == kClassBmref) && !locateFile()) return;
@@ -518,8 +493,8 @@ void Reader::keepRecord(bool inBlock) {
   if (cls == kClassBmref) image = reopenBitmap(BmrefView(kept));
   EntityId id = placed_;
   placed_ = kNoEntity;
-  if (id != kNoEntity) s_.sv.setSw(Sw::OutOfMemory, false);
-  else id = allocateEntity(d_, s_.sv, kept.bytes());
+  if (id != kNoEntity) sv_.setSw(Sw::OutOfMemory, false);
+  else id = allocateEntity(d_, sv_, kept.bytes());
   if (id == kNoEntity) return;
   if (!inBlock) {
     const double x = kept.index();
@@ -538,7 +513,7 @@ bool Reader::locateFile() {
     size_ = placedBytes_.size();
     dropPlaced();
   }
-  const ReferencedFile f = locateReferencedFile(s_, s_.drawingFiles.missingFileDirectory, work_, size_);
+  const ReferencedFile f = hooks_.locateReferencedFile(work_, size_);
   renamed_ = renamed_ || f == ReferencedFile::Renamed;
   return f != ReferencedFile::Missing;
 }
@@ -552,21 +527,16 @@ int Reader::definitionNamed(const std::string& name) const {
   return -1;
 }
 
-// A record of a referenced file: placed by the reference, given its selection and the attributes it
-// overrides, and drawn. References inside the file are not followed, which also keeps a file that
-// refers to itself from drawing forever.
-void Reader::drawRecord(const EntityView& v) {
-  if (v.classCode() == kClassVkdref) {
-    s_.render.nestedReferenceMet = true;
-    return;
+// The lowest and highest index of the drawing's live records.
+void Reader::indexRange(double& lo, double& hi) const {
+  lo = kNoIndexLow;
+  hi = kNoIndexHigh;
+  for (EntityId e = d_.head; e != kNoEntity; e = d_.next(e)) {
+    if (d_.isErased(e)) continue;
+    const double v = ConstEntityView(d_.bytes(e)).index();
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
   }
-  placeMember(s_, v.bytes(), place_);
-  const ConstEntityView r(ref_);
-  v.setStatusBit(kEntitySelected, r.isSelected());
-  if (v.layer() == 0) v.setLayer(r.layer());
-  if (r.colour() != 0) v.setColour(r.colour());
-  if (r.width() != 0) v.setWidth(r.width());
-  drawEntity(s_, v.bytes(), erase_);
 }
 
 void Reader::dropReferenceDefinitions() {
@@ -603,7 +573,7 @@ void Reader::finish() {
     dropReferenceDefinitions();
     return;
   }
-  if (result_.status == kVkdDamaged) s_.prompter->error(kMsgFileDamaged);
+  if (result_.status == kVkdDamaged) t_.prompter.error(kMsgFileDamaged);
   if (!filter_.empty()) {
     const int named = findBlock(d_, filter_);
     // The named block keeps the definitions it inserts, which the file defines before it.
@@ -613,33 +583,33 @@ void Reader::finish() {
   size_t keptBlocks = 0;
   for (int b : kept_) keptBlocks += d_.blocks[static_cast<size_t>(b)].erased ? 0 : 1;
   result_.blocks = keptBlocks;
-  s_.sv.setSw(Sw::BlockListChanged, true);
+  sv_.setSw(Sw::BlockListChanged, true);
   if (result_.records > 0) {
-    recordOperation(s_, kOpLoad);
+    hooks_.recordOperation(kOpLoad);
     // The records read are the drawing's only live ones when every record before was erased.
     double lo = loadedLow_, hi = loadedHigh_;
-    if (!emptyBefore_) indexMinMax(s_, false, lo, hi);
+    if (!emptyBefore_) indexRange(lo, hi);
     if (lo <= hi) d_.runningIndex = static_cast<float>(d_.indexStep < 0 ? lo : hi);
   }
   if (emptyBefore_ && !renamed_) {
-    s_.sv.setDrawingModified(false);
+    sv_.setDrawingModified(false);
   } else if (keptBlocks > 0 || renamed_) {
-    s_.sv.setDrawingModified(true);
+    sv_.setDrawingModified(true);
   }
 }
 
 VkdReadResult Reader::run() {
   if (!readMagic()) {
-    if (result_.status == kVkdWrongMagic && !refMode_) s_.prompter->error(kMsgFileDamaged);
+    if (result_.status == kVkdWrongMagic && !refMode_) t_.prompter.error(kMsgFileDamaged);
     return result_;
   }
   if (!refMode_) {
     emptyBefore_ = drawingEmpty(d_);
-    s_.sv.setSw(Sw::OutOfMemory, false);
+    sv_.setSw(Sw::OutOfMemory, false);
   }
   if (readHeader() && readSettingsBlocks()) {
     applySettings();
-    if (!refMode_) beginOperation(s_);
+    if (!refMode_) hooks_.beginOperation();
     if (readDefinitions() && filter_.empty()) readDrawingRecords();
   }
   finish();
@@ -648,57 +618,23 @@ VkdReadResult Reader::run() {
 
 }  // namespace
 
-VkdReadResult readDrawingImage(Session& s, std::string_view image, std::string_view blockName, bool readSettings,
-                               std::string_view resolvedName) {
+VkdReadResult readVkd(const VkdReadTarget& t, std::string_view image, const VkdReadOptions& options,
+                      VkdReadHooks& hooks) {
   Source in(image);
-  return Reader(s, in, blockName, readSettings && blockName.empty(), resolvedName).run();
+  return Reader(t, in, options, hooks).run();
 }
 
-void drawReferencedDrawing(Session& s, std::span<const uint8_t> reference, bool erase) {
-  if (reference.size() < kEntityHeaderSize || !ConstEntityView(reference).is(EntityClass::Vkdref)) return;
-  const std::string name = resolvePath(s.shell.home, ".VKD", ConstVkdrefView(reference).fileName());
-  SequentialReader file;
-  if (!file.open(hostPath(name))) return;  // a missing file draws only the marker
+VkdReadResult readVkd(const VkdReadTarget& t, SequentialReader& file, const VkdReadOptions& options,
+                      VkdReadHooks& hooks) {
   Source in(file);
-  Reader r(s, in, "", false, name);
-  r.drawAsReference(reference, erase);
-  r.run();
+  return Reader(t, in, options, hooks).run();
 }
 
-VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_view fileName) {
-  const std::string name = resolvePath(s.shell.home, ".VKD", fileName);
-  const std::string path = hostPath(name);
-  SequentialReader file;
-  std::string temp;
-  bool opened = file.open(path);
-  if (!opened && fileExists(path)) {
-    // A file held open by another program may still be copied.
-    temp = makeTempFile(".tmp");
-    opened = !temp.empty() && copyFile(path, temp) == kIoOk && file.open(temp);
-  }
-  const bool settings = s.sv.on(Sw::NewDrawing) && blockName.empty();
-  const bool lock = planOpenLock(s, path, settings);
-  const bool emptyBefore = drawingEmpty(s.drawing);
-  VkdReadResult r;
-  if (opened) {
-    Source in(file);
-    r = Reader(s, in, blockName, s.sv.on(Sw::NewDrawing) && blockName.empty(), name).run();
-  } else {
-    r.status = kVkdUnreadable;
-  }
-  file.close();
-  if (!temp.empty()) deleteFile(temp);
-  s.setIoResult(r.status);
-  if (!opened) return r;
-  finishOpenLock(s, path, lock, r.settingsRead);
-  // Opening a drawing into an empty one that it leaves unchanged counts as a save.
-  if (blockName.empty() && emptyBefore && r.status != kVkdWrongMagic && !s.sv.drawingModified())
-    noteSaveTime(s);
-  if (r.settingsRead || r.records > 0) {
-    s.render.redraw.viewChanged = true;
-    redraw(s);
-  }
-  return r;
+VkdReadResult readVkdForDrawing(const VkdReadTarget& t, SequentialReader& file, VkdReadHooks& hooks) {
+  Source in(file);
+  Reader r(t, in, VkdReadOptions{}, hooks);
+  r.drawOnly();
+  return r.run();
 }
 
 }  // namespace vk

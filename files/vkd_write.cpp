@@ -1,21 +1,14 @@
 // The .VKD writer and the settings blocks, which the reader shares.
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <utility>
 
-#include "session/session.h"
 #include "drawing/blocks.h"
 #include "drawing/store_ops.h"
-#include "files/autosave.h"
-#include "files/backups.h"
-#include "files/lock.h"
-#include "files/preview.h"
 #include "files/vkd.h"
 #include "files/vkd_internal.h"
-#include "render/view.h"
+#include "render/render_state.h"
+#include "state/sysvars.h"
 #include "support/files.h"
-#include "support/paths.h"
 
 namespace vk {
 
@@ -101,16 +94,10 @@ void putDefinition(Output& o, const Drawing& d, const BlockDefinition& def) {
   writeRecords(d, def.head, false, o);
 }
 
-// Item 4: the extents box when the settings are saved and the drawing has entities. `computed`: the
-// extents box holds the drawing's extents already (the preview has just worked them out).
-void putExtents(std::string& out, Session& s, bool computed) {
-  if (!s.sv.on(Sw::SaveSettings) || drawingEmpty(s.drawing)) {
-    putI16(out, 0);
-    return;
-  }
-  if (!computed) computeExtents(s);
-  const ExtentsBox& e = s.render.extents;
-  if (e.empty()) {
+// Item 4: the extents box when the settings are saved and the drawing has entities.
+void putExtents(std::string& out, const VkdWriteSource& in) {
+  const ExtentsBox& e = in.extents;
+  if (!in.sv.on(Sw::SaveSettings) || drawingEmpty(in.drawing) || e.empty()) {
     putI16(out, 0);
     return;
   }
@@ -118,50 +105,46 @@ void putExtents(std::string& out, Session& s, bool computed) {
   for (double v : {e.xmin, e.ymin, e.xmax, e.ymax}) put(out, v);
 }
 
-void putSettings(std::string& out, const Session& s) {
-  if (!s.sv.on(Sw::SaveSettings)) {
+void putSettings(std::string& out, const VkdWriteSource& in) {
+  if (!in.sv.on(Sw::SaveSettings)) {
     for (int k = 0; k < 5; ++k) putI16(out, 0);
     return;
   }
-  putBlock(out, vkd::switchesBlock(s));
-  putBlock(out, vkd::integersBlock(s));
-  putBlock(out, vkd::realsBlock(s));
-  putBlock(out, vkd::lineStylesBlock(s));
-  putBlock(out, vkd::layerZoomBlock(s));
+  putBlock(out, vkd::switchesBlock(in.sv));
+  putBlock(out, vkd::integersBlock(in.sv));
+  putBlock(out, vkd::realsBlock(in.sv));
+  putBlock(out, vkd::lineStylesBlock(in.lineStyles));
+  putBlock(out, vkd::layerZoomBlock(in.layerZoom));
 }
 
-// The file's name part.
-std::string_view baseName(std::string_view path) {
-  const size_t k = path.find_last_of("\\/");
-  return k == std::string_view::npos ? path : path.substr(k + 1);
-}
+bool recordsCarryIndex(const SysVars& sv) { return (static_cast<uint32_t>(sv.i(Int::IndexSettings)) & kIndexSaved) != 0; }
 
 }  // namespace
 
 namespace vkd {
 
-std::string switchesBlock(const Session& s) {
+std::string switchesBlock(const SysVars& sv) {
   std::string b;
-  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) b.push_back(static_cast<char>(s.sv.swAt(n)));
+  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) b.push_back(static_cast<char>(sv.swAt(n)));
   return b;
 }
 
-std::string integersBlock(const Session& s) {
+std::string integersBlock(const SysVars& sv) {
   std::string b;
-  for (int n = kFirstInteger; n <= kLastInteger; ++n) put(b, s.sv.intAt(n));
+  for (int n = kFirstInteger; n <= kLastInteger; ++n) put(b, sv.intAt(n));
   return b;
 }
 
-std::string realsBlock(const Session& s) {
+std::string realsBlock(const SysVars& sv) {
   std::string b;
-  for (int n = kFirstReal; n <= kLastReal; ++n) put(b, s.sv.realAt(n));
+  for (int n = kFirstReal; n <= kLastReal; ++n) put(b, sv.realAt(n));
   return b;
 }
 
-std::string lineStylesBlock(const Session& s) {
+std::string lineStylesBlock(const LineStyleTable& t) {
   std::string b;
   for (int n = LineStyleTable::kFirst; n <= LineStyleTable::kLast; ++n) {
-    const LineStyle& l = s.render.lineStyles.entries[static_cast<size_t>(n)];
+    const LineStyle& l = t.entries[static_cast<size_t>(n)];
     put(b, l.flags);
     put(b, l.vertexSymbol);
     put(b, l.elementSymbol);
@@ -170,31 +153,31 @@ std::string lineStylesBlock(const Session& s) {
   return b;
 }
 
-std::string layerZoomBlock(const Session& s) {
+std::string layerZoomBlock(const LayerZoomRanges& z) {
   std::string b;
   for (size_t l = 0; l < 256; ++l) {
-    put(b, s.render.layerZoom.hideAtOrAbove[l]);
-    put(b, s.render.layerZoom.showFrom[l]);
+    put(b, z.hideAtOrAbove[l]);
+    put(b, z.showFrom[l]);
   }
   return b;
 }
 
-void applySwitches(Session& s, std::string_view b) {
-  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) s.sv.setSwAt(n, b[static_cast<size_t>(n - kFirstSwitch)] != 0);
+void applySwitches(SysVars& sv, std::string_view b) {
+  for (int n = kFirstSwitch; n <= kLastSwitch; ++n) sv.setSwAt(n, b[static_cast<size_t>(n - kFirstSwitch)] != 0);
 }
 
-void applyIntegers(Session& s, std::string_view b) {
-  for (int n = kFirstInteger; n <= kLastInteger; ++n) s.sv.setIntAt(n, get<int32_t>(b, 4 * size_t(n - kFirstInteger)));
+void applyIntegers(SysVars& sv, std::string_view b) {
+  for (int n = kFirstInteger; n <= kLastInteger; ++n) sv.setIntAt(n, get<int32_t>(b, 4 * size_t(n - kFirstInteger)));
 }
 
-void applyReals(Session& s, std::string_view b) {
-  for (int n = kFirstReal; n <= kLastReal; ++n) s.sv.setRealAt(n, get<double>(b, 8 * size_t(n - kFirstReal)));
+void applyReals(SysVars& sv, std::string_view b) {
+  for (int n = kFirstReal; n <= kLastReal; ++n) sv.setRealAt(n, get<double>(b, 8 * size_t(n - kFirstReal)));
 }
 
-void applyLineStyles(Session& s, std::string_view b) {
+void applyLineStyles(LineStyleTable& t, std::string_view b) {
   for (int n = LineStyleTable::kFirst; n <= LineStyleTable::kLast; ++n) {
     const size_t off = 20 * size_t(n - LineStyleTable::kFirst);
-    LineStyle& l = s.render.lineStyles.entries[static_cast<size_t>(n)];
+    LineStyle& l = t.entries[static_cast<size_t>(n)];
     l.flags = get<uint16_t>(b, off);
     l.vertexSymbol = get<uint8_t>(b, off + 2);
     l.elementSymbol = get<uint8_t>(b, off + 3);
@@ -205,125 +188,53 @@ void applyLineStyles(Session& s, std::string_view b) {
   }
 }
 
-void applyLayerZoom(Session& s, std::string_view b) {
+void applyLayerZoom(LayerZoomRanges& z, std::string_view b) {
   for (size_t l = 0; l < 256; ++l) {
-    s.render.layerZoom.hideAtOrAbove[l] = get<float>(b, 8 * l);
-    s.render.layerZoom.showFrom[l] = get<float>(b, 8 * l + 4);
+    z.hideAtOrAbove[l] = get<float>(b, 8 * l);
+    z.showFrom[l] = get<float>(b, 8 * l + 4);
   }
 }
 
 }  // namespace vkd
 
-bool isNonameDrawing(std::string_view resolvedName) {
-  const std::string_view base = baseName(resolvedName);
-  constexpr std::string_view kNoname = "NONAME.VKD";
-  if (base.size() != kNoname.size()) return false;
-  for (size_t i = 0; i < base.size(); ++i) {
-    char c = base[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kNoname[i]) return false;
-  }
-  return true;
-}
-
-namespace {
-
-bool recordsCarryIndex(const Session& s) {
-  return (static_cast<uint32_t>(s.sv.i(Int::IndexSettings)) & kIndexSaved) != 0;
-}
-
-// Items 1 to 12: the header, the settings and the definitions (of the named block only, when one is
-// named); false (nothing written) when the block does not exist.
-bool writeHead(Session& s, std::string_view blockName, Output& o, bool extentsComputed) {
-  orderBlocks(s);
-  const Drawing& d = s.drawing;
+// Items 1 to 12.
+bool appendVkdHead(std::string& out, const VkdWriteSource& in, std::string_view blockName) {
+  const Drawing& d = in.drawing;
   const int only = blockName.empty() ? -1 : findBlock(d, blockName);
   if (!blockName.empty() && only < 0) return false;
-  const bool withIndex = recordsCarryIndex(s);
-  std::string& out = o.out;
-  out += kVkdMagic;
-  putI16(out, static_cast<int>(kVkdBuildCode.size()));
-  out += kVkdBuildCode;
-  putI16(out, 0);
-  putExtents(out, s, extentsComputed);
-  putI16(out, withIndex ? 4 : 0);
-  putSettings(out, s);
+  const bool withIndex = recordsCarryIndex(in.sv);
+  Output o;
+  o.out = std::move(out);
+  o.out += kVkdMagic;
+  putI16(o.out, static_cast<int>(kVkdBuildCode.size()));
+  o.out += kVkdBuildCode;
+  putI16(o.out, 0);
+  putExtents(o.out, in);
+  putI16(o.out, withIndex ? 4 : 0);
+  putSettings(o.out, in);
   for (size_t i = 0; i < d.blocks.size(); ++i) {
     if (d.blocks[i].erased || (only >= 0 && static_cast<int>(i) != only)) continue;
     putDefinition(o, d, d.blocks[i]);
   }
-  putI16(out, 0);
+  putI16(o.out, 0);
+  out = std::move(o.out);
   return true;
 }
 
-// Drawing a drawing reference keeps its file's definitions in the store while it is drawn.
-bool holdsDrawingReferences(const Drawing& d) {
-  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
-    if ((d.arena.type(e) >> 4) == kClassVkdref && !d.isErased(e)) return true;
-  return false;
-}
-
-}  // namespace
-
-std::string drawingImage(Session& s, std::string_view blockName) {
+std::string vkdImage(const VkdWriteSource& in, std::string_view blockName) {
   Output o;
-  if (!writeHead(s, blockName, o, false)) return {};
-  if (blockName.empty()) writeRecords(s.drawing, s.drawing.head, recordsCarryIndex(s), o);
+  if (!appendVkdHead(o.out, in, blockName)) return {};
+  if (blockName.empty()) writeRecords(in.drawing, in.drawing.head, recordsCarryIndex(in.sv), o);
   return std::move(o.out);
 }
 
-void saveDrawing(Session& s, std::string_view blockName, std::string_view fileName) {
-  if (fileName.find_first_not_of(" \t") == std::string_view::npos) return;
-  const std::string name = resolvePath(s.shell.home, ".VKD", fileName);
-  if (!blockName.empty() && findBlock(s.drawing, blockName) < 0) return;
-  const std::string path = hostPath(name);
-  if (!saveLockAllows(s, path)) return;
-  // The extents serve the file's extents box and the preview.
-  const bool settings = s.sv.on(Sw::SaveSettings);
-  if (settings) computeExtents(s);
-  Output head;
-  writeHead(s, blockName, head, settings);
-  const bool withIndex = recordsCarryIndex(s);
-  uint32_t attrs = 0;
-  const bool existed = getFileAttributes(path, attrs) == kIoOk;
-  int32_t r = kIoOk;
-  const auto writeFile = [&] {
-    r = writeWithBackups(
-        path,
-        [&](ByteFile& f) {
-          Output o(f);
-          o.out = std::move(head.out);
-          if (blockName.empty()) writeRecords(s.drawing, s.drawing.head, withIndex, o);
-          return o.finish();
-        },
-        s.drawingFiles.saveFault);
-  };
-  // The records go out on a thread of their own while the preview is drawn (the header is written, so the
-  // preview's temporary view does not reach the file), unless drawing could change the store meanwhile.
-  PreviewPicture preview;
-  std::thread writer;
-  if (settings && blockName.empty() && !holdsDrawingReferences(s.drawing)) {
-    try {
-      writer = std::thread(writeFile);
-    } catch (const std::system_error&) {
-      // no thread to be had: written after the preview
-    }
-  }
-  if (settings) preview = drawPreview(s, true);
-  if (writer.joinable()) {
-    writer.join();
-  } else {
-    writeFile();
-  }
-  s.setIoResult(r);
-  if (r != kIoOk) return;
-  writePreview(s, name, preview);
-  if (existed && (attrs & ~uint32_t{kAttrArchive}) != 0) setFileAttributes(path, attrs);
-  if (!blockName.empty()) return;
-  lockSavedDrawing(s, name, path);
-  if (!isNonameDrawing(name)) s.drawing.fileName = name;
-  s.sv.setDrawingModified(false);
-  noteSaveTime(s);
+bool vkdRecordsCarryIndex(const SysVars& sv) { return recordsCarryIndex(sv); }
+
+int32_t writeVkdFile(ByteFile& file, std::string head, const Drawing* records, bool withIndex) {
+  Output o(file);
+  o.out = std::move(head);
+  if (records != nullptr) writeRecords(*records, records->head, withIndex, o);
+  return o.finish();
 }
 
 }  // namespace vk

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "formats/pcx.h"
 #include "drawing/entity.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "files/vkd_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "state/program.h"

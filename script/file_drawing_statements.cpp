@@ -2,7 +2,7 @@
 // or one block definition).
 #include "session/session.h"
 #include "files/dxf.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "render/entity_draw.h"
 #include "script/statements.h"
 #include "script/values.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "session/session.h"
-#include "files/autosave.h"
+#include "session/autosave.h"
 
 namespace vk {
 

@@ -1,7 +1,7 @@
 #include "session/session.h"
 
-#include "files/vkd.h"
-#include "files/autosave.h"
+#include "session/drawing_files.h"
+#include "session/autosave.h"
 
 namespace vk {
 

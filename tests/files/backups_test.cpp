@@ -11,7 +11,7 @@
 
 #include "app/shell.h"
 #include "files/backups.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "support/files.h"
 #include "tests/drawing/drawing_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "files/preview.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "formats/bmp.h"
 #include "render/line.h"
 #include "render/view.h"

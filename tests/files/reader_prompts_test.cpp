@@ -1,5 +1,5 @@
-// The readers' refusals and questions reach the session's Prompter by message number, with the name or the
-// line as detail; a session with no shell and no home directory is enough.
+// The readers' refusals and questions reach the Prompter by message number, with the name or the line as
+// detail; a session with no shell and no home directory is enough, and the drawing-file reader needs none.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +9,9 @@
 #include "app/platform/posix_system.h"
 #include "drawing/create.h"
 #include "files/dxf.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "session/session.h"
+#include "tests/files/vkd_plain.h"
 #include "tests/recording_hosts.h"
 
 namespace vk::test {
@@ -28,9 +29,9 @@ class ReaderPrompts : public ::testing::Test {
     return prompter.prompts;
   }
   std::vector<Prompt> vkd(const std::string& image, bool readSettings = true) {
-    prompter.prompts.clear();
-    readDrawingImage(s, image, "", readSettings, "");
-    return prompter.prompts;
+    PlainDrawing plain;
+    plain.read(image, readSettings);
+    return plain.prompter.prompts;
   }
   // The image of a drawing holding one polyline.
   std::string polylineImage() {
@@ -93,11 +94,8 @@ TEST_F(ReaderPrompts, VkdDamageIsOneError) {
       {"empty", ""},
       {"cut in the record", image.substr(0, image.size() - 5)},
   };
-  for (const Case& c : cases) {
-    clearDrawing(s.drawing);
+  for (const Case& c : cases)
     EXPECT_EQ(vkd(c.image), (std::vector<Prompt>{{Kind::Error, kMsgFileDamaged, ""}})) << c.name;
-  }
-  clearDrawing(s.drawing);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "files/vkd_internal.h"
 #include "tests/drawing/drawing_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "drawing/edit.h"
 #include "drawing/entity.h"
 #include "drawing/undo.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "render/view.h"
 #include "tests/drawing/drawing_fixture.h"
 

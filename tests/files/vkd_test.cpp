@@ -11,10 +11,11 @@
 
 #include "drawing/blocks.h"
 #include "drawing/undo.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "files/vkd_internal.h"
 #include "support/files.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/files/vkd_plain.h"
 
 namespace vk::test {
 namespace {
@@ -159,9 +160,9 @@ TEST_F(VkdTest, EveryClassBlocksAndSettingsSurviveByteForByte) {
   EXPECT_TRUE(r.settingsRead);
   expectSameDrawing(s(), *other);
   EXPECT_EQ(firstDifference(drawingImage(*other, ""), image), std::string::npos);
-  EXPECT_EQ(vkd::integersBlock(*other), vkd::integersBlock(s()));
-  EXPECT_EQ(vkd::realsBlock(*other), vkd::realsBlock(s()));
-  EXPECT_EQ(vkd::switchesBlock(*other), vkd::switchesBlock(s()));
+  EXPECT_EQ(vkd::integersBlock(other->sv), vkd::integersBlock(s().sv));
+  EXPECT_EQ(vkd::realsBlock(other->sv), vkd::realsBlock(s().sv));
+  EXPECT_EQ(vkd::switchesBlock(other->sv), vkd::switchesBlock(s().sv));
   EXPECT_EQ(other->render.lineStyles.entries[7].flags, 0x0106);
   EXPECT_EQ(other->render.layerZoom.showFrom[255], 8.0f);
   EXPECT_EQ(other->drawing.fileName, "C:\\X.VKD");
@@ -171,19 +172,20 @@ TEST_F(VkdTest, EveryClassBlocksAndSettingsSurviveByteForByte) {
 
 TEST_F(VkdTest, LayersOfLineType7GetLineType1) {
   s().sv.setIntAt(500, static_cast<int32_t>(0x80070405));
-  auto other = fresh();
-  ASSERT_EQ(readDrawingImage(*other, drawingImage(s(), ""), "", true, "").status, kVkdOk);
+  auto other = std::make_unique<PlainDrawing>();
+  ASSERT_EQ(other->read(drawingImage(s(), ""), true).status, kVkdOk);
   EXPECT_DRAWING_SOUND(other->drawing);
   EXPECT_EQ(static_cast<uint32_t>(other->sv.intAt(500)), 0x80010405u);
 }
 
 TEST_F(VkdTest, FileLayoutOfAnEmptyDrawingWithoutSettings) {
-  s().sv.setSw(Sw::SaveSettings, false);
+  PlainDrawing plain;
+  plain.sv.setSw(Sw::SaveSettings, false);
   std::string want(kVkdMagic);
   putI16(want, 8);
   want += kVkdBuildCode;
   for (int k = 0; k < 9; ++k) putI16(want, 0);  // items 3, 4, 5, 6..10, 12
-  EXPECT_EQ(drawingImage(s(), ""), want);
+  EXPECT_EQ(plain.image(), want);
 }
 
 TEST_F(VkdTest, RecordFormsFollowTheIndexSwitch) {
@@ -214,10 +216,10 @@ TEST_F(VkdTest, IndicesAreFreshWhenAbsentOrNotKept) {
     float first, second;
   } cases[] = {{0x800, 43, 42}, {0x100, 11, 12}};  // kept; fresh from the running index 10, step 1
   for (const Case& c : cases) {
-    auto other = fresh();
+    auto other = std::make_unique<PlainDrawing>();
     other->sv.setI(Int::IndexSettings, static_cast<int32_t>(c.settings));
     other->drawing.runningIndex = 10;
-    ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+    ASSERT_EQ(other->read(image).status, kVkdOk);
     EXPECT_DRAWING_SOUND(other->drawing);
     const EntityId h = other->drawing.head;
     EXPECT_EQ(ConstEntityView(other->drawing.bytes(h)).index(), c.first);
@@ -244,7 +246,7 @@ TEST_F(VkdTest, TheRunningIndexGoesOnFromTheWholeDrawingsRange) {
                {"erased and live before", -1, {{1, true}, {50, false}}, 42}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto other = fresh();
+    auto other = std::make_unique<PlainDrawing>();
     other->sv.setI(Int::IndexSettings, 0x800);
     other->drawing.indexStep = c.step;
     for (const auto& [index, erased] : c.before) {
@@ -252,7 +254,7 @@ TEST_F(VkdTest, TheRunningIndexGoesOnFromTheWholeDrawingsRange) {
       pushHead(other->drawing, id);
       if (erased) other->drawing.arena.setType(id, static_cast<uint8_t>(other->drawing.arena.type(id) | kEntityErased));
     }
-    ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+    ASSERT_EQ(other->read(image).status, kVkdOk);
     EXPECT_DRAWING_SOUND(other->drawing);
     EXPECT_EQ(other->drawing.runningIndex, c.running);
   }
@@ -476,13 +478,12 @@ TEST_F(VkdTest, AnInsertOfAnUnknownBlockIsDropped) {
   // Rename the file's definition so that the insert names a block the file does not define.
   const size_t at = image.find("GONE");
   image.replace(at, 4, "GOSH");
-  auto other = fresh();
-  toolkit_.boxes.clear();
-  const VkdReadResult r = readDrawingImage(*other, image, "", false, "");
-  EXPECT_DRAWING_SOUND(other->drawing);
+  PlainDrawing other;
+  const VkdReadResult r = other.read(image);
+  EXPECT_DRAWING_SOUND(other.drawing);
   EXPECT_EQ(r.status, kVkdOk);
   EXPECT_EQ(r.records, 1u);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"[info] No block GONE"});
+  EXPECT_EQ(other.prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Info, kMsgUnknownBlock, "GONE"}}));
 }
 
 // ---- damaged files ----------------------------------------------------------------------------------------
@@ -506,19 +507,19 @@ class VkdDamageTest : public VkdTest {
       starts_[i] = at;
     }
   }
-  // Reads the image into a fresh session; returns the result and checks the kept records.
+  // Reads the image into a plain drawing; returns the result and checks the kept records.
   VkdReadResult readInto(const std::string& image, size_t expectRecords) {
-    auto other = fresh();
+    auto other = std::make_unique<PlainDrawing>();
     other->sv.setI(Int::IndexSettings, 0x800);
-    toolkit_.boxes.clear();
-    const VkdReadResult r = readDrawingImage(*other, image, "", true, "");
+    const VkdReadResult r = other->read(image, true);
     EXPECT_DRAWING_SOUND(other->drawing);
     const auto got = records(other->drawing, other->drawing.head);
     const auto want = records(d(), d().head);
     EXPECT_EQ(got.size(), expectRecords);
     for (size_t i = 0; i < got.size() && i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "record " << i;
     const bool damaged = r.status == kVkdDamaged || r.status == kVkdWrongMagic;
-    EXPECT_EQ(boxes(), damaged ? std::vector<std::string>{"[err] Damaged drawing"} : std::vector<std::string>{});
+    const std::vector<Prompt> damage = {{Prompter::Kind::Error, kMsgFileDamaged, ""}};
+    EXPECT_EQ(other->prompter.prompts, damaged ? damage : std::vector<Prompt>{});
     EXPECT_EQ(r.fault.empty(), !damaged);
     return r;
   }
@@ -580,6 +581,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Corruption{"TextLongerThanItsRecord", 1, 2 + 52, std::string(1, '\x09'), kVkdDamaged, 1},
                       Corruption{"NegativeRecordLength", 1, 0, i16(-5), kVkdDamaged, 1}),
     [](const ::testing::TestParamInfo<Corruption>& i) { return std::string(i.param.name); });
+
+// The reader alone, with no session, no home directory and no message table: the reason names the byte
+// and the damage is one error by its message number.
+TEST(VkdFormat, ADamagedImageGivesItsReasonAndMessage122) {
+  PlainDrawing source;
+  const EntityId first = allocateEntity(source.drawing, source.sv, makeEntity(PolylineFields{{1, 0, 1, 0, 0}, 0, 0, 2, {{0, 0}, {1, 1}}}));
+  pushHead(source.drawing, first);
+  const EntityId second = allocateEntity(source.drawing, source.sv, makeEntity(PolylineFields{{2, 0, 1, 0, 0}, 0, 0, 2, {{0, 0}, {2, 2}}}));
+  pushHead(source.drawing, second);
+  const std::string image = source.image();
+  const std::string cut = image.substr(0, image.size() - 3);
+
+  PlainDrawing target;
+  const VkdReadResult r = target.read(cut, true);
+  EXPECT_EQ(r.status, kVkdDamaged);
+  // The reason names the byte after the last record's length word.
+  const size_t from = vkdRecordsCarryIndex(source.sv) ? 4 : 8;
+  EXPECT_EQ(r.fault, "file ends inside a record at byte " +
+                         std::to_string(image.size() - (source.drawing.bytes(first).size() - from)));
+  EXPECT_EQ(r.records, 1u);
+  EXPECT_TRUE(r.settingsRead);
+  EXPECT_EQ(target.prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Error, kMsgFileDamaged, ""}}));
+  // What came before the damage stays (the index aside, which the reader gives afresh).
+  const std::vector<Record> kept = records(target.drawing, target.drawing.head);
+  ASSERT_EQ(kept.size(), 1u);
+  const Record want = records(source.drawing, second)[0];
+  EXPECT_EQ(Record(kept[0].begin() + 8, kept[0].end()), Record(want.begin() + 8, want.end()));
+
+  target.prompter.prompts.clear();
+  const VkdReadResult foreign = target.read("not a drawing file, only text long enough");
+  EXPECT_EQ(foreign.status, kVkdWrongMagic);
+  EXPECT_EQ(foreign.fault, "not a drawing file");
+  EXPECT_EQ(target.prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Error, kMsgFileDamaged, ""}}));
+}
 
 // ---- the older generation -----------------------------------------------------------------------------
 
@@ -663,11 +698,11 @@ TEST_F(VkdTest, OlderGenerationIsWidened) {
   const Record bm = makeEntity(BmrefFields{h, -1, -1, static_cast<int16_t>(0x02F0), {0, 10}, 0.5, 0.5, existing("OTHER.BMP")});
   expect(oldRecord(bm, 20, 2), bm);
 
-  auto other = fresh();
+  auto other = std::make_unique<PlainDrawing>();
   other->sv.setR(Real::PointSize, 4.0);
   other->sv.setR(Real::HatchSpacing, 7.0);
   other->sv.setI(Int::CurrentPointStyle, 5);
-  const VkdReadResult r = readDrawingImage(*other, f, "", true, "OLD.VKD");
+  const VkdReadResult r = other->read(f, true);
   EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
   EXPECT_EQ(records(other->drawing, other->drawing.head), want);
@@ -678,8 +713,8 @@ TEST_F(VkdTest, OlderGenerationIsWidened) {
             std::vector<Record>{makeEntity(PolylineFields{h, 0, 0, 0x03, {{0, 0}, {1, 1}}})});
   EXPECT_EQ(other->sv.swAt(57), 0);          // switches of the older file skipped
   EXPECT_NE(other->sv.intAt(437), -1);          // so are its integers
-  EXPECT_EQ(other->render.lineStyles.entries[1].flags, 0x04);
-  EXPECT_EQ(other->render.lineStyles.entries[1].vertexSymbol, 'A');
+  EXPECT_EQ(other->lineStyles.entries[1].flags, 0x04);
+  EXPECT_EQ(other->lineStyles.entries[1].vertexSymbol, 'A');
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "files/autosave.h"
+#include "session/autosave.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "session/session.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "support/datetime.h"
 
 namespace vk {

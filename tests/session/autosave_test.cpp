@@ -6,9 +6,9 @@
 
 #include "app/shell.h"
 #include "drawing/blocks.h"
-#include "files/autosave.h"
-#include "files/lock.h"
-#include "files/vkd.h"
+#include "session/autosave.h"
+#include "session/lock.h"
+#include "session/drawing_files.h"
 #include "support/files.h"
 #include "tests/session/request_fixture.h"
 

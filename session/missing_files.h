@@ -6,11 +6,11 @@
 #include <span>
 #include <string>
 
+#include "files/vkd.h"
+
 namespace vk {
 
 struct Session;
-
-enum class ReferencedFile { Present, Renamed, Missing };
 
 // For a class 14 or 15 record in a work buffer of kMaxEntitySize bytes, `size` of them in use. A file
 // found elsewhere replaces the stored name (the record grows or shrinks, size follows) and its directory

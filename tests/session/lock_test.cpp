@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/shell.h"
-#include "files/lock.h"
-#include "files/vkd.h"
+#include "session/lock.h"
+#include "session/drawing_files.h"
 #include "support/files.h"
 #include "tests/drawing/drawing_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "tests/drawing/drawing_fixture.h"
 
 namespace vk::test {

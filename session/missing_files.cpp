@@ -1,4 +1,4 @@
-#include "files/missing_files.h"
+#include "session/missing_files.h"
 
 #include <algorithm>
 #include <optional>

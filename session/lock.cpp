@@ -1,4 +1,4 @@
-#include "files/lock.h"
+#include "session/lock.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <random>
 
 #include "session/session.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "support/files.h"
 #include "support/paths.h"
 

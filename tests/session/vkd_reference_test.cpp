@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "drawing/blocks.h"
-#include "files/vkd.h"
+#include "session/drawing_files.h"
 #include "render/entity_draw.h"
 #include "render/view.h"
 #include "tests/drawing/drawing_fixture.h"
