@@ -235,7 +235,7 @@ bool recordsCarryIndex(const Session& s) {
 // Items 1 to 12: the header, the settings and the definitions (of the named block only, when one is
 // named); false (nothing written) when the block does not exist.
 bool writeHead(Session& s, std::string_view blockName, Output& o, bool extentsComputed) {
-  orderBlocks(s);
+  orderBlocks(s.drawing, s.undo);
   const Drawing& d = s.drawing;
   const int only = blockName.empty() ? -1 : findBlock(d, blockName);
   if (!blockName.empty() && only < 0) return false;

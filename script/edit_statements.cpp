@@ -106,7 +106,8 @@ void runInteractive(Session& s, const Args& a, const InteractiveForm& f) {
     const int level = startRequest(s, f.mode, f.required, options, formPrompts(s, f));
     const RequestRecord r = waitForRequest(s, level);
     if (r.cancelled) {
-      deselect(s, false);
+      DrawingContext ctx = s.drawingContext();
+      deselect(ctx, false);
       return;
     }
     f.apply(s, r);

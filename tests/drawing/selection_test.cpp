@@ -5,10 +5,12 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "drawing/create.h"
+#include "drawing/drawing_context.h"
 #include "render/line.h"
 #include "render/view.h"
 #include "tests/drawing/drawing_fixture.h"
@@ -18,6 +20,9 @@ namespace {
 
 class SelectionTest : public DrawingStoreFixture {
  protected:
+  // The session's drawing context, for the operations that take one.
+  DrawingContext& ctx() { return ctx_.emplace(s().drawingContext()); }
+  std::optional<DrawingContext> ctx_;
   SelectionTest() { resizeDrawingArea(s(), 400, 300); }
 
   SelectionState& sel() { return s().selection; }
@@ -339,7 +344,7 @@ TEST_F(SelectionTest, DimensionsByTextPositionOrByTheirLines) {
   setWindow(9, 11, 11, 13);  // around the text position
   selectWalk(s(), kSelectCrossing);
   EXPECT_TRUE(selected(dim));
-  deselect(s(), false);
+  deselect(ctx(), false);
   selectWalk(s(), kSelectWindow);  // the lines are not inside
   EXPECT_FALSE(selected(dim));
   setWindow(-1, -1, 21, 11);
@@ -368,7 +373,7 @@ TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
   setWindow(15, -1, 115, 115);
   selectWalk(s(), kSelectWindow);
   ASSERT_EQ(selectedNames(), "BC");
-  deselect(s(), true);
+  deselect(ctx(), true);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(view(entities_['B']).isMarked());
   EXPECT_TRUE(view(entities_['C']).isMarked());
@@ -378,18 +383,18 @@ TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
 
 TEST_F(SelectionModes, DeselectWithoutMarkKeepsMarks) {
   selectWalk(s(), kSelectAll);
-  deselect(s(), false);
+  deselect(ctx(), false);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(view(entities_['D']).isMarked());
   EXPECT_FALSE(view(entities_['A']).isMarked());
 }
 
 TEST_F(SelectionModes, FirstSelectedIsTheNewestSelected) {
-  firstSelected(s());
+  firstSelected(d());
   EXPECT_EQ(d().firstSelected, kNoEntity);
   EntityView(d().bytes(entities_['B'])).setSelected(true);
   EntityView(d().bytes(entities_['D'])).setSelected(true);
-  firstSelected(s());
+  firstSelected(d());
   EXPECT_EQ(d().firstSelected, entities_['D']);
   sel().add = false;
   sel().indexLow = sel().indexHigh = 4;

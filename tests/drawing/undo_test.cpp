@@ -96,7 +96,8 @@ TEST_F(Undo, UdReportsWhatItFound) {
     }
     Prompter* const shell = std::exchange(s().prompter, &prompter);
     prompter.prompts.clear();
-    undoNewest(s(), c.report);
+    DrawingContext ctx = s().drawingContext();
+    undoNewest(ctx, c.report);
     s().prompter = shell;
     EXPECT_EQ(prompter.prompts, c.want) << c.name;
   }
