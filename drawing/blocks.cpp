@@ -84,7 +84,7 @@ bool staysInDrawing(int cls) {
 
 // One pass of `block` over the main list: the selected attribute definitions (atrdefs) or all other
 // selected entities, erased from the screen and appended to the block in list order.
-void moveSelected(DrawingContext& ctx, int block, EntityId& tail, bool atrdefs) {
+void moveSelected(const DrawingContext& ctx, int block, EntityId& tail, bool atrdefs) {
   Drawing& d = ctx.drawing;
   EntityId previous = kNoEntity;
   for (EntityId e = d.head; e != kNoEntity;) {
@@ -442,7 +442,7 @@ void freeBlock(Drawing& d, int block) {
   def.erased = true;
 }
 
-int makeBlock(DrawingContext& ctx, std::string_view name, Point2 base) {
+int makeBlock(const DrawingContext& ctx, std::string_view name, Point2 base) {
   Drawing& d = ctx.drawing;
   commitPendingUndo(d, ctx.sv, ctx.undo);
   if (name.empty()) {
@@ -478,7 +478,7 @@ int makeBlock(DrawingContext& ctx, std::string_view name, Point2 base) {
   return b;
 }
 
-EntityId addInsert(DrawingContext& ctx, const ProgramStore& strings, int block, double xScale, double yScale,
+EntityId addInsert(const DrawingContext& ctx, const ProgramStore& strings, int block, double xScale, double yScale,
                    double angle, double x, double y) {
   Drawing& d = ctx.drawing;
   SysVars& sv = ctx.sv;

@@ -42,12 +42,13 @@ void freeBlock(Drawing& d, int block);
 // definitions first, then the others in list order; drawing and bitmap references stay in the drawing.
 // The undo record keeps the definition and, for a redefinition, its previous base point and members.
 // An empty name only clears the selection. Returns the definition, or -1 when none was made.
-int makeBlock(DrawingContext& ctx, std::string_view name, Point2 base);
+int makeBlock(const DrawingContext& ctx, std::string_view name, Point2 base);
 
 // Creates an insert of definition `block` carrying the values of string variables 1$..16$ (entries 1..16
-// of strings) for its variable attribute definitions. Sets the insert-failed flag (switch 3) when the values reach 257
-// bytes with their length bytes, clears it when the insert is made. The angle is stored as given.
-EntityId addInsert(DrawingContext& ctx, const ProgramStore& strings, int block, double xScale, double yScale,
+// of strings) for its variable attribute definitions. Sets the insert-failed flag (switch 3) when the
+// values reach 257 bytes with their length bytes, clears it when the insert is made. The angle is stored
+// as given.
+EntityId addInsert(const DrawingContext& ctx, const ProgramStore& strings, int block, double xScale, double yScale,
                    double angle, double x, double y);
 
 // Removes the definitions that no insert of the main list and no later definition uses, repeating until

@@ -559,7 +559,7 @@ int selectWalk(Session& s, int mode) {
   return runWalk(s, w);
 }
 
-void deselect(DrawingContext& ctx, bool mark) {
+void deselect(const DrawingContext& ctx, bool mark) {
   Drawing& d = ctx.drawing;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e)) continue;

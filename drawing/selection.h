@@ -126,7 +126,7 @@ int selectWalk(Session& s, int mode);
 
 // Clears the selected bit of every selected entity and redraws it; with mark, those entities get the
 // marked bit and every other entity loses bits 0 and 1.
-void deselect(DrawingContext& ctx, bool mark);
+void deselect(const DrawingContext& ctx, bool mark);
 // Moves the first-selected cursor (Drawing::firstSelected) to the first selected entity of the list.
 void firstSelected(Drawing& d);
 // The session's form, for callers that still hold only the session (defined in session/).

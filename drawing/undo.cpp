@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 30> kNames = {
 bool undoesByBoundary(int kind) { return kind >= 3 && kind <= 24; }
 
 // Soft-erases one record: drawn in the background colour, erased bit set, pointers to it dropped.
-void softErase(DrawingContext& ctx, EntityId e) {
+void softErase(const DrawingContext& ctx, EntityId e) {
   Drawing& d = ctx.drawing;
   ctx.display.draw(e, true);
   uint8_t t = d.arena.type(e);
@@ -33,7 +33,7 @@ void softErase(DrawingContext& ctx, EntityId e) {
   if (d.snapEntity == e) d.snapEntity = kNoEntity;
 }
 
-void restoreErased(DrawingContext& ctx) {
+void restoreErased(const DrawingContext& ctx) {
   Drawing& d = ctx.drawing;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     uint8_t t = d.arena.type(e);
@@ -44,7 +44,7 @@ void restoreErased(DrawingContext& ctx) {
   }
 }
 
-void eraseCreated(DrawingContext& ctx) {
+void eraseCreated(const DrawingContext& ctx) {
   Drawing& d = ctx.drawing;
   for (EntityId e = d.head; e != kNoEntity && e != d.boundary; e = d.next(e)) {
     if (!d.isErased(e)) softErase(ctx, e);
@@ -52,7 +52,7 @@ void eraseCreated(DrawingContext& ctx) {
 }
 
 // The pieces of an explode are freed; the sources it erased come back.
-void undoExplode(DrawingContext& ctx) {
+void undoExplode(const DrawingContext& ctx) {
   Drawing& d = ctx.drawing;
   while (d.head != kNoEntity && d.head != d.boundary) {
     if (!d.isErased(d.head)) ctx.display.draw(d.head, true);
@@ -63,7 +63,7 @@ void undoExplode(DrawingContext& ctx) {
 
 // The removed definition of a new block goes back behind the others, so the definitions and every
 // insert's link stand as before the block was made at the head of the list.
-void moveToEnd(DrawingContext& ctx, size_t block) {
+void moveToEnd(const DrawingContext& ctx, size_t block) {
   std::vector<size_t> order;
   for (size_t i = 0; i < ctx.drawing.blocks.size(); ++i)
     if (i != block) order.push_back(i);
@@ -71,7 +71,7 @@ void moveToEnd(DrawingContext& ctx, size_t block) {
   renumberBlocks(ctx.drawing, ctx.undo, order);
 }
 
-void undoBlock(DrawingContext& ctx) {
+void undoBlock(const DrawingContext& ctx) {
   Drawing& d = ctx.drawing;
   BlockUndo& u = ctx.undo.block;
   if (u.block < 0 || static_cast<size_t>(u.block) >= d.blocks.size()) return;
@@ -148,7 +148,7 @@ void commitPendingUndo(Drawing& d, SysVars& sv, UndoState& undo) {
   recordOperation(d, sv, kOpNone);
 }
 
-void undoLast(DrawingContext& ctx) {
+void undoLast(const DrawingContext& ctx) {
   Drawing& d = ctx.drawing;
   const int kind = d.operation.kind;
   if (undoesByBoundary(kind)) {
@@ -166,7 +166,7 @@ void undoLast(DrawingContext& ctx) {
   }
 }
 
-void undoNewest(DrawingContext& ctx, bool report) {
+void undoNewest(const DrawingContext& ctx, bool report) {
   Drawing& d = ctx.drawing;
   commitPendingUndo(d, ctx.sv, ctx.undo);
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {

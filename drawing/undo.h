@@ -70,10 +70,10 @@ void commitPendingUndo(Drawing& d, SysVars& sv, UndoState& undo);
 void purgeErased(Drawing& d);
 // Reverses the last operation by its kind (the u statement). The transforms (move .. stretch) are not
 // reversed here: undoLast(Session&) hands them to the editing code, which still works on the session.
-void undoLast(DrawingContext& ctx);
+void undoLast(const DrawingContext& ctx);
 // Erases the newest entity that is not on an off, locked or zoom-hidden layer and is not a protected
 // bitmap reference (the ud statement; report shows messages 102 and 103).
-void undoNewest(DrawingContext& ctx, bool report);
+void undoNewest(const DrawingContext& ctx, bool report);
 
 // The session's forms, for callers that still hold only the session (defined in session/).
 void commitPendingUndo(Session& s);

@@ -19,8 +19,7 @@ namespace {
 // block x y name…: the selection becomes the block; the current entity may have been moved into it.
 void blockStatement(Session& s, Args& a) {
   const std::string name = a.joined(3);
-  DrawingContext ctx = s.drawingContext();
-  makeBlock(ctx, name, {a.num(1), a.num(2)});
+  makeBlock(s.drawingContext(), name, {a.num(1), a.num(2)});
   s.drawing.current = kNoEntity;
 }
 
@@ -46,8 +45,7 @@ void insertStatement(Session& s, Args& a) {
   Point2 at{a.num(5), a.num(6)};
   if (a.count() < 6 && !placeInteractively(s, name, at)) return;
   beginCreation(s);
-  DrawingContext ctx = s.drawingContext();
-  addInsert(ctx, s.program, block, xScale, yScale, angle, at.x, at.y);
+  addInsert(s.drawingContext(), s.program, block, xScale, yScale, angle, at.x, at.y);
   endCreation(s);
 }
 

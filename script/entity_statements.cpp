@@ -358,8 +358,8 @@ EntityId createInsert(Session& s, const CreateSource& src) {
   const std::vector<ProgramStore::Saved> saved = saveStrings(s, 1, kMaxInsertAttributes);
   for (size_t k = 0; k < values.size(); ++k) s.program.set(1 + static_cast<int>(k), values[k]);
   const Point2 at = bufferPoint(sv, 4);
-  DrawingContext ctx = s.drawingContext();
-  const EntityId id = addInsert(ctx, s.program, block, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
+  const EntityId id =
+      addInsert(s.drawingContext(), s.program, block, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
   restoreStrings(s, 1, saved);
   if (id == kNoEntity) return kNoEntity;
   const InsertView made(s.drawing.bytes(id));

@@ -58,8 +58,7 @@ void resetItem(Session& s, bool mark) {
   sel.filters.fill(false);
   sel.add = true;
   sel.filterMode = false;
-  DrawingContext ctx = s.drawingContext();
-  deselect(ctx, mark);
+  deselect(s.drawingContext(), mark);
 }
 
 // Handles the numeric item at argument k; returns the argument after it and its parameters, or 0 when

@@ -21,8 +21,7 @@ void undoStatement(Session& s, Args& a) {
 
 void undoNewestStatement(Session& s, Args&) {
   s.drawing.current = kNoEntity;
-  DrawingContext ctx = s.drawingContext();
-  undoNewest(ctx, false);
+  undoNewest(s.drawingContext(), false);
 }
 
 constexpr StatementEntry kUndoStatements[] = {

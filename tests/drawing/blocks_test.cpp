@@ -43,8 +43,7 @@ class BlocksTest : public DrawingStoreFixture {
   // A block of the given records, selected and moved in by `block`.
   int block(const std::string& name, const std::vector<EntityId>& members, Point2 base = {}) {
     for (EntityId e : members) select(e);
-    DrawingContext c = s().drawingContext();
-    return makeBlock(c, name, base);
+    return makeBlock(s().drawingContext(), name, base);
   }
   int index(const std::string& name) { return findBlock(d(), name); }
   std::vector<std::string> names() {
@@ -59,8 +58,7 @@ class BlocksTest : public DrawingStoreFixture {
     return out;
   }
   EntityId insert(const std::string& name, Point2 at = {}, double xs = 1, double ys = 1, double angle = 0) {
-    DrawingContext c = s().drawingContext();
-    return addInsert(c, s().program, index(name), xs, ys, angle, at.x, at.y);
+    return addInsert(s().drawingContext(), s().program, index(name), xs, ys, angle, at.x, at.y);
   }
   std::string linkedName(EntityId insert) {
     const int b = insertBlockIndex(d(), insert);

@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,6 @@ namespace {
 
 class SelectionTest : public DrawingStoreFixture {
  protected:
-  // The session's drawing context, for the operations that take one.
-  DrawingContext& ctx() { return ctx_.emplace(s().drawingContext()); }
-  std::optional<DrawingContext> ctx_;
   SelectionTest() { resizeDrawingArea(s(), 400, 300); }
 
   SelectionState& sel() { return s().selection; }
@@ -344,7 +340,7 @@ TEST_F(SelectionTest, DimensionsByTextPositionOrByTheirLines) {
   setWindow(9, 11, 11, 13);  // around the text position
   selectWalk(s(), kSelectCrossing);
   EXPECT_TRUE(selected(dim));
-  deselect(ctx(), false);
+  deselect(s().drawingContext(), false);
   selectWalk(s(), kSelectWindow);  // the lines are not inside
   EXPECT_FALSE(selected(dim));
   setWindow(-1, -1, 21, 11);
@@ -373,7 +369,7 @@ TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
   setWindow(15, -1, 115, 115);
   selectWalk(s(), kSelectWindow);
   ASSERT_EQ(selectedNames(), "BC");
-  deselect(ctx(), true);
+  deselect(s().drawingContext(), true);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(view(entities_['B']).isMarked());
   EXPECT_TRUE(view(entities_['C']).isMarked());
@@ -383,7 +379,7 @@ TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
 
 TEST_F(SelectionModes, DeselectWithoutMarkKeepsMarks) {
   selectWalk(s(), kSelectAll);
-  deselect(ctx(), false);
+  deselect(s().drawingContext(), false);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(view(entities_['D']).isMarked());
   EXPECT_FALSE(view(entities_['A']).isMarked());

@@ -96,8 +96,7 @@ TEST_F(Undo, UdReportsWhatItFound) {
     }
     Prompter* const shell = std::exchange(s().prompter, &prompter);
     prompter.prompts.clear();
-    DrawingContext ctx = s().drawingContext();
-    undoNewest(ctx, c.report);
+    undoNewest(s().drawingContext(), c.report);
     s().prompter = shell;
     EXPECT_EQ(prompter.prompts, c.want) << c.name;
   }

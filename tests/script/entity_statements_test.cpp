@@ -103,8 +103,7 @@ TEST_F(EntityStatements, InsertCopyKeepsBlockValuesAndFlags) {
   d().blocks.push_back(b);
   s().program.set(1, "value one");
   beginCreation(s());
-  DrawingContext ctx = s().drawingContext();
-  const EntityId original = addInsert(ctx, s().program, 0, 2, 3, 0.5, 10, 20);
+  const EntityId original = addInsert(s().drawingContext(), s().program, 0, 2, 3, 0.5, 10, 20);
   endCreation(s());
   ASSERT_NE(original, kNoEntity);
   InsertView(d().bytes(original)).setDisplayOptions(4);

@@ -15,8 +15,7 @@ void undoLast(Session& s) {
     reverseTransform(s, kind);
     return;
   }
-  DrawingContext ctx = s.drawingContext();
-  undoLast(ctx);
+  undoLast(s.drawingContext());
 }
 
 void firstSelected(Session& s) { firstSelected(s.drawing); }
