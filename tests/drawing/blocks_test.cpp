@@ -14,7 +14,9 @@
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
 #include "render/view.h"
+#include "state/program.h"
 #include "support/geometry.h"
+#include "tests/drawing/context_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/recording_hosts.h"
 
@@ -660,6 +662,70 @@ TEST_F(BlocksTest, EbnameRelinksTheCurrentInsertToAnExistingBlock) {
   run({"etsv 0", "ebname \"B\""});
   EXPECT_EQ(linkedName(i), "B");
   EXPECT_FALSE(setInsertBlock(d(), s().sv, line(0, 0, 1, 1), "A"));
+}
+
+// ---- over a drawing context ----
+
+class BlocksOverAContext : public ContextFixture {
+ protected:
+  ProgramStore strings;
+  std::vector<EntityId> list() {
+    std::vector<EntityId> out;
+    for (EntityId e = drawing.head; e != kNoEntity; e = drawing.next(e)) out.push_back(e);
+    return out;
+  }
+};
+
+// The members leave the screen as they move into the block, in list order; a drawing reference stays in
+// the drawing and is drawn again unselected; what is not selected is not touched.
+TEST_F(BlocksOverAContext, ABlockErasesItsMembersAndRedrawsWhatStays) {
+  const EntityId a = line({0, 0}, {1, 0});
+  VkdrefFields ref;
+  ref.fileName = "PART.VKD";
+  const EntityId kept = allocateEntity(drawing, sv, makeEntity(ref));
+  pushHead(drawing, kept);
+  const EntityId b = line({0, 1}, {1, 1});
+  const EntityId untouched = line({0, 2}, {1, 2});
+  for (EntityId e : {a, kept, b}) select(e);
+  const int made = makeBlock(ctx, "B", {0, 0});
+  ASSERT_EQ(made, 0);
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"erase " + id(b), "draw " + id(kept), "erase " + id(a)}));
+  EXPECT_EQ(list(), (std::vector<EntityId>{untouched, kept}));
+  EXPECT_EQ(drawing.operation.kind, kOpBlock);
+  EXPECT_TRUE(prompter.prompts.empty());
+}
+
+// A redefinition changes every insert, so the drawing is drawn again; its undo draws the view afresh.
+TEST_F(BlocksOverAContext, ARedefinitionRedrawsTheDrawingAndItsUndoTheView) {
+  select(line({0, 0}, {1, 0}));
+  makeBlock(ctx, "B", {0, 0});
+  const EntityId i = addInsert(ctx, strings, 0, 1, 1, 0, 10, 10);
+  ASSERT_NE(i, kNoEntity);
+  EXPECT_EQ(display.calls.back(), "draw " + id(i));
+  const EntityId vertical = line({0, 0}, {0, 1});
+  select(vertical);
+  display.calls.clear();
+  makeBlock(ctx, "B", {0, 0});
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"erase " + id(vertical), "redraw"}));
+  display.calls.clear();
+  undoLast(ctx);
+  EXPECT_EQ(display.calls, std::vector<std::string>{"redraw view"});
+  EXPECT_EQ(list(), (std::vector<EntityId>{vertical, i}));
+}
+
+// A selection inserting the block being defined would make it contain itself: the Prompter says so with
+// the name, the selection is cleared and nothing moves.
+TEST_F(BlocksOverAContext, ABlockInItselfIsRefusedThroughThePrompter) {
+  select(line({0, 0}, {1, 0}));
+  makeBlock(ctx, "B", {0, 0});
+  const EntityId i = addInsert(ctx, strings, 0, 1, 1, 0, 10, 10);
+  select(i);
+  display.calls.clear();
+  EXPECT_EQ(makeBlock(ctx, "B", {0, 0}), -1);
+  EXPECT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Info, 124, "B"}}));
+  EXPECT_EQ(list(), std::vector<EntityId>{i});
+  EXPECT_FALSE(drawing.arena.type(i) & kEntitySelected);
+  EXPECT_EQ(display.calls, std::vector<std::string>{"draw " + id(i)});  // drawn unselected
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "drawing/drawing_context.h"
 #include "render/line.h"
 #include "render/view.h"
+#include "tests/drawing/context_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 
 namespace vk::test {
@@ -672,6 +673,30 @@ TEST_F(SelectionTest, HcpGetAndSet) {
   run({"hcp set 0", "hcp get B", "hcp set 81", "hcp get C"});
   EXPECT_EQ(var('B'), 'W');
   EXPECT_EQ(var('C'), 81);
+}
+
+// ---- over a drawing context ----
+
+class DeselectOverAContext : public ContextFixture {};
+
+// Only the entities that leave the selection are drawn again; with mark they keep the mark and the others
+// lose theirs; the first-selected cursor follows the selection.
+TEST_F(DeselectOverAContext, DrawsOnlyWhatLeavesTheSelection) {
+  const EntityId a = line({0, 0}, {1, 0});
+  const EntityId b = line({0, 1}, {1, 1});
+  const EntityId c = line({0, 2}, {1, 2});
+  drawing.arena.setType(b, static_cast<uint8_t>(drawing.arena.type(b) | kEntityMarked));
+  select(a);
+  select(c);
+  firstSelected(drawing);
+  EXPECT_EQ(drawing.firstSelected, c);
+  deselect(ctx, true);
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"draw " + id(c), "draw " + id(a)}));
+  EXPECT_EQ(drawing.selectionCount, 0);
+  EXPECT_EQ(drawing.firstSelected, kNoEntity);
+  EXPECT_TRUE(drawing.arena.type(a) & kEntityMarked);
+  EXPECT_FALSE(drawing.arena.type(b) & kEntityMarked);
+  EXPECT_TRUE(drawing.arena.type(c) & kEntityMarked);
 }
 
 }  // namespace
