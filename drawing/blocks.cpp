@@ -13,6 +13,7 @@
 #include "drawing/selection.h"
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
+#include "state/messages.h"
 #include "state/program.h"
 #include "state/prompter.h"
 #include "state/sysvars.h"
@@ -20,8 +21,6 @@
 namespace vk {
 
 namespace {
-
-constexpr int kMsgBlockInItself = 124;
 
 int classOf(const Drawing& d, EntityId e) { return d.arena.type(e) >> 4; }
 bool isLive(const Drawing& d, int b) { return b >= 0 && static_cast<size_t>(b) < d.blocks.size() && !d.blocks[size_t(b)].erased; }

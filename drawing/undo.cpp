@@ -7,6 +7,7 @@
 #include "drawing/create.h"
 #include "drawing/drawing_context.h"
 #include "drawing/entity.h"
+#include "state/messages.h"
 #include "state/prompter.h"
 #include "state/sysvars.h"
 
@@ -172,11 +173,11 @@ void undoNewest(const DrawingContext& ctx, bool report) {
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (!qualifiesForUd(d, ctx.sv, e)) continue;
     softErase(ctx, e);
-    if (report && e != d.head) ctx.prompter.info(102);
+    if (report && e != d.head) ctx.prompter.info(kMsgNewestHidden);
     recordOperation(d, ctx.sv, kOpUndoNewest);
     return;
   }
-  if (report) ctx.prompter.info(103);
+  if (report) ctx.prompter.info(kMsgNothingToErase);
 }
 
 }  // namespace vk

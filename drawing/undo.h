@@ -72,7 +72,7 @@ void purgeErased(Drawing& d);
 // reversed here: undoLast(Session&) hands them to the editing code, which still works on the session.
 void undoLast(const DrawingContext& ctx);
 // Erases the newest entity that is not on an off, locked or zoom-hidden layer and is not a protected
-// bitmap reference (the ud statement; report shows messages 102 and 103).
+// bitmap reference (the ud statement; report shows kMsgNewestHidden and kMsgNothingToErase).
 void undoNewest(const DrawingContext& ctx, bool report);
 
 // The session's forms, for callers that still hold only the session (defined in session/).
