@@ -666,14 +666,9 @@ TEST_F(BlocksTest, EbnameRelinksTheCurrentInsertToAnExistingBlock) {
 
 // ---- over a drawing context ----
 
-class BlocksOverAContext : public ContextFixture {
+class BlocksOverAContext : public DrawingContextTest {
  protected:
   ProgramStore strings;
-  std::vector<EntityId> list() {
-    std::vector<EntityId> out;
-    for (EntityId e = drawing.head; e != kNoEntity; e = drawing.next(e)) out.push_back(e);
-    return out;
-  }
 };
 
 // The members leave the screen as they move into the block, in list order; a drawing reference stays in
@@ -690,7 +685,7 @@ TEST_F(BlocksOverAContext, ABlockErasesItsMembersAndRedrawsWhatStays) {
   const int made = makeBlock(ctx, "B", {0, 0});
   ASSERT_EQ(made, 0);
   EXPECT_EQ(display.calls, (std::vector<std::string>{"erase " + id(b), "draw " + id(kept), "erase " + id(a)}));
-  EXPECT_EQ(list(), (std::vector<EntityId>{untouched, kept}));
+  EXPECT_EQ(ids(), (std::vector<EntityId>{untouched, kept}));
   EXPECT_EQ(drawing.operation.kind, kOpBlock);
   EXPECT_TRUE(prompter.prompts.empty());
 }
@@ -710,7 +705,7 @@ TEST_F(BlocksOverAContext, ARedefinitionRedrawsTheDrawingAndItsUndoTheView) {
   display.calls.clear();
   undoLast(ctx);
   EXPECT_EQ(display.calls, std::vector<std::string>{"redraw view"});
-  EXPECT_EQ(list(), (std::vector<EntityId>{vertical, i}));
+  EXPECT_EQ(ids(), (std::vector<EntityId>{vertical, i}));
 }
 
 // A selection inserting the block being defined would make it contain itself: the Prompter says so with
@@ -723,7 +718,7 @@ TEST_F(BlocksOverAContext, ABlockInItselfIsRefusedThroughThePrompter) {
   display.calls.clear();
   EXPECT_EQ(makeBlock(ctx, "B", {0, 0}), -1);
   EXPECT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Info, 124, "B"}}));
-  EXPECT_EQ(list(), std::vector<EntityId>{i});
+  EXPECT_EQ(ids(), std::vector<EntityId>{i});
   EXPECT_FALSE(drawing.arena.type(i) & kEntitySelected);
   EXPECT_EQ(display.calls, std::vector<std::string>{"draw " + id(i)});  // drawn unselected
 }

@@ -1,13 +1,12 @@
-// A drawing context over plain objects, with a display that records what the operations draw: no session,
-// no home directory, no registry file.
+// A drawing context over plain objects, with a display that records what the operations draw: no
+// session, no home directory, no registry file.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "drawing/drawing_context.h"
 #include "drawing/entity.h"
@@ -19,24 +18,23 @@
 
 namespace vk::test {
 
-// Each call as a line: "draw ID", "erase ID", "draw record", "erase record", "redraw", "redraw view",
-// "hide cursor", "progress TEXT".
+// One call on the display: "draw 3", "erase 3", "draw record", "erase record", "redraw", "redraw view",
+// "hide cursor", "progress TEXT", "events".
 struct RecordingDisplay final : EntityDisplay {
   std::vector<std::string> calls;
+  bool stop = false;
 
   void draw(EntityId id, bool erase) override { calls.push_back((erase ? "erase " : "draw ") + std::to_string(id)); }
-  void drawRecord(std::span<const uint8_t>, bool erase) override {
-    calls.emplace_back(erase ? "erase record" : "draw record");
-  }
-  void redrawAll() override { calls.emplace_back("redraw"); }
-  void redrawView() override { calls.emplace_back("redraw view"); }
-  void hideDrawingCursor() override { calls.emplace_back("hide cursor"); }
+  void drawRecord(std::span<const uint8_t>, bool erase) override { calls.push_back(erase ? "erase record" : "draw record"); }
+  void redrawAll() override { calls.push_back("redraw"); }
+  void redrawView() override { calls.push_back("redraw view"); }
+  void hideDrawingCursor() override { calls.push_back("hide cursor"); }
   void progress(std::string_view text) override { calls.push_back("progress " + std::string(text)); }
-  void processEvents() override {}
-  bool stopRequested() override { return false; }
+  void processEvents() override { calls.push_back("events"); }
+  bool stopRequested() override { return stop; }
 };
 
-class ContextFixture : public ::testing::Test {
+class DrawingContextTest : public ::testing::Test {
  protected:
   Drawing drawing;
   SysVars sv;
@@ -46,6 +44,16 @@ class ContextFixture : public ::testing::Test {
   RecordingDisplay display;
   DrawingContext ctx{drawing, sv, undo, selection, prompter, display};
 
+  // The main list, head (newest) first.
+  std::vector<EntityId> ids() const {
+    std::vector<EntityId> out;
+    for (EntityId e = drawing.head; e != kNoEntity; e = drawing.next(e)) out.push_back(e);
+    return out;
+  }
+  void select(EntityId id) {
+    drawing.arena.setType(id, static_cast<uint8_t>(drawing.arena.type(id) | kEntitySelected));
+    drawing.selectionCount += 1;
+  }
   // A line record linked at the head of the main list, on the given layer.
   EntityId line(Point2 a, Point2 b, uint8_t layer = 0) {
     PolylineFields f;
@@ -55,14 +63,8 @@ class ContextFixture : public ::testing::Test {
     if (id != kNoEntity) pushHead(drawing, id);
     return id;
   }
-  void select(EntityId id) {
-    drawing.arena.setType(id, static_cast<uint8_t>(drawing.arena.type(id) | kEntitySelected));
-    drawing.selectionCount += 1;
-  }
-  void lockLayer(int layer) {
-    sv.setI(layerCell(layer), static_cast<int32_t>(layerWord(sv, layer) | kLayerLocked));
-  }
-  std::string id(EntityId e) const { return std::to_string(e); }
+  void lockLayer(int layer) { sv.setI(layerCell(layer), static_cast<int32_t>(layerWord(sv, layer) | kLayerLocked)); }
+  static std::string id(EntityId e) { return std::to_string(e); }
 };
 
 }  // namespace vk::test

@@ -677,7 +677,7 @@ TEST_F(SelectionTest, HcpGetAndSet) {
 
 // ---- over a drawing context ----
 
-class DeselectOverAContext : public ContextFixture {};
+class DeselectOverAContext : public DrawingContextTest {};
 
 // Only the entities that leave the selection are drawn again; with mark they keep the mark and the others
 // lose theirs; the first-selected cursor follows the selection.

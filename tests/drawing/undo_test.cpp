@@ -72,7 +72,7 @@ TEST_F(Undo, UdSkipsLockedLayersAndUndoBringsTheEntityBack) {
   EXPECT_EQ(live(), 2);
 }
 
-class UndoOverAContext : public ContextFixture {};
+class UndoOverAContext : public DrawingContextTest {};
 
 // Message 103 when nothing qualifies, 102 when it passed over the newest entity to erase an older one.
 TEST_F(UndoOverAContext, UdReportsWhatItFound) {
@@ -143,9 +143,7 @@ TEST_F(UndoOverAContext, BlockUndoPutsTheMembersBackAndRestoresARedefinition) {
   undo.block = {0, true, {7, 7}, oldMember};
   recordOperation(drawing, sv, kOpBlock);
   undoLast(ctx);
-  std::vector<EntityId> list;
-  for (EntityId e = drawing.head; e != kNoEntity; e = drawing.next(e)) list.push_back(e);
-  ASSERT_EQ(list, (std::vector<EntityId>{a, b}));
+  ASSERT_EQ(ids(), (std::vector<EntityId>{a, b}));
   EXPECT_EQ(drawing.blocks[0].head, oldMember);
   EXPECT_EQ(drawing.blocks[0].base.x, 7);
   EXPECT_EQ(drawing.operation.kind, kOpNone);
