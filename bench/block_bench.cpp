@@ -104,7 +104,7 @@ Result measure(long n, bool usedFirst) {
     auto bench = std::make_unique<vk::bench::BenchSession>(64, 64);
     buildChain(bench->s, n, usedFirst, false);
     auto t0 = std::chrono::steady_clock::now();
-    vk::orderBlocks(bench->s);
+    vk::orderBlocks(bench->s.drawing, bench->s.undo);
     r.order = seconds(t0);
     r.sound = orderedChain(bench->s.drawing, n) && r.sound;
   }
@@ -112,7 +112,7 @@ Result measure(long n, bool usedFirst) {
     auto bench = std::make_unique<vk::bench::BenchSession>(64, 64);
     buildChain(bench->s, n, usedFirst, false);
     auto t0 = std::chrono::steady_clock::now();
-    const int removed = vk::purgeBlocks(bench->s, std::nullopt);
+    const int removed = vk::purgeBlocks(bench->s.drawing, bench->s.sv, bench->s.undo, std::nullopt);
     r.purgeAll = seconds(t0);
     r.sound = removed == n && liveBlocks(bench->s.drawing) == 0 && r.sound;
   }
@@ -120,7 +120,7 @@ Result measure(long n, bool usedFirst) {
     auto bench = std::make_unique<vk::bench::BenchSession>(64, 64);
     buildChain(bench->s, n, usedFirst, true);
     auto t0 = std::chrono::steady_clock::now();
-    const int removed = vk::purgeBlocks(bench->s, std::nullopt);
+    const int removed = vk::purgeBlocks(bench->s.drawing, bench->s.sv, bench->s.undo, std::nullopt);
     r.purgeNone = seconds(t0);
     const vk::Drawing& d = bench->s.drawing;
     r.sound = removed == 0 && orderedChain(d, n) && vk::insertBlockIndex(d, d.head) == n - 1 && r.sound;
@@ -198,7 +198,7 @@ CircleResult measureCircles(long n, Shape shape) {
     auto bench = std::make_unique<vk::bench::BenchSession>(64, 64);
     buildCircles(bench->s, n, shape, false);
     auto t0 = std::chrono::steady_clock::now();
-    vk::orderBlocks(bench->s);
+    vk::orderBlocks(bench->s.drawing, bench->s.undo);
     r.order = seconds(t0);
     // The check walks the nesting from each forward insert; for one circle that is quadratic.
     if (n <= 3000 || shape != Shape::OneCircle) r.sound = orderedOutsideCircles(bench->s.drawing);
@@ -215,7 +215,7 @@ CircleResult measureCircles(long n, Shape shape) {
     auto bench = std::make_unique<vk::bench::BenchSession>(64, 64);
     buildCircles(bench->s, n, shape, false);
     auto t0 = std::chrono::steady_clock::now();
-    const int removed = vk::purgeBlocks(bench->s, std::nullopt);
+    const int removed = vk::purgeBlocks(bench->s.drawing, bench->s.sv, bench->s.undo, std::nullopt);
     r.purgeAll = seconds(t0);
     r.sound = removed == n && liveBlocks(bench->s.drawing) == 0 && r.sound;
   }
@@ -223,7 +223,7 @@ CircleResult measureCircles(long n, Shape shape) {
     auto bench = std::make_unique<vk::bench::BenchSession>(64, 64);
     buildCircles(bench->s, n, shape, true);
     auto t0 = std::chrono::steady_clock::now();
-    const int removed = vk::purgeBlocks(bench->s, std::nullopt);
+    const int removed = vk::purgeBlocks(bench->s.drawing, bench->s.sv, bench->s.undo, std::nullopt);
     r.purgeNone = seconds(t0);
     const vk::Drawing& d = bench->s.drawing;
     bool linked = true;

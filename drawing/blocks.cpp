@@ -8,19 +8,19 @@
 #include <unordered_map>
 #include <utility>
 
-#include "session/session.h"
 #include "drawing/create.h"
+#include "drawing/drawing_context.h"
 #include "drawing/selection.h"
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
-#include "render/entity_draw.h"
-#include "render/view.h"
+#include "state/messages.h"
+#include "state/program.h"
+#include "state/prompter.h"
+#include "state/sysvars.h"
 
 namespace vk {
 
 namespace {
-
-constexpr int kMsgBlockInItself = 124;
 
 int classOf(const Drawing& d, EntityId e) { return d.arena.type(e) >> 4; }
 bool isLive(const Drawing& d, int b) { return b >= 0 && static_cast<size_t>(b) < d.blocks.size() && !d.blocks[size_t(b)].erased; }
@@ -33,22 +33,21 @@ EntityHeaderFields currentHeader(const SysVars& sv) {
   return h;
 }
 
-void markChanged(Session& s) {
-  s.sv.setDrawingModified(true);
-  s.sv.setSw(Sw::BlockListChanged, true);
+void markChanged(SysVars& sv) {
+  sv.setDrawingModified(true);
+  sv.setSw(Sw::BlockListChanged, true);
 }
 
 // Calls fn(id) for every record of the main list, of every block's list and of the members a pending
 // undo of a redefinition would give back: a save orders the list without ending that undo, and members
 // left with the old numbering would come back inserting whichever block took their slot.
 template <class Fn>
-void forEveryRecord(Session& s, Fn&& fn) {
-  const Drawing& d = s.drawing;
+void forEveryRecord(const Drawing& d, const UndoState& undo, Fn&& fn) {
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) fn(e);
   for (const BlockDefinition& b : d.blocks)
     for (EntityId e = b.head; e != kNoEntity; e = d.next(e)) fn(e);
-  if (s.undo.block.redefined)
-    for (EntityId e = s.undo.block.previousHead; e != kNoEntity; e = d.next(e)) fn(e);
+  if (undo.block.redefined)
+    for (EntityId e = undo.block.previousHead; e != kNoEntity; e = d.next(e)) fn(e);
 }
 
 // ---- selection -----------------------------------------------------------------------------------------
@@ -84,8 +83,8 @@ bool staysInDrawing(int cls) {
 
 // One pass of `block` over the main list: the selected attribute definitions (atrdefs) or all other
 // selected entities, erased from the screen and appended to the block in list order.
-void moveSelected(Session& s, int block, EntityId& tail, bool atrdefs) {
-  Drawing& d = s.drawing;
+void moveSelected(const DrawingContext& ctx, int block, EntityId& tail, bool atrdefs) {
+  Drawing& d = ctx.drawing;
   EntityId previous = kNoEntity;
   for (EntityId e = d.head; e != kNoEntity;) {
     const EntityId after = d.next(e);
@@ -94,10 +93,10 @@ void moveSelected(Session& s, int block, EntityId& tail, bool atrdefs) {
       previous = e;
     } else if (staysInDrawing(cls)) {
       unselect(d, e);
-      drawEntity(s, e, false);
+      ctx.display.draw(e, false);
       previous = e;
     } else {
-      drawEntity(s, e, true);
+      ctx.display.draw(e, true);
       unselect(d, e);
       d.walkPrevious = previous;
       unlinkEntity(d, e, &d.blocks[static_cast<size_t>(block)], &tail);
@@ -109,13 +108,12 @@ void moveSelected(Session& s, int block, EntityId& tail, bool atrdefs) {
 }
 
 // A new empty definition at the head of the block list; returns its index (0).
-int newBlockAtHead(Session& s) {
-  Drawing& d = s.drawing;
+int newBlockAtHead(Drawing& d, UndoState& undo) {
   d.blocks.emplace_back();
   std::vector<size_t> order(d.blocks.size());
   order[0] = d.blocks.size() - 1;
   std::iota(order.begin() + 1, order.end(), size_t{0});
-  renumberBlocks(s, order);
+  renumberBlocks(d, undo, order);
   return 0;
 }
 
@@ -353,15 +351,15 @@ Point2 attributePlacement(Point2 def, Point2 base, double xScale, double yScale,
 
 // The attributes of a new insert: one for each leading attribute definition of the block (at most 16),
 // a variable one carrying string variable k$.
-std::vector<InsertAttribute> insertAttributes(const Session& s, const BlockDefinition& def, const InsertFields& f) {
+std::vector<InsertAttribute> insertAttributes(const Drawing& d, const ProgramStore& strings, const BlockDefinition& def,
+                                             const InsertFields& f) {
   std::vector<InsertAttribute> out;
-  const Drawing& d = s.drawing;
   for (EntityId e = def.head; e != kNoEntity && out.size() < kMaxInsertAttributes; e = d.next(e)) {
     const ConstAtrdefView a(d.bytes(e));
     if (!a.is(EntityClass::Atrdef)) break;
     InsertAttribute attr;
     attr.position = attributePlacement(a.alignmentPoint(), def.base, f.xScale, f.yScale, f.rotation, f.insertionPoint);
-    if (a.isVariable()) attr.value = std::string(s.program.text(static_cast<int>(out.size()) + 1));
+    if (a.isVariable()) attr.value = std::string(strings.text(static_cast<int>(out.size()) + 1));
     out.push_back(std::move(attr));
   }
   return out;
@@ -401,8 +399,7 @@ bool blockUses(const Drawing& d, std::string_view name, int block) {
   return false;
 }
 
-bool renumberBlocks(Session& s, const std::vector<size_t>& order) {
-  Drawing& d = s.drawing;
+bool renumberBlocks(Drawing& d, UndoState& undo, const std::vector<size_t>& order) {
   const size_t n = d.blocks.size();
   if (order.size() != n) return false;
   std::vector<uint32_t> newIndex(n, UINT32_MAX);
@@ -413,12 +410,12 @@ bool renumberBlocks(Session& s, const std::vector<size_t>& order) {
   bool identity = true;
   for (size_t i = 0; i < n; ++i) identity = identity && newIndex[i] == i;
   if (identity) return true;
-  forEveryRecord(s, [&](EntityId e) {
+  forEveryRecord(d, undo, [&](EntityId e) {
     if (classOf(d, e) != kClassInsert) return;
     const InsertView v(d.bytes(e));
     if (v.blockLink() < n) v.setBlockLink(newIndex[v.blockLink()]);
   });
-  for (int* held : {&d.nextInsertBlock, &s.undo.block.block})
+  for (int* held : {&d.nextInsertBlock, &undo.block.block})
     if (*held >= 0 && static_cast<size_t>(*held) < n) *held = static_cast<int>(newIndex[static_cast<size_t>(*held)]);
   std::vector<BlockDefinition> reordered;
   reordered.reserve(n);
@@ -427,13 +424,12 @@ bool renumberBlocks(Session& s, const std::vector<size_t>& order) {
   return true;
 }
 
-void orderBlocks(Session& s) {
-  const Drawing& d = s.drawing;
+void orderBlocks(Drawing& d, UndoState& undo) {
   std::vector<size_t> live, erased;
   for (size_t i = 0; i < d.blocks.size(); ++i) (d.blocks[i].erased ? erased : live).push_back(i);
   orderByWalk(d, live);
   live.insert(live.end(), erased.begin(), erased.end());
-  renumberBlocks(s, live);
+  renumberBlocks(d, undo, live);
 }
 
 void freeBlock(Drawing& d, int block) {
@@ -445,76 +441,77 @@ void freeBlock(Drawing& d, int block) {
   def.erased = true;
 }
 
-int makeBlock(Session& s, std::string_view name, Point2 base) {
-  Drawing& d = s.drawing;
-  commitPendingUndo(s);
+int makeBlock(const DrawingContext& ctx, std::string_view name, Point2 base) {
+  Drawing& d = ctx.drawing;
+  commitPendingUndo(d, ctx.sv, ctx.undo);
   if (name.empty()) {
-    deselect(s, false);
+    deselect(ctx, false);
     return -1;
   }
   if (selectionUses(d, name)) {
-    s.prompter->info(kMsgBlockInItself, name);
-    deselect(s, false);
+    ctx.prompter.info(kMsgBlockInItself, name);
+    deselect(ctx, false);
     return -1;
   }
   int b = findBlock(d, name);
   const bool redefinition = b >= 0;
   if (redefinition) {
     const BlockDefinition& old = d.blocks[static_cast<size_t>(b)];
-    s.undo.block = {b, true, old.base, old.head};
+    ctx.undo.block = {b, true, old.base, old.head};
   } else {
-    b = newBlockAtHead(s);
-    s.undo.block = {b, false, {}, kNoEntity};
+    b = newBlockAtHead(d, ctx.undo);
+    ctx.undo.block = {b, false, {}, kNoEntity};
   }
   BlockDefinition& def = d.blocks[static_cast<size_t>(b)];
   def.name = std::string(name);
   def.base = base;
   def.head = kNoEntity;
   EntityId tail = kNoEntity;
-  moveSelected(s, b, tail, true);
-  moveSelected(s, b, tail, false);
+  moveSelected(ctx, b, tail, true);
+  moveSelected(ctx, b, tail, false);
   d.selectionCount = 0;
   d.firstSelected = kNoEntity;
-  recordOperation(s, kOpBlock);
-  s.sv.setSw(Sw::BlockListChanged, true);
-  if (redefinition) redraw(s);
+  recordOperation(d, ctx.sv, kOpBlock);
+  ctx.sv.setSw(Sw::BlockListChanged, true);
+  if (redefinition) ctx.display.redrawAll();
   return b;
 }
 
-EntityId addInsert(Session& s, int block, double xScale, double yScale, double angle, double x, double y) {
-  Drawing& d = s.drawing;
+EntityId addInsert(const DrawingContext& ctx, const ProgramStore& strings, int block, double xScale, double yScale,
+                   double angle, double x, double y) {
+  Drawing& d = ctx.drawing;
+  SysVars& sv = ctx.sv;
   if (!isLive(d, block)) return kNoEntity;
   InsertFields f;
-  f.head = currentHeader(s.sv);
+  f.head = currentHeader(sv);
   f.xScale = xScale;
   f.yScale = yScale;
   f.rotation = angle;
   f.insertionPoint = {x, y};
-  f.attributes = insertAttributes(s, d.blocks[static_cast<size_t>(block)], f);
+  f.attributes = insertAttributes(d, strings, d.blocks[static_cast<size_t>(block)], f);
   if (valueBlockSize(f.attributes) >= kInsertValueBlockLimit) {
-    s.sv.setSw(Sw::InsertFailed, true);
+    sv.setSw(Sw::InsertFailed, true);
     return kNoEntity;
   }
-  s.sv.setSw(Sw::InsertFailed, false);
+  sv.setSw(Sw::InsertFailed, false);
   std::vector<uint8_t> record = makeEntity(f);
   if (record.empty()) return kNoEntity;
   InsertView(std::span<uint8_t>(record)).setBlockLink(static_cast<uint32_t>(block));
-  const EntityId id = allocateEntity(d, s.sv, record);
+  const EntityId id = allocateEntity(d, sv, record);
   if (id == kNoEntity) return kNoEntity;
-  EntityView(d.bytes(id)).setIndex(nextIndex(d, s.sv));
+  EntityView(d.bytes(id)).setIndex(nextIndex(d, sv));
   pushHead(d, id);
-  drawEntity(s, id, false);
-  recordOperation(s, kOpInsert);
+  ctx.display.draw(id, false);
+  recordOperation(d, sv, kOpInsert);
   return id;
 }
 
-int purgeBlocks(Session& s, std::optional<std::string_view> name) {
-  Drawing& d = s.drawing;
-  commitPendingUndo(s);
-  orderBlocks(s);
+int purgeBlocks(Drawing& d, SysVars& sv, UndoState& undo, std::optional<std::string_view> name) {
+  commitPendingUndo(d, sv, undo);
+  orderBlocks(d, undo);
   const std::vector<int> removed = purgeOrder(d, name);
   for (int q : removed) freeBlock(d, q);
-  if (!removed.empty()) markChanged(s);
+  if (!removed.empty()) markChanged(sv);
   return static_cast<int>(removed.size());
 }
 
@@ -522,18 +519,16 @@ std::vector<int> purgeOrder(const Drawing& d, std::optional<std::string_view> na
   return PurgeSchedule(d, name).run();
 }
 
-bool renameBlock(Session& s, std::string_view oldName, std::string_view newName) {
-  Drawing& d = s.drawing;
+bool renameBlock(Drawing& d, SysVars& sv, std::string_view oldName, std::string_view newName) {
   const int b = findBlock(d, oldName);
   if (b < 0 || newName.empty() || findBlock(d, newName) >= 0) return false;
   // Inserts link to the definition, not to its name, so they all follow.
   d.blocks[static_cast<size_t>(b)].name = std::string(newName);
-  markChanged(s);
+  markChanged(sv);
   return true;
 }
 
-bool setInsertAttribute(Session& s, EntityId insert, int i, std::string_view value) {
-  Drawing& d = s.drawing;
+bool setInsertAttribute(Drawing& d, SysVars& sv, EntityId insert, int i, std::string_view value) {
   if (insert == kNoEntity || classOf(d, insert) != kClassInsert) return false;
   const ConstInsertView v(d.bytes(insert));
   const InsertValueTable t = v.valueTable();
@@ -543,21 +538,20 @@ bool setInsertAttribute(Session& s, EntityId insert, int i, std::string_view val
   const std::vector<uint8_t> record = withAttributeValue(d.bytes(insert), i - 1, value);
   if (record.empty()) return false;
   if (!d.arena.resize(insert, record.size())) {
-    s.sv.setSw(Sw::OutOfMemory, true);
+    sv.setSw(Sw::OutOfMemory, true);
     return false;
   }
   std::memcpy(d.bytes(insert).data(), record.data(), record.size());
-  s.sv.setDrawingModified(true);
+  sv.setDrawingModified(true);
   return true;
 }
 
-bool setInsertBlock(Session& s, EntityId insert, std::string_view name) {
-  Drawing& d = s.drawing;
+bool setInsertBlock(Drawing& d, SysVars& sv, EntityId insert, std::string_view name) {
   if (insert == kNoEntity || classOf(d, insert) != kClassInsert) return false;
   const int b = findBlock(d, name);
   if (b < 0) return false;
   InsertView(d.bytes(insert)).setBlockLink(static_cast<uint32_t>(b));
-  s.sv.setDrawingModified(true);
+  sv.setDrawingModified(true);
   return true;
 }
 

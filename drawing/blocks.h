@@ -15,7 +15,10 @@
 
 namespace vk {
 
-struct Session;
+class ProgramStore;
+class SysVars;
+struct DrawingContext;
+struct UndoState;
 
 // The first live definition with exactly this name (bytes and length compared), or -1.
 int findBlock(const Drawing& d, std::string_view name);
@@ -27,11 +30,11 @@ bool blockUses(const Drawing& d, std::string_view name, int block);
 // (the members the undo of a redefinition would restore included) and the other holders of block
 // indices (Drawing::nextInsertBlock, the undo record of `block`) to match; false (nothing changed) when
 // order is no permutation.
-bool renumberBlocks(Session& s, const std::vector<size_t>& order);
+bool renumberBlocks(Drawing& d, UndoState& undo, const std::vector<size_t>& order);
 // Moves every definition after all the definitions it inserts, so files define nested blocks first.
 // In a damaged list nesting blocks in a circle, a definition stands after those it inserts that do not
 // lead back to it. Erased definitions go to the end. Linear in the definitions and their members.
-void orderBlocks(Session& s);
+void orderBlocks(Drawing& d, UndoState& undo);
 // Frees the members and marks the definition erased.
 void freeBlock(Drawing& d, int block);
 
@@ -39,26 +42,28 @@ void freeBlock(Drawing& d, int block);
 // definitions first, then the others in list order; drawing and bitmap references stay in the drawing.
 // The undo record keeps the definition and, for a redefinition, its previous base point and members.
 // An empty name only clears the selection. Returns the definition, or -1 when none was made.
-int makeBlock(Session& s, std::string_view name, Point2 base);
+int makeBlock(const DrawingContext& ctx, std::string_view name, Point2 base);
 
-// Creates an insert of definition `block` carrying the values of string variables 1$..16$ for its
-// variable attribute definitions. Sets the insert-failed flag (switch 3) when the values reach 257
-// bytes with their length bytes, clears it when the insert is made. The angle is stored as given.
-EntityId addInsert(Session& s, int block, double xScale, double yScale, double angle, double x, double y);
+// Creates an insert of definition `block` carrying the values of string variables 1$..16$ (entries 1..16
+// of strings) for its variable attribute definitions. Sets the insert-failed flag (switch 3) when the
+// values reach 257 bytes with their length bytes, clears it when the insert is made. The angle is stored
+// as given.
+EntityId addInsert(const DrawingContext& ctx, const ProgramStore& strings, int block, double xScale, double yScale,
+                   double angle, double x, double y);
 
 // Removes the definitions that no insert of the main list and no later definition uses, repeating until
 // a pass removes none; with a name only the definitions of that name are candidates. Returns how many.
-int purgeBlocks(Session& s, std::optional<std::string_view> name);
+int purgeBlocks(Drawing& d, SysVars& sv, UndoState& undo, std::optional<std::string_view> name);
 // The definitions purgeBlocks frees from the list as it stands (already ordered), in the order it frees
 // them; the drawing is not changed.
 std::vector<int> purgeOrder(const Drawing& d, std::optional<std::string_view> name);
 // Renames a block; false when old does not exist, new is empty or already exists.
-bool renameBlock(Session& s, std::string_view oldName, std::string_view newName);
+bool renameBlock(Drawing& d, SysVars& sv, std::string_view oldName, std::string_view newName);
 
 // Attribute value i (from 1) of an insert; false when it is no insert, i is out of range or the values
 // would reach the limit. The record keeps its id.
-bool setInsertAttribute(Session& s, EntityId insert, int i, std::string_view value);
+bool setInsertAttribute(Drawing& d, SysVars& sv, EntityId insert, int i, std::string_view value);
 // Makes an insert refer to the definition of this name; false when it is no insert or there is none.
-bool setInsertBlock(Session& s, EntityId insert, std::string_view name);
+bool setInsertBlock(Drawing& d, SysVars& sv, EntityId insert, std::string_view name);
 
 }  // namespace vk

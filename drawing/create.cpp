@@ -72,7 +72,7 @@ void recordOperation(Session& s, int kind) {
 }
 
 void beginOperation(Session& s) {
-  commitPendingUndo(s);
+  commitPendingUndo(s.drawing, s.sv, s.undo);
   s.drawing.boundary = s.drawing.head;
 }
 

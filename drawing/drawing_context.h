@@ -24,6 +24,8 @@ struct EntityDisplay {
   virtual void drawRecord(std::span<const uint8_t> record, bool erase) = 0;
   // The whole drawing area again, after a change that moves more than single entities.
   virtual void redrawAll() = 0;
+  // The whole drawing area as after a change of the view: nothing of the last picture is kept.
+  virtual void redrawView() = 0;
   // The drawing cursor hides while an operation changes the drawing under it.
   virtual void hideDrawingCursor() = 0;
   // A progress text in the status line, and a chance for the user to stop a long operation: true when
@@ -38,6 +40,7 @@ struct NoDisplay final : EntityDisplay {
   void draw(EntityId, bool) override {}
   void drawRecord(std::span<const uint8_t>, bool) override {}
   void redrawAll() override {}
+  void redrawView() override {}
   void hideDrawingCursor() override {}
   void progress(std::string_view) override {}
   void processEvents() override {}

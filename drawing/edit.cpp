@@ -230,7 +230,7 @@ bool isProtectedBitmap(std::span<const uint8_t> rec) {
 }
 
 void startEdit(Session& s) {
-  commitPendingUndo(s);
+  commitPendingUndo(s.drawing, s.sv, s.undo);
   s.toolkit.setDrawingCursorVisible(false);
 }
 
@@ -973,7 +973,7 @@ void reverseTransform(Session& s, int kind) {
     d.selectionCount += 1;
     drawEntity(s, e, false);
   }
-  firstSelected(s);
+  firstSelected(s.drawing);
 }
 
 InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base) {

@@ -397,8 +397,8 @@ bool modeTest(Session& s, Walk& w, std::span<const uint8_t> rec) {
     case kSelectIndex: return inIndexRange(sel, rec);
     case kSelectClass: return passesClassFilter(rec, sel.filterClass, sel.filterSubtype);
     case kSelectLayer: return onCurrentLayer(s, rec);
-    case kSelectColour: return passesColourTest(s, rec);
-    case kSelectLayerColour: return onCurrentLayer(s, rec) && passesColourTest(s, rec);
+    case kSelectColour: return passesColourTest(s.sv, rec);
+    case kSelectLayerColour: return onCurrentLayer(s, rec) && passesColourTest(s.sv, rec);
     case kSelectMarked: return e.isMarked();
     default: return true;
   }
@@ -410,7 +410,7 @@ bool passesFilters(const Session& s, std::span<const uint8_t> rec) {
   if (on(kFilterIndex) && !inIndexRange(sel, rec)) return false;
   if (on(kFilterClass) && !passesClassFilter(rec, sel.filterClass, sel.filterSubtype)) return false;
   if ((on(kFilterLayer) || on(kFilterLayerColour)) && !onCurrentLayer(s, rec)) return false;
-  if ((on(kFilterColour) || on(kFilterLayerColour)) && !passesColourTest(s, rec)) return false;
+  if ((on(kFilterColour) || on(kFilterLayerColour)) && !passesColourTest(s.sv, rec)) return false;
   return !on(kFilterMarked) || ConstEntityView(rec).isMarked();
 }
 
@@ -435,7 +435,7 @@ int moveHighlight(Session& s, EntityId e) {
   if (previous == kNoEntity || previous == e || d.isErased(previous)) return 0;
   const uint8_t t = static_cast<uint8_t>(d.arena.type(previous) ^ kEntitySelected);
   d.arena.setType(previous, t);
-  drawEntity(s, previous, false);
+  s.display.draw(previous, false);
   return (t & kEntitySelected) != 0 ? 1 : -1;
 }
 
@@ -454,7 +454,7 @@ bool visit(Session& s, Walk& w, EntityId e, bool filters, int& n) {
   if (filters && !passesFilters(s, rec)) return false;
   d.arena.setType(e, static_cast<uint8_t>(d.arena.type(e) ^ kEntitySelected));
   n += sel.add ? 1 : -1;
-  drawEntity(s, e, false);
+  s.display.draw(e, false);
   if (sel.highlightMode) n += moveHighlight(s, e);
   if (w.mode == kSelectLimit && std::abs(n) >= sel.countLimit) return true;
   if (w.mode == kSelectPick || w.mode == kSelectNewest) {
@@ -477,11 +477,11 @@ void finishWalk(Session& s, int n) {
   std::string text = (sel.add ? "+" : "-") + std::to_string(std::abs(n)) + "=" + formatCount(d.selectionCount);
   if (text.size() > kStatusLimit) text.resize(kStatusLimit);
   sel.statusText = text;
-  s.toolkit.setStatusText(text);
+  s.display.progress(text);
   sel.keepAttributes.fill(true);
   if (d.firstSelected == kNoEntity || d.isErased(d.firstSelected) ||
       (d.arena.type(d.firstSelected) & kEntitySelected) == 0) {
-    firstSelected(s);
+    firstSelected(d);
   }
 }
 
@@ -540,11 +540,11 @@ bool passesClassFilter(std::span<const uint8_t> record, int cls, int subtype) {
   return subtype == 0 || classSubtype(record) == subtype;
 }
 
-bool passesColourTest(const Session& s, std::span<const uint8_t> record) {
+bool passesColourTest(const SysVars& sv, std::span<const uint8_t> record) {
   const ConstEntityView e(record);
-  const int current = s.sv.i(Int::CurrentColour);
+  const int current = sv.i(Int::CurrentColour);
   int colour = e.colour();
-  if (colour == 0 && current != 0 && !e.isInsert()) colour = layerColour(layerWord(s.sv, e.layer()));
+  if (colour == 0 && current != 0 && !e.isInsert()) colour = layerColour(layerWord(sv, e.layer()));
   return colour == current;
 }
 
@@ -559,14 +559,14 @@ int selectWalk(Session& s, int mode) {
   return runWalk(s, w);
 }
 
-void deselect(Session& s, bool mark) {
-  Drawing& d = s.drawing;
+void deselect(const DrawingContext& ctx, bool mark) {
+  Drawing& d = ctx.drawing;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e)) continue;
     const uint8_t t = d.arena.type(e);
     if (t & kEntitySelected) {
       d.arena.setType(e, static_cast<uint8_t>((t & ~kEntitySelected) | (mark ? kEntityMarked : 0)));
-      drawEntity(s, e, false);
+      ctx.display.draw(e, false);
     } else if (mark) {
       d.arena.setType(e, static_cast<uint8_t>(t & ~kEntityMarked));
     }
@@ -575,8 +575,7 @@ void deselect(Session& s, bool mark) {
   d.firstSelected = kNoEntity;
 }
 
-void firstSelected(Session& s) {
-  Drawing& d = s.drawing;
+void firstSelected(Drawing& d) {
   d.firstSelected = kNoEntity;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (!d.isErased(e) && (d.arena.type(e) & kEntitySelected) != 0) {

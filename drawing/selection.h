@@ -15,6 +15,8 @@
 namespace vk {
 
 struct Session;
+class SysVars;
+struct DrawingContext;
 
 // Selection mode bytes. 47 and 48 select everything like 35.
 enum SelectMode : int {
@@ -111,10 +113,11 @@ int classSubtype(std::span<const uint8_t> record);
 bool passesClassFilter(std::span<const uint8_t> record, int cls, int subtype);
 // The colour test: the entity's colour, or its layer's when it is 0, the current colour is set and the
 // entity is not an insert, equals the current colour (system variable 703).
-bool passesColourTest(const Session& s, std::span<const uint8_t> record);
+bool passesColourTest(const SysVars& sv, std::span<const uint8_t> record);
 
 // The pick test of one record (any class) in mode 36..39 with the session's window or fence; inserts
-// test their block's members. Outside the walk it never snaps.
+// test their block's members. Outside the walk it never snaps. The picks and the walk read the session's
+// view (the 3D projection, the view type and scale), so they still take the session.
 bool pickRecord(Session& s, std::span<const uint8_t> record, int mode);
 
 // One walk of the selection engine in the given mode with the session's selection state; returns n, the
@@ -123,8 +126,10 @@ int selectWalk(Session& s, int mode);
 
 // Clears the selected bit of every selected entity and redraws it; with mark, those entities get the
 // marked bit and every other entity loses bits 0 and 1.
-void deselect(Session& s, bool mark);
+void deselect(const DrawingContext& ctx, bool mark);
 // Moves the first-selected cursor (Drawing::firstSelected) to the first selected entity of the list.
+void firstSelected(Drawing& d);
+// The session's form, for callers that still hold only the session (defined in session/).
 void firstSelected(Session& s);
 
 // The snap pick of a click while a command waits for a point: a single pick in snap mode around the click

@@ -31,7 +31,7 @@ void markModified(Session& s) {
 void commitReorder(Session& s) {
   const int kind = s.drawing.operation.kind;
   const bool byBoundary = kind >= 3 && kind <= 24;
-  if (byBoundary || kind == 27) commitPendingUndo(s);
+  if (byBoundary || kind == 27) commitPendingUndo(s.drawing, s.sv, s.undo);
 }
 
 // Relinks the main list in the given order.
@@ -182,7 +182,7 @@ void toplist(Session& s, int classCode) {
 
 void killDuplicates(Session& s, bool ignoreIndex, bool ignoreLayer, bool ignoreColour, int progressInterval) {
   Drawing& d = s.drawing;
-  commitPendingUndo(s);
+  commitPendingUndo(s.drawing, s.sv, s.undo);
   const DuplicateRule rule{ignoreIndex, ignoreLayer, ignoreColour, s.sv.on(Sw::EntityWidths)};
   int processed = 0, removed = 0;
   for (EntityId a = d.head; a != kNoEntity && !stopRequested(s); a = d.next(a)) {

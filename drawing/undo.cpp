@@ -3,13 +3,13 @@
 #include <array>
 #include <vector>
 
-#include "session/session.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
-#include "drawing/edit.h"
+#include "drawing/drawing_context.h"
 #include "drawing/entity.h"
-#include "render/entity_draw.h"
-#include "render/view.h"
+#include "state/messages.h"
+#include "state/prompter.h"
+#include "state/sysvars.h"
 
 namespace vk {
 
@@ -24,9 +24,9 @@ constexpr std::array<std::string_view, 30> kNames = {
 bool undoesByBoundary(int kind) { return kind >= 3 && kind <= 24; }
 
 // Soft-erases one record: drawn in the background colour, erased bit set, pointers to it dropped.
-void softErase(Session& s, EntityId e) {
-  Drawing& d = s.drawing;
-  drawEntity(s, e, true);
+void softErase(const DrawingContext& ctx, EntityId e) {
+  Drawing& d = ctx.drawing;
+  ctx.display.draw(e, true);
   uint8_t t = d.arena.type(e);
   if (t & kEntitySelected) d.selectionCount -= 1;
   d.arena.setType(e, static_cast<uint8_t>(t | kEntityErased));
@@ -34,47 +34,47 @@ void softErase(Session& s, EntityId e) {
   if (d.snapEntity == e) d.snapEntity = kNoEntity;
 }
 
-void restoreErased(Session& s) {
-  Drawing& d = s.drawing;
+void restoreErased(const DrawingContext& ctx) {
+  Drawing& d = ctx.drawing;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     uint8_t t = d.arena.type(e);
     if (!(t & kEntityErased)) continue;
     d.arena.setType(e, static_cast<uint8_t>(t & ~kEntityErased));
     if (t & kEntitySelected) d.selectionCount += 1;
-    drawEntity(s, e, false);
+    ctx.display.draw(e, false);
   }
 }
 
-void eraseCreated(Session& s) {
-  Drawing& d = s.drawing;
+void eraseCreated(const DrawingContext& ctx) {
+  Drawing& d = ctx.drawing;
   for (EntityId e = d.head; e != kNoEntity && e != d.boundary; e = d.next(e)) {
-    if (!d.isErased(e)) softErase(s, e);
+    if (!d.isErased(e)) softErase(ctx, e);
   }
 }
 
 // The pieces of an explode are freed; the sources it erased come back.
-void undoExplode(Session& s) {
-  Drawing& d = s.drawing;
+void undoExplode(const DrawingContext& ctx) {
+  Drawing& d = ctx.drawing;
   while (d.head != kNoEntity && d.head != d.boundary) {
-    if (!d.isErased(d.head)) drawEntity(s, d.head, true);
+    if (!d.isErased(d.head)) ctx.display.draw(d.head, true);
     removeHead(d);
   }
-  restoreErased(s);
+  restoreErased(ctx);
 }
 
 // The removed definition of a new block goes back behind the others, so the definitions and every
 // insert's link stand as before the block was made at the head of the list.
-void moveToEnd(Session& s, size_t block) {
+void moveToEnd(const DrawingContext& ctx, size_t block) {
   std::vector<size_t> order;
-  for (size_t i = 0; i < s.drawing.blocks.size(); ++i)
+  for (size_t i = 0; i < ctx.drawing.blocks.size(); ++i)
     if (i != block) order.push_back(i);
   order.push_back(block);
-  renumberBlocks(s, order);
+  renumberBlocks(ctx.drawing, ctx.undo, order);
 }
 
-void undoBlock(Session& s) {
-  Drawing& d = s.drawing;
-  BlockUndo& u = s.undo.block;
+void undoBlock(const DrawingContext& ctx) {
+  Drawing& d = ctx.drawing;
+  BlockUndo& u = ctx.undo.block;
   if (u.block < 0 || static_cast<size_t>(u.block) >= d.blocks.size()) return;
   BlockDefinition& b = d.blocks[static_cast<size_t>(u.block)];
   // The members go back in front of the old head, keeping their block order.
@@ -94,16 +94,14 @@ void undoBlock(Session& s) {
     b.name.clear();
   }
   u = BlockUndo{};
-  if (d.blocks[made].erased) moveToEnd(s, made);
-  s.render.redraw.viewChanged = true;
-  redraw(s);
+  if (d.blocks[made].erased) moveToEnd(ctx, made);
+  ctx.display.redrawView();
 }
 
-bool qualifiesForUd(const Session& s, EntityId e) {
-  const Drawing& d = s.drawing;
+bool qualifiesForUd(const Drawing& d, const SysVars& sv, EntityId e) {
   if (d.isErased(e)) return false;
   ConstEntityView v(d.bytes(e));
-  if (layerWord(s.sv, v.layer()) & (kLayerOff | kLayerLocked | kLayerZoomHidden)) return false;
+  if (layerWord(sv, v.layer()) & (kLayerOff | kLayerLocked | kLayerZoomHidden)) return false;
   if (v.is(EntityClass::Bmref) && (ConstBmrefView(d.bytes(e)).imageMode() & 0x0400)) return false;
   return true;
 }
@@ -114,8 +112,13 @@ std::string_view operationName(int kind) {
   return kind >= 3 && kind <= 32 ? kNames[static_cast<size_t>(kind - 3)] : std::string_view();
 }
 
-void purgeErased(Session& s) {
-  Drawing& d = s.drawing;
+void recordOperation(Drawing& d, SysVars& sv, int kind) {
+  if (d.operation.suspended > 0) return;
+  d.operation.kind = kind;
+  sv.setDrawingModified(true);
+}
+
+void purgeErased(Drawing& d) {
   EntityId prev = kNoEntity;
   for (EntityId e = d.head; e != kNoEntity;) {
     EntityId n = d.next(e);
@@ -135,48 +138,46 @@ void purgeErased(Session& s) {
   d.walkPrevious = kNoEntity;
 }
 
-void commitPendingUndo(Session& s) {
-  Drawing& d = s.drawing;
+void commitPendingUndo(Drawing& d, SysVars& sv, UndoState& undo) {
   const int kind = d.operation.kind;
   if (kind == kOpErase || kind == kOpUndoNewest || kind == kOpExplode) {
-    purgeErased(s);
-  } else if (kind == kOpBlock && s.undo.block.redefined) {
-    freeList(d, s.undo.block.previousHead);
+    purgeErased(d);
+  } else if (kind == kOpBlock && undo.block.redefined) {
+    freeList(d, undo.block.previousHead);
   }
-  s.undo.block = BlockUndo{};
-  recordOperation(s, kOpNone);
+  undo.block = BlockUndo{};
+  recordOperation(d, sv, kOpNone);
 }
 
-void undoLast(Session& s) {
-  const int kind = s.drawing.operation.kind;
+void undoLast(const DrawingContext& ctx) {
+  Drawing& d = ctx.drawing;
+  const int kind = d.operation.kind;
   if (undoesByBoundary(kind)) {
-    eraseCreated(s);
-    recordOperation(s, kOpErase);
+    eraseCreated(ctx);
+    recordOperation(d, ctx.sv, kOpErase);
   } else if (kind == kOpErase || kind == kOpUndoNewest) {
-    restoreErased(s);
-    recordOperation(s, kOpNone);
+    restoreErased(ctx);
+    recordOperation(d, ctx.sv, kOpNone);
   } else if (kind == kOpExplode) {
-    undoExplode(s);
-    recordOperation(s, kOpNone);
+    undoExplode(ctx);
+    recordOperation(d, ctx.sv, kOpNone);
   } else if (kind == kOpBlock) {
-    recordOperation(s, kOpNone);
-    undoBlock(s);
-  } else if (kind >= kOpMove && kind <= kOpStretch) {
-    reverseTransform(s, kind);
+    recordOperation(d, ctx.sv, kOpNone);
+    undoBlock(ctx);
   }
 }
 
-void undoNewest(Session& s, bool report) {
-  commitPendingUndo(s);
-  Drawing& d = s.drawing;
+void undoNewest(const DrawingContext& ctx, bool report) {
+  Drawing& d = ctx.drawing;
+  commitPendingUndo(d, ctx.sv, ctx.undo);
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
-    if (!qualifiesForUd(s, e)) continue;
-    softErase(s, e);
-    if (report && e != d.head) s.prompter->info(102);
-    recordOperation(s, kOpUndoNewest);
+    if (!qualifiesForUd(d, ctx.sv, e)) continue;
+    softErase(ctx, e);
+    if (report && e != d.head) ctx.prompter.info(kMsgNewestHidden);
+    recordOperation(d, ctx.sv, kOpUndoNewest);
     return;
   }
-  if (report) s.prompter->info(103);
+  if (report) ctx.prompter.info(kMsgNothingToErase);
 }
 
 }  // namespace vk

@@ -10,6 +10,8 @@
 namespace vk {
 
 struct Session;
+class SysVars;
+struct DrawingContext;
 
 // Undo kinds beyond the creations of drawing/create.h.
 enum UndoKind : int {
@@ -57,15 +59,24 @@ struct UndoState {
 // The name shown for kinds 3..32 ("line", "erase", ...); empty for others.
 std::string_view operationName(int kind);
 
+// Records the kind of the operation just done, unless recording is suspended (draw-only creation), and
+// marks the drawing modified.
+void recordOperation(Drawing& d, SysVars& sv, int kind);
+
 // Ends the undo possibility of the last operation: the erased records of an erase, ud or explode are
 // purged, the replaced members of a redefined block freed; the kind becomes 0.
-void commitPendingUndo(Session& s);
+void commitPendingUndo(Drawing& d, SysVars& sv, UndoState& undo);
 // Unlinks and frees every erased record of the drawing list.
-void purgeErased(Session& s);
-// Reverses the last operation by its kind (the u statement).
-void undoLast(Session& s);
+void purgeErased(Drawing& d);
+// Reverses the last operation by its kind (the u statement). The transforms (move .. stretch) are not
+// reversed here: undoLast(Session&) hands them to the editing code, which still works on the session.
+void undoLast(const DrawingContext& ctx);
 // Erases the newest entity that is not on an off, locked or zoom-hidden layer and is not a protected
-// bitmap reference (the ud statement; report shows messages 102 and 103).
-void undoNewest(Session& s, bool report);
+// bitmap reference (the ud statement; report shows kMsgNewestHidden and kMsgNothingToErase).
+void undoNewest(const DrawingContext& ctx, bool report);
+
+// The session's forms, for callers that still hold only the session (defined in session/).
+void commitPendingUndo(Session& s);
+void undoLast(Session& s);
 
 }  // namespace vk

@@ -1354,7 +1354,7 @@ void DxfReader::finish() {
     for (size_t b : newBlocks_) isNew[b] = 1;
     for (size_t b = 0; b < d_.blocks.size(); ++b)
       if (!isNew[b]) order.push_back(b);
-    renumberBlocks(s_, order);
+    renumberBlocks(d_, s_.undo, order);
     s_.sv.setSw(Sw::BlockListChanged, true);
   }
   if (!log_.empty()) log_.append("EOF\r\n");

@@ -19,7 +19,7 @@ namespace {
 // block x y name…: the selection becomes the block; the current entity may have been moved into it.
 void blockStatement(Session& s, Args& a) {
   const std::string name = a.joined(3);
-  makeBlock(s, name, {a.num(1), a.num(2)});
+  makeBlock(s.drawingContext(), name, {a.num(1), a.num(2)});
   s.drawing.current = kNoEntity;
 }
 
@@ -45,28 +45,28 @@ void insertStatement(Session& s, Args& a) {
   Point2 at{a.num(5), a.num(6)};
   if (a.count() < 6 && !placeInteractively(s, name, at)) return;
   beginCreation(s);
-  addInsert(s, block, xScale, yScale, angle, at.x, at.y);
+  addInsert(s.drawingContext(), s.program, block, xScale, yScale, angle, at.x, at.y);
   endCreation(s);
 }
 
 // purge [name…]
 void purgeStatement(Session& s, Args& a) {
   if (a.count() < 1) {
-    purgeBlocks(s, std::nullopt);
+    purgeBlocks(s.drawing, s.sv, s.undo, std::nullopt);
     return;
   }
   const std::string name = a.joined(1);
-  purgeBlocks(s, name);
+  purgeBlocks(s.drawing, s.sv, s.undo, name);
 }
 
 // bren old new…
-void brenStatement(Session& s, Args& a) { renameBlock(s, a.text(1), a.joined(2)); }
+void brenStatement(Session& s, Args& a) { renameBlock(s.drawing, s.sv, a.text(1), a.joined(2)); }
 
 // ebatr i text…
-void ebatrStatement(Session& s, Args& a) { setInsertAttribute(s, s.drawing.current, a.integer(1), a.joined(2)); }
+void ebatrStatement(Session& s, Args& a) { setInsertAttribute(s.drawing, s.sv, s.drawing.current, a.integer(1), a.joined(2)); }
 
 // ebname name…
-void ebnameStatement(Session& s, Args& a) { setInsertBlock(s, s.drawing.current, a.joined(1)); }
+void ebnameStatement(Session& s, Args& a) { setInsertBlock(s.drawing, s.sv, s.drawing.current, a.joined(1)); }
 
 constexpr StatementEntry kBlockStatements[] = {
     {"block", blockStatement}, {"bren", brenStatement},     {"ebatr", ebatrStatement},

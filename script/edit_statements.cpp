@@ -106,7 +106,7 @@ void runInteractive(Session& s, const Args& a, const InteractiveForm& f) {
     const int level = startRequest(s, f.mode, f.required, options, formPrompts(s, f));
     const RequestRecord r = waitForRequest(s, level);
     if (r.cancelled) {
-      deselect(s, false);
+      deselect(s.drawingContext(), false);
       return;
     }
     f.apply(s, r);

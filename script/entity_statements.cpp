@@ -138,7 +138,7 @@ void entityToVariables(SysVars& sv, ConstEntityView e) {
 void deleteCurrent(Session& s) {
   Drawing& d = s.drawing;
   // The commit may purge erased records, so the list is searched after it.
-  commitPendingUndo(s);
+  commitPendingUndo(d, s.sv, s.undo);
   const EntityId id = d.current;
   if (id == kNoEntity) return;
   EntityId prev = d.currentPrevious;
@@ -358,7 +358,8 @@ EntityId createInsert(Session& s, const CreateSource& src) {
   const std::vector<ProgramStore::Saved> saved = saveStrings(s, 1, kMaxInsertAttributes);
   for (size_t k = 0; k < values.size(); ++k) s.program.set(1 + static_cast<int>(k), values[k]);
   const Point2 at = bufferPoint(sv, 4);
-  const EntityId id = addInsert(s, block, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
+  const EntityId id =
+      addInsert(s.drawingContext(), s.program, block, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
   restoreStrings(s, 1, saved);
   if (id == kNoEntity) return kNoEntity;
   const InsertView made(s.drawing.bytes(id));
@@ -369,7 +370,7 @@ EntityId createInsert(Session& s, const CreateSource& src) {
     made.setAttributePosition(i, bufferPoint(sv, 6 + 2 * i));
   for (size_t k = 0; k < values.size(); ++k) {
     if (ConstInsertView(s.drawing.bytes(id)).attributeValue(static_cast<int>(k)) != values[k])
-      setInsertAttribute(s, id, static_cast<int>(k) + 1, values[k]);
+      setInsertAttribute(s.drawing, s.sv, id, static_cast<int>(k) + 1, values[k]);
   }
   drawEntity(s, id, false);
   return id;

@@ -58,7 +58,7 @@ void resetItem(Session& s, bool mark) {
   sel.filters.fill(false);
   sel.add = true;
   sel.filterMode = false;
-  deselect(s, mark);
+  deselect(s.drawingContext(), mark);
 }
 
 // Handles the numeric item at argument k; returns the argument after it and its parameters, or 0 when
@@ -113,7 +113,7 @@ bool symbolItem(Session& s, Args& a, int k, char c) {
     case '-': sel.add = false; return true;
     case '^': sel.filterMode = !sel.filterMode; return true;
     case '!': sel.forced = true; return true;
-    case '*': firstSelected(s); return true;
+    case '*': firstSelected(s.drawing); return true;
     case '?':
     case '>': interactiveItem(s, a, k); return false;
     default: return false;

@@ -13,7 +13,7 @@ void undoStatement(Session& s, Args& a) {
   if (a.count() < 1) {
     undoLast(s);
   } else if (a.word(1) == "null") {
-    commitPendingUndo(s);
+    commitPendingUndo(s.drawing, s.sv, s.undo);
   } else {
     a.setNum(1, s.drawing.operation.kind);
   }
@@ -21,7 +21,7 @@ void undoStatement(Session& s, Args& a) {
 
 void undoNewestStatement(Session& s, Args&) {
   s.drawing.current = kNoEntity;
-  undoNewest(s, false);
+  undoNewest(s.drawingContext(), false);
 }
 
 constexpr StatementEntry kUndoStatements[] = {

@@ -130,7 +130,7 @@ bool isNonameDrawing(std::string_view resolvedName) {
 }
 
 std::string drawingImage(Session& s, std::string_view blockName) {
-  orderBlocks(s);
+  orderBlocks(s.drawing, s.undo);
   if (!blockName.empty() && findBlock(s.drawing, blockName) < 0) return {};
   if (s.sv.on(Sw::SaveSettings) && !drawingEmpty(s.drawing)) computeExtents(s);
   return vkdImage(writeSource(s), blockName);
@@ -145,7 +145,7 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   // The extents serve the file's extents box and the preview.
   const bool settings = s.sv.on(Sw::SaveSettings);
   if (settings) computeExtents(s);
-  orderBlocks(s);
+  orderBlocks(s.drawing, s.undo);
   std::string head;
   appendVkdHead(head, writeSource(s), blockName);
   const bool withIndex = vkdRecordsCarryIndex(s.sv);

@@ -9,6 +9,10 @@ namespace vk {
 void SessionDisplay::draw(EntityId id, bool erase) { drawEntity(s_, id, erase); }
 void SessionDisplay::drawRecord(std::span<const uint8_t> record, bool erase) { drawEntity(s_, record, erase); }
 void SessionDisplay::redrawAll() { redraw(s_); }
+void SessionDisplay::redrawView() {
+  s_.render.redraw.viewChanged = true;
+  redraw(s_);
+}
 void SessionDisplay::hideDrawingCursor() { s_.toolkit.setDrawingCursorVisible(false); }
 void SessionDisplay::progress(std::string_view text) { s_.toolkit.setStatusText(text); }
 void SessionDisplay::processEvents() { s_.toolkit.processEvents(); }

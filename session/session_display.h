@@ -12,6 +12,7 @@ class SessionDisplay final : public EntityDisplay {
   void draw(EntityId id, bool erase) override;
   void drawRecord(std::span<const uint8_t> record, bool erase) override;
   void redrawAll() override;
+  void redrawView() override;
   void hideDrawingCursor() override;
   void progress(std::string_view text) override;
   void processEvents() override;

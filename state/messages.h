@@ -22,4 +22,9 @@ struct MessageTable {
   const std::string& message(int n) const { return texts[static_cast<size_t>(n)]; }
 };
 
+// Messages the drawing operations raise, by their number in the table.
+constexpr int kMsgNewestHidden = 102;    // ud passed over the newest entities to erase a visible one
+constexpr int kMsgNothingToErase = 103;  // ud found no visible entity
+constexpr int kMsgBlockInItself = 124;   // followed by the block's name
+
 }  // namespace vk

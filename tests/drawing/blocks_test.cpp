@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "drawing/drawing_context.h"
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
 #include "render/view.h"
+#include "state/program.h"
 #include "support/geometry.h"
+#include "tests/drawing/context_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/recording_hosts.h"
 
@@ -42,7 +45,7 @@ class BlocksTest : public DrawingStoreFixture {
   // A block of the given records, selected and moved in by `block`.
   int block(const std::string& name, const std::vector<EntityId>& members, Point2 base = {}) {
     for (EntityId e : members) select(e);
-    return makeBlock(s(), name, base);
+    return makeBlock(s().drawingContext(), name, base);
   }
   int index(const std::string& name) { return findBlock(d(), name); }
   std::vector<std::string> names() {
@@ -57,7 +60,7 @@ class BlocksTest : public DrawingStoreFixture {
     return out;
   }
   EntityId insert(const std::string& name, Point2 at = {}, double xs = 1, double ys = 1, double angle = 0) {
-    return addInsert(s(), index(name), xs, ys, angle, at.x, at.y);
+    return addInsert(s().drawingContext(), s().program, index(name), xs, ys, angle, at.x, at.y);
   }
   std::string linkedName(EntityId insert) {
     const int b = insertBlockIndex(d(), insert);
@@ -181,13 +184,13 @@ TEST_F(BlocksTest, UndoOfARedefinitionAfterTheListIsOrderedRestoresTheOldLinks) 
   block("M", {insert("P")});
   block("P", {line(0, 0, 3, 3)});
   ASSERT_EQ(names(), (std::vector<std::string>{"M", "K", "P"}));
-  orderBlocks(s());
+  orderBlocks(d(), s().undo);
   ASSERT_EQ(names(), (std::vector<std::string>{"P", "M", "K"}));
   undoLast(s());
   ASSERT_EQ(members(index("P")).size(), 1u);
   EXPECT_EQ(linkedName(members(index("P"))[0]), "K");
   EXPECT_FALSE(blockUses(d(), "P", index("K")));
-  orderBlocks(s());
+  orderBlocks(d(), s().undo);
   EXPECT_EQ(names(), (std::vector<std::string>{"K", "P", "M"}));
 }
 
@@ -308,7 +311,7 @@ TEST_F(BlocksTest, OrderingPutsUsedBlocksBeforeTheirUsersAndKeepsLinks) {
   const EntityId top = insert("A");
   const EntityId midUse = insert("B");
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
-  orderBlocks(s());
+  orderBlocks(d(), s().undo);
   EXPECT_EQ(names(), (std::vector<std::string>{"C", "B", "A"}));
   EXPECT_EQ(linkedName(top), "A");
   EXPECT_EQ(linkedName(midUse), "B");
@@ -322,12 +325,12 @@ TEST_F(BlocksTest, DamagedCircularNestingEnds) {
   block("B", {});
   nestLink(0, 1);
   nestLink(1, 0);
-  orderBlocks(s());
+  orderBlocks(d(), s().undo);
   EXPECT_EQ(names().size(), 2u);
   EXPECT_FALSE(blockUses(d(), "X", 0));
   EXPECT_TRUE(blockUses(d(), "A", index("B")));
   // The later one keeps the earlier but nothing keeps the later one.
-  EXPECT_EQ(purgeBlocks(s(), std::nullopt), 2);
+  EXPECT_EQ(purgeBlocks(d(), s().sv, s().undo, std::nullopt), 2);
   EXPECT_TRUE(names().empty());
 }
 
@@ -343,14 +346,14 @@ TEST_F(BlocksTest, PurgeRemovesOnlyUnusedBlocksAndThoseUsedOnlyByThem) {
   const EntityId u = insert("Used");
   const EntityId h = insert("Holder");
   const size_t records = d().arena.recordCount();
-  EXPECT_EQ(purgeBlocks(s(), std::nullopt), 3);
+  EXPECT_EQ(purgeBlocks(d(), s().sv, s().undo, std::nullopt), 3);
   EXPECT_EQ(names(), (std::vector<std::string>{"Nested", "Holder", "Used"}));
   EXPECT_EQ(d().arena.recordCount(), records - 2);  // the members of Inner and Unused
   EXPECT_EQ(linkedName(u), "Used");
   EXPECT_EQ(linkedName(h), "Holder");
   EXPECT_EQ(index("Inner"), -1);
   EXPECT_TRUE(s().sv.on(Sw::BlockListChanged));
-  EXPECT_EQ(purgeBlocks(s(), std::nullopt), 0);
+  EXPECT_EQ(purgeBlocks(d(), s().sv, s().undo, std::nullopt), 0);
 }
 
 TEST_F(BlocksTest, PurgeWithANameOnlyConsidersThatBlock) {
@@ -452,7 +455,7 @@ void literalOrder(Session& s, bool& circular) {
     live.insert(live.begin() + std::ptrdiff_t(at), moved);
   }
   live.insert(live.end(), erased.begin(), erased.end());
-  ASSERT_TRUE(renumberBlocks(s, live));
+  ASSERT_TRUE(renumberBlocks(s.drawing, s.undo, live));
 }
 
 // Whether definition `from` reaches definition `to` through one or more inserts.
@@ -589,7 +592,7 @@ TEST_F(BlocksTest, OrderingAndPurgeMatchTheRulesDoneLiterallyOnRandomLists) {
 
     clearDrawing(d());
     g.build(d(), s().sv);
-    orderBlocks(s());
+    orderBlocks(d(), s().undo);
     if (circle) {
       ++circular;
       ASSERT_NO_FATAL_FAILURE(expectUsedFirstOutsideCircles(d(), builtSlots));
@@ -605,7 +608,7 @@ TEST_F(BlocksTest, OrderingAndPurgeMatchTheRulesDoneLiterallyOnRandomLists) {
 
     clearDrawing(d());
     g.build(d(), s().sv);
-    ASSERT_EQ(purgeBlocks(s(), g.purgeName), int(literalFreed.size()));
+    ASSERT_EQ(purgeBlocks(d(), s().sv, s().undo, g.purgeName), int(literalFreed.size()));
     ASSERT_EQ(outcome(d()), literalOutcome);
   }
   EXPECT_GT(circular, 300);  // the lists with circles are not left untried
@@ -643,10 +646,10 @@ TEST_F(BlocksTest, EbatrReplacesOneValueOfTheCurrentInsert) {
   EXPECT_EQ(v.bytes().size(), EntitySize(v.bytes()));
   EXPECT_EQ(linkedName(i), "B");
 
-  EXPECT_FALSE(setInsertAttribute(s(), i, 1, std::string(254, 'z')));  // 2 + 254 + 12 bytes
+  EXPECT_FALSE(setInsertAttribute(d(), s().sv, i, 1, std::string(254, 'z')));  // 2 + 254 + 12 bytes
   EXPECT_EQ(ConstInsertView(d().bytes(i)).attributeValue(0), "one");
-  EXPECT_FALSE(setInsertAttribute(s(), line(0, 0, 1, 1), 1, "x"));
-  EXPECT_FALSE(setInsertAttribute(s(), kNoEntity, 1, "x"));
+  EXPECT_FALSE(setInsertAttribute(d(), s().sv, line(0, 0, 1, 1), 1, "x"));
+  EXPECT_FALSE(setInsertAttribute(d(), s().sv, kNoEntity, 1, "x"));
 }
 
 TEST_F(BlocksTest, EbnameRelinksTheCurrentInsertToAnExistingBlock) {
@@ -658,7 +661,66 @@ TEST_F(BlocksTest, EbnameRelinksTheCurrentInsertToAnExistingBlock) {
   EXPECT_EQ(linkedName(i), "A");
   run({"etsv 0", "ebname \"B\""});
   EXPECT_EQ(linkedName(i), "B");
-  EXPECT_FALSE(setInsertBlock(s(), line(0, 0, 1, 1), "A"));
+  EXPECT_FALSE(setInsertBlock(d(), s().sv, line(0, 0, 1, 1), "A"));
+}
+
+// ---- over a drawing context ----
+
+class BlocksOverAContext : public DrawingContextTest {
+ protected:
+  ProgramStore strings;
+};
+
+// The members leave the screen as they move into the block, in list order; a drawing reference stays in
+// the drawing and is drawn again unselected; what is not selected is not touched.
+TEST_F(BlocksOverAContext, ABlockErasesItsMembersAndRedrawsWhatStays) {
+  const EntityId a = line({0, 0}, {1, 0});
+  VkdrefFields ref;
+  ref.fileName = "PART.VKD";
+  const EntityId kept = allocateEntity(drawing, sv, makeEntity(ref));
+  pushHead(drawing, kept);
+  const EntityId b = line({0, 1}, {1, 1});
+  const EntityId untouched = line({0, 2}, {1, 2});
+  for (EntityId e : {a, kept, b}) select(e);
+  const int made = makeBlock(ctx, "B", {0, 0});
+  ASSERT_EQ(made, 0);
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"erase " + id(b), "draw " + id(kept), "erase " + id(a)}));
+  EXPECT_EQ(ids(), (std::vector<EntityId>{untouched, kept}));
+  EXPECT_EQ(drawing.operation.kind, kOpBlock);
+  EXPECT_TRUE(prompter.prompts.empty());
+}
+
+// A redefinition changes every insert, so the drawing is drawn again; its undo draws the view afresh.
+TEST_F(BlocksOverAContext, ARedefinitionRedrawsTheDrawingAndItsUndoTheView) {
+  select(line({0, 0}, {1, 0}));
+  makeBlock(ctx, "B", {0, 0});
+  const EntityId i = addInsert(ctx, strings, 0, 1, 1, 0, 10, 10);
+  ASSERT_NE(i, kNoEntity);
+  EXPECT_EQ(display.calls.back(), "draw " + id(i));
+  const EntityId vertical = line({0, 0}, {0, 1});
+  select(vertical);
+  display.calls.clear();
+  makeBlock(ctx, "B", {0, 0});
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"erase " + id(vertical), "redraw"}));
+  display.calls.clear();
+  undoLast(ctx);
+  EXPECT_EQ(display.calls, std::vector<std::string>{"redraw view"});
+  EXPECT_EQ(ids(), (std::vector<EntityId>{vertical, i}));
+}
+
+// A selection inserting the block being defined would make it contain itself: the Prompter says so with
+// the name, the selection is cleared and nothing moves.
+TEST_F(BlocksOverAContext, ABlockInItselfIsRefusedThroughThePrompter) {
+  select(line({0, 0}, {1, 0}));
+  makeBlock(ctx, "B", {0, 0});
+  const EntityId i = addInsert(ctx, strings, 0, 1, 1, 0, 10, 10);
+  select(i);
+  display.calls.clear();
+  EXPECT_EQ(makeBlock(ctx, "B", {0, 0}), -1);
+  EXPECT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Info, 124, "B"}}));
+  EXPECT_EQ(ids(), std::vector<EntityId>{i});
+  EXPECT_FALSE(drawing.arena.type(i) & kEntitySelected);
+  EXPECT_EQ(display.calls, std::vector<std::string>{"draw " + id(i)});  // drawn unselected
 }
 
 }  // namespace

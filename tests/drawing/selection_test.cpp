@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "drawing/create.h"
+#include "drawing/drawing_context.h"
 #include "render/line.h"
 #include "render/view.h"
+#include "tests/drawing/context_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 
 namespace vk::test {
@@ -339,7 +341,7 @@ TEST_F(SelectionTest, DimensionsByTextPositionOrByTheirLines) {
   setWindow(9, 11, 11, 13);  // around the text position
   selectWalk(s(), kSelectCrossing);
   EXPECT_TRUE(selected(dim));
-  deselect(s(), false);
+  deselect(s().drawingContext(), false);
   selectWalk(s(), kSelectWindow);  // the lines are not inside
   EXPECT_FALSE(selected(dim));
   setWindow(-1, -1, 21, 11);
@@ -368,7 +370,7 @@ TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
   setWindow(15, -1, 115, 115);
   selectWalk(s(), kSelectWindow);
   ASSERT_EQ(selectedNames(), "BC");
-  deselect(s(), true);
+  deselect(s().drawingContext(), true);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(view(entities_['B']).isMarked());
   EXPECT_TRUE(view(entities_['C']).isMarked());
@@ -378,18 +380,18 @@ TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
 
 TEST_F(SelectionModes, DeselectWithoutMarkKeepsMarks) {
   selectWalk(s(), kSelectAll);
-  deselect(s(), false);
+  deselect(s().drawingContext(), false);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(view(entities_['D']).isMarked());
   EXPECT_FALSE(view(entities_['A']).isMarked());
 }
 
 TEST_F(SelectionModes, FirstSelectedIsTheNewestSelected) {
-  firstSelected(s());
+  firstSelected(d());
   EXPECT_EQ(d().firstSelected, kNoEntity);
   EntityView(d().bytes(entities_['B'])).setSelected(true);
   EntityView(d().bytes(entities_['D'])).setSelected(true);
-  firstSelected(s());
+  firstSelected(d());
   EXPECT_EQ(d().firstSelected, entities_['D']);
   sel().add = false;
   sel().indexLow = sel().indexHigh = 4;
@@ -671,6 +673,30 @@ TEST_F(SelectionTest, HcpGetAndSet) {
   run({"hcp set 0", "hcp get B", "hcp set 81", "hcp get C"});
   EXPECT_EQ(var('B'), 'W');
   EXPECT_EQ(var('C'), 81);
+}
+
+// ---- over a drawing context ----
+
+class DeselectOverAContext : public DrawingContextTest {};
+
+// Only the entities that leave the selection are drawn again; with mark they keep the mark and the others
+// lose theirs; the first-selected cursor follows the selection.
+TEST_F(DeselectOverAContext, DrawsOnlyWhatLeavesTheSelection) {
+  const EntityId a = line({0, 0}, {1, 0});
+  const EntityId b = line({0, 1}, {1, 1});
+  const EntityId c = line({0, 2}, {1, 2});
+  drawing.arena.setType(b, static_cast<uint8_t>(drawing.arena.type(b) | kEntityMarked));
+  select(a);
+  select(c);
+  firstSelected(drawing);
+  EXPECT_EQ(drawing.firstSelected, c);
+  deselect(ctx, true);
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"draw " + id(c), "draw " + id(a)}));
+  EXPECT_EQ(drawing.selectionCount, 0);
+  EXPECT_EQ(drawing.firstSelected, kNoEntity);
+  EXPECT_TRUE(drawing.arena.type(a) & kEntityMarked);
+  EXPECT_FALSE(drawing.arena.type(b) & kEntityMarked);
+  EXPECT_TRUE(drawing.arena.type(c) & kEntityMarked);
 }
 
 }  // namespace

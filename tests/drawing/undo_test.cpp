@@ -2,10 +2,12 @@
 // u null and u v, and the block memory.
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "drawing/undo.h"
 #include "render/view.h"
+#include "tests/drawing/context_fixture.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/recording_hosts.h"
 
@@ -70,76 +72,83 @@ TEST_F(Undo, UdSkipsLockedLayersAndUndoBringsTheEntityBack) {
   EXPECT_EQ(live(), 2);
 }
 
+class UndoOverAContext : public DrawingContextTest {};
+
 // Message 103 when nothing qualifies, 102 when it passed over the newest entity to erase an older one.
-TEST_F(Undo, UdReportsWhatItFound) {
+TEST_F(UndoOverAContext, UdReportsWhatItFound) {
   struct Case {
     const char* name;
-    std::vector<std::string> program;
+    int lines;
     bool lockNewest, report;
     std::vector<Prompt> want;
   };
   const std::vector<Case> cases = {
-      {"nothing", {}, false, true, {{Prompter::Kind::Info, 103, ""}}},
-      {"nothing, unreported", {}, false, false, {}},
-      {"the newest", {"line 0 0 10 0", "line 0 5 10 5"}, false, true, {}},
-      {"an older one", {"line 0 0 10 0", "line 0 5 10 5"}, true, true, {{Prompter::Kind::Info, 102, ""}}},
-      {"an older one, unreported", {"line 0 0 10 0", "line 0 5 10 5"}, true, false, {}},
+      {"nothing", 0, false, true, {{Prompter::Kind::Info, 103, ""}}},
+      {"nothing, unreported", 0, false, false, {}},
+      {"the newest", 2, false, true, {}},
+      {"an older one", 2, true, true, {{Prompter::Kind::Info, 102, ""}}},
+      {"an older one, unreported", 2, true, false, {}},
   };
-  RecordingPrompter prompter;
+  lockLayer(4);
   for (const Case& c : cases) {
-    clearDrawing(d());
-    s().sv.setI(layerCell(4), static_cast<int32_t>(layerWord(s().sv, 4) & ~kLayerLocked));
-    run(c.program);
-    if (c.lockNewest) {
-      d().arena.bytes(ids()[0])[9] = 4;
-      s().sv.setI(layerCell(4), static_cast<int32_t>(layerWord(s().sv, 4) | kLayerLocked));
-    }
-    Prompter* const shell = std::exchange(s().prompter, &prompter);
+    clearDrawing(drawing);
     prompter.prompts.clear();
-    undoNewest(s(), c.report);
-    s().prompter = shell;
+    for (int k = 0; k < c.lines; ++k) line({0, 5.0 * k}, {10, 5.0 * k}, c.lockNewest && k == c.lines - 1 ? 4 : 0);
+    undoNewest(ctx, c.report);
     EXPECT_EQ(prompter.prompts, c.want) << c.name;
   }
 }
 
-TEST_F(Undo, SelectedEntitiesLeaveAndRejoinTheSelectionCount) {
-  run({"line 0 0 10 0"});
-  select(ids()[0]);
-  d().selectionCount = 1;
-  undoLast(s());
-  EXPECT_EQ(d().selectionCount, 0);
-  undoLast(s());
-  EXPECT_EQ(d().selectionCount, 1);
+// ud erases from the screen the entity it erases and nothing else; undo draws it again.
+TEST_F(UndoOverAContext, UdAndItsUndoDrawOnlyTheEntityConcerned) {
+  const EntityId older = line({0, 0}, {10, 0});
+  const EntityId locked = line({0, 5}, {10, 5}, 4);
+  lockLayer(4);
+  undoNewest(ctx, false);
+  EXPECT_TRUE(drawing.isErased(older));
+  EXPECT_FALSE(drawing.isErased(locked));
+  EXPECT_EQ(display.calls, std::vector<std::string>{"erase " + id(older)});
+  display.calls.clear();
+  undoLast(ctx);
+  EXPECT_FALSE(drawing.isErased(older));
+  EXPECT_EQ(display.calls, std::vector<std::string>{"draw " + id(older)});
+  EXPECT_EQ(drawing.operation.kind, kOpNone);
 }
 
-TEST_F(Undo, BlockUndoPutsTheMembersBackAndRestoresARedefinition) {
-  run({"line 0 0 10 0", "line 0 5 10 5"});
-  EntityId a = ids()[0], b = ids()[1];
+TEST_F(UndoOverAContext, SelectedEntitiesLeaveAndRejoinTheSelectionCount) {
+  const EntityId e = line({0, 0}, {10, 0});
+  drawing.boundary = kNoEntity;  // as the creation of the line left it
+  recordOperation(drawing, sv, kOpLine);
+  select(e);
+  undoLast(ctx);
+  EXPECT_EQ(drawing.selectionCount, 0);
+  EXPECT_EQ(drawing.operation.kind, kOpErase);
+  undoLast(ctx);
+  EXPECT_EQ(drawing.selectionCount, 1);
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"erase " + id(e), "draw " + id(e)}));
+}
+
+TEST_F(UndoOverAContext, BlockUndoPutsTheMembersBackAndRestoresARedefinition) {
+  const EntityId oldMember = line({1, 1}, {1, 1});
+  const EntityId b = line({0, 0}, {10, 0});
+  const EntityId a = line({0, 5}, {10, 5});
+  drawing.arena.setNext(oldMember, kNoEntity);
+  drawing.arena.setNext(b, kNoEntity);
   // A block redefined from the two lines: its old member is remembered.
-  run({"point 1 1"});
-  EntityId oldMember = ids()[0];
-  d().head = a;
-  d().blocks.push_back({"B", {0, 0}, oldMember, false});
-  d().arena.setNext(oldMember, kNoEntity);
+  drawing.blocks.push_back({"B", {0, 0}, oldMember, false});
   // The lines moved into the block, in list order.
-  d().blocks[0].head = a;
-  d().head = kNoEntity;
-  s().undo.block = {0, true, {7, 7}, oldMember};
-  recordOperation(s(), kOpBlock);
-  undoLast(s());
+  drawing.arena.setNext(a, b);
+  drawing.blocks[0].head = a;
+  drawing.head = kNoEntity;
+  undo.block = {0, true, {7, 7}, oldMember};
+  recordOperation(drawing, sv, kOpBlock);
+  undoLast(ctx);
   ASSERT_EQ(ids(), (std::vector<EntityId>{a, b}));
-  EXPECT_EQ(d().blocks[0].head, oldMember);
-  EXPECT_EQ(d().blocks[0].base.x, 7);
-  EXPECT_EQ(kind(), kOpNone);
-}
-
-TEST(UndoNames, KindsHaveTheirNames) {
-  EXPECT_EQ(operationName(3), "atrdef");
-  EXPECT_EQ(operationName(11), "line");
-  EXPECT_EQ(operationName(26), "ud");
-  EXPECT_EQ(operationName(32), "stretch");
-  EXPECT_EQ(operationName(2), "");
-  EXPECT_EQ(operationName(33), "");
+  EXPECT_EQ(drawing.blocks[0].head, oldMember);
+  EXPECT_EQ(drawing.blocks[0].base.x, 7);
+  EXPECT_EQ(drawing.operation.kind, kOpNone);
+  // Inserts anywhere may show the block: the whole view is drawn afresh.
+  EXPECT_EQ(display.calls, std::vector<std::string>{"redraw view"});
 }
 
 }  // namespace

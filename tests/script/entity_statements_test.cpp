@@ -103,7 +103,7 @@ TEST_F(EntityStatements, InsertCopyKeepsBlockValuesAndFlags) {
   d().blocks.push_back(b);
   s().program.set(1, "value one");
   beginCreation(s());
-  const EntityId original = addInsert(s(), 0, 2, 3, 0.5, 10, 20);
+  const EntityId original = addInsert(s().drawingContext(), s().program, 0, 2, 3, 0.5, 10, 20);
   endCreation(s());
   ASSERT_NE(original, kNoEntity);
   InsertView(d().bytes(original)).setDisplayOptions(4);

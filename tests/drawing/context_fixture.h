@@ -1,0 +1,70 @@
+// A drawing context over plain objects, with a display that records what the operations draw: no
+// session, no home directory, no registry file.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawing/drawing_context.h"
+#include "drawing/entity.h"
+#include "drawing/selection.h"
+#include "drawing/store.h"
+#include "drawing/undo.h"
+#include "state/sysvars.h"
+#include "tests/recording_hosts.h"
+
+namespace vk::test {
+
+// One call on the display: "draw 3", "erase 3", "draw record", "erase record", "redraw", "redraw view",
+// "hide cursor", "progress TEXT", "events".
+struct RecordingDisplay final : EntityDisplay {
+  std::vector<std::string> calls;
+  bool stop = false;
+
+  void draw(EntityId id, bool erase) override { calls.push_back((erase ? "erase " : "draw ") + std::to_string(id)); }
+  void drawRecord(std::span<const uint8_t>, bool erase) override { calls.push_back(erase ? "erase record" : "draw record"); }
+  void redrawAll() override { calls.push_back("redraw"); }
+  void redrawView() override { calls.push_back("redraw view"); }
+  void hideDrawingCursor() override { calls.push_back("hide cursor"); }
+  void progress(std::string_view text) override { calls.push_back("progress " + std::string(text)); }
+  void processEvents() override { calls.push_back("events"); }
+  bool stopRequested() override { return stop; }
+};
+
+class DrawingContextTest : public ::testing::Test {
+ protected:
+  Drawing drawing;
+  SysVars sv;
+  UndoState undo;
+  SelectionState selection;
+  RecordingPrompter prompter;
+  RecordingDisplay display;
+  DrawingContext ctx{drawing, sv, undo, selection, prompter, display};
+
+  // The main list, head (newest) first.
+  std::vector<EntityId> ids() const {
+    std::vector<EntityId> out;
+    for (EntityId e = drawing.head; e != kNoEntity; e = drawing.next(e)) out.push_back(e);
+    return out;
+  }
+  void select(EntityId id) {
+    drawing.arena.setType(id, static_cast<uint8_t>(drawing.arena.type(id) | kEntitySelected));
+    drawing.selectionCount += 1;
+  }
+  // A line record linked at the head of the main list, on the given layer.
+  EntityId line(Point2 a, Point2 b, uint8_t layer = 0) {
+    PolylineFields f;
+    f.head.layer = layer;
+    f.vertices = {a, b};
+    const EntityId id = allocateEntity(drawing, sv, makeEntity(f));
+    if (id != kNoEntity) pushHead(drawing, id);
+    return id;
+  }
+  void lockLayer(int layer) { sv.setI(layerCell(layer), static_cast<int32_t>(layerWord(sv, layer) | kLayerLocked)); }
+  static std::string id(EntityId e) { return std::to_string(e); }
+};
+
+}  // namespace vk::test
