@@ -94,10 +94,10 @@ void moveSelected(Session& s, int block, EntityId& tail, bool atrdefs) {
       previous = e;
     } else if (staysInDrawing(cls)) {
       unselect(d, e);
-      drawEntity(s, e, false);
+      drawEntity(s.renderer(), e, false);
       previous = e;
     } else {
-      drawEntity(s, e, true);
+      drawEntity(s.renderer(), e, true);
       unselect(d, e);
       d.walkPrevious = previous;
       unlinkEntity(d, e, &d.blocks[static_cast<size_t>(block)], &tail);
@@ -477,7 +477,7 @@ int makeBlock(Session& s, std::string_view name, Point2 base) {
   d.firstSelected = kNoEntity;
   recordOperation(s, kOpBlock);
   s.sv.setSw(Sw::BlockListChanged, true);
-  if (redefinition) redraw(s);
+  if (redefinition) redraw(s.renderer());
   return b;
 }
 
@@ -503,7 +503,7 @@ EntityId addInsert(Session& s, int block, double xScale, double yScale, double a
   if (id == kNoEntity) return kNoEntity;
   EntityView(d.bytes(id)).setIndex(nextIndex(d, s.sv));
   pushHead(d, id);
-  drawEntity(s, id, false);
+  drawEntity(s.renderer(), id, false);
   recordOperation(s, kOpInsert);
   return id;
 }

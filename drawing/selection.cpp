@@ -265,7 +265,7 @@ bool pickArc(Session& s, Walk& w, std::span<const uint8_t> rec) {
   if (!w.snap && w.mode != kSelectFence && box.contains({c.x - r, c.y - r}) && box.contains({c.x + r, c.y + r})) {
     return true;
   }
-  const std::span<const uint8_t> pl = arcToPolyline(s, rec);
+  const std::span<const uint8_t> pl = arcToPolyline(s.renderer(), rec);
   const ConstPolylineView p(pl);
   w.segments.clear();
   for (int i = 0; i < p.count(); ++i) w.segments.push_back({vertexAt(p, i), vertexAt(p, i + 1)});
@@ -435,7 +435,7 @@ int moveHighlight(Session& s, EntityId e) {
   if (previous == kNoEntity || previous == e || d.isErased(previous)) return 0;
   const uint8_t t = static_cast<uint8_t>(d.arena.type(previous) ^ kEntitySelected);
   d.arena.setType(previous, t);
-  drawEntity(s, previous, false);
+  drawEntity(s.renderer(), previous, false);
   return (t & kEntitySelected) != 0 ? 1 : -1;
 }
 
@@ -454,7 +454,7 @@ bool visit(Session& s, Walk& w, EntityId e, bool filters, int& n) {
   if (filters && !passesFilters(s, rec)) return false;
   d.arena.setType(e, static_cast<uint8_t>(d.arena.type(e) ^ kEntitySelected));
   n += sel.add ? 1 : -1;
-  drawEntity(s, e, false);
+  drawEntity(s.renderer(), e, false);
   if (sel.highlightMode) n += moveHighlight(s, e);
   if (w.mode == kSelectLimit && std::abs(n) >= sel.countLimit) return true;
   if (w.mode == kSelectPick || w.mode == kSelectNewest) {
@@ -566,7 +566,7 @@ void deselect(Session& s, bool mark) {
     const uint8_t t = d.arena.type(e);
     if (t & kEntitySelected) {
       d.arena.setType(e, static_cast<uint8_t>((t & ~kEntitySelected) | (mark ? kEntityMarked : 0)));
-      drawEntity(s, e, false);
+      drawEntity(s.renderer(), e, false);
     } else if (mark) {
       d.arena.setType(e, static_cast<uint8_t>(t & ~kEntityMarked));
     }

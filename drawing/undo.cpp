@@ -26,7 +26,7 @@ bool undoesByBoundary(int kind) { return kind >= 3 && kind <= 24; }
 // Soft-erases one record: drawn in the background colour, erased bit set, pointers to it dropped.
 void softErase(Session& s, EntityId e) {
   Drawing& d = s.drawing;
-  drawEntity(s, e, true);
+  drawEntity(s.renderer(), e, true);
   uint8_t t = d.arena.type(e);
   if (t & kEntitySelected) d.selectionCount -= 1;
   d.arena.setType(e, static_cast<uint8_t>(t | kEntityErased));
@@ -41,7 +41,7 @@ void restoreErased(Session& s) {
     if (!(t & kEntityErased)) continue;
     d.arena.setType(e, static_cast<uint8_t>(t & ~kEntityErased));
     if (t & kEntitySelected) d.selectionCount += 1;
-    drawEntity(s, e, false);
+    drawEntity(s.renderer(), e, false);
   }
 }
 
@@ -56,7 +56,7 @@ void eraseCreated(Session& s) {
 void undoExplode(Session& s) {
   Drawing& d = s.drawing;
   while (d.head != kNoEntity && d.head != d.boundary) {
-    if (!d.isErased(d.head)) drawEntity(s, d.head, true);
+    if (!d.isErased(d.head)) drawEntity(s.renderer(), d.head, true);
     removeHead(d);
   }
   restoreErased(s);
@@ -96,7 +96,7 @@ void undoBlock(Session& s) {
   u = BlockUndo{};
   if (d.blocks[made].erased) moveToEnd(s, made);
   s.render.redraw.viewChanged = true;
-  redraw(s);
+  redraw(s.renderer());
 }
 
 bool qualifiesForUd(const Session& s, EntityId e) {

@@ -274,7 +274,7 @@ void Reader::applySettings() {
   s_.sv.setSw(Sw::NewDrawing, false);
   result_.settingsRead = true;
   if (old_) return;
-  updateView(s_);
+  updateView(s_.renderer());
   s_.render.redraw.viewChanged = true;
   const int32_t blink = s_.sv.i(Int::BlinkInterval);
   s_.toolkit.setTimer(platform::EventLoop::Timer::Blink, blink > 0 ? blink : 0);
@@ -566,7 +566,7 @@ void Reader::drawRecord(const EntityView& v) {
   if (v.layer() == 0) v.setLayer(r.layer());
   if (r.colour() != 0) v.setColour(r.colour());
   if (r.width() != 0) v.setWidth(r.width());
-  drawEntity(s_, v.bytes(), erase_);
+  drawEntity(s_.renderer(), v.bytes(), erase_);
 }
 
 void Reader::dropReferenceDefinitions() {
@@ -696,7 +696,7 @@ VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_vi
     noteSaveTime(s);
   if (r.settingsRead || r.records > 0) {
     s.render.redraw.viewChanged = true;
-    redraw(s);
+    redraw(s.renderer());
   }
   return r;
 }

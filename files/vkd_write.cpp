@@ -108,7 +108,7 @@ void putExtents(std::string& out, Session& s, bool computed) {
     putI16(out, 0);
     return;
   }
-  if (!computed) computeExtents(s);
+  if (!computed) computeExtents(s.renderer());
   const ExtentsBox& e = s.render.extents;
   if (e.empty()) {
     putI16(out, 0);
@@ -280,7 +280,7 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   if (!saveLockAllows(s, path)) return;
   // The extents serve the file's extents box and the preview.
   const bool settings = s.sv.on(Sw::SaveSettings);
-  if (settings) computeExtents(s);
+  if (settings) computeExtents(s.renderer());
   Output head;
   writeHead(s, blockName, head, settings);
   const bool withIndex = recordsCarryIndex(s);
