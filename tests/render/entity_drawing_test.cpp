@@ -13,6 +13,7 @@
 #include "render/entity_draw.h"
 #include "render/line.h"
 #include "render/view.h"
+#include "tests/render/plain_renderer.h"
 #include "tests/render/raster_art.h"
 #include "tests/session_fixture.h"
 
@@ -915,6 +916,38 @@ TEST_F(ParallelLines, RedrawGivesThePictureOfDrawingOneByOne) {
   s().sv.setSw(Sw::EntityWidths, true);
   record(35000).setWidth(3);
   expectSame(redrawn(), oneByOne());
+}
+
+// ---- without a session ----------------------------------------------------------------------------------
+
+// The renderer over plain objects draws a record, and a block's members placed by an insert, as the
+// session's does: the drawing, the switches and the colours are all it reads.
+class EntityDrawingPlain : public test::PlainRenderTest {
+ protected:
+  EntityDrawingPlain() { resizeDrawingArea(s().renderer(), 8, 6); }
+  std::string picture() { return test::art(s().render.screen, {{kGrey, '.'}}); }
+};
+
+TEST_F(EntityDrawingPlain, ALineAndAnInsertOfItDrawWithoutASession) {
+  drawEntity(s().renderer(), line({{1, 1}, {6, 1}}), false);
+  BlockDefinition b;
+  b.name = "B";
+  b.head = allocateEntity(s().drawing, s().sv, line({{0, 0}, {0, 2}}));
+  s().drawing.blocks.push_back(b);
+  InsertFields f;
+  f.head = ink();
+  f.insertionPoint = {5, 2};
+  f.xScale = f.yScale = 1;
+  Record insert = makeEntity(f);
+  InsertView(insert).setBlockLink(0);
+  drawEntity(s().renderer(), insert, false);
+  EXPECT_EQ(picture(), test::rows({"........",
+                                   ".....#..",
+                                   ".....#..",
+                                   ".....#..",
+                                   ".######.",
+                                   "........"}));
+  EXPECT_TRUE(s().prompts.prompts.empty());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "render/view.h"
 #include "state/sysvars.h"
 #include "tests/render/raster_art.h"
-#include "tests/session_fixture.h"
+#include "tests/render/plain_renderer.h"
 
 namespace vk {
 namespace {
@@ -64,7 +64,7 @@ constexpr PenCase kPenCases[] = {
     {"UnknownValueUsesSixteen", 200, 0x123456, 16},
 };
 
-class LinePens : public test::SessionTest, public testing::WithParamInterface<PenCase> {};
+class LinePens : public test::PlainRenderTest, public testing::WithParamInterface<PenCase> {};
 
 TEST_P(LinePens, PenWordOfTheStrokeColour) {
   const PenCase& c = GetParam();
@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Line, LineDashElements, testing::ValuesIn(kDashCases),
 
 // ---- The primitive on the screen --------------------------------------------------------------------
 
-// A drawing area at scale 1 from the origin, white, with a black width-1 pen.
-class LinePrimitive : public test::SessionTest {
+// A drawing area at scale 1 from the origin, white, with a black width-1 pen; no session.
+class LinePrimitive : public test::PlainRenderTest {
  protected:
   void SetUp() override { area(12, 8); }
   void area(int w, int h) {
