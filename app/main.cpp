@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
   if (cl.timeout > 0) startWatchdog(cl.timeout);
 
   vk::mainWindowCreated(session);
-  vk::resizeDrawingArea(session, toolkit.width(), toolkit.height());
+  vk::resizeDrawingArea(session.renderer(), toolkit.width(), toolkit.height());
   vk::applySwitches(session, cl.switches);
   int code = toolkit.exec();
   // Ending by the timeout or by idling skips the clean-up that the other ends run.

@@ -297,11 +297,11 @@ void onSysVarChanged(Session& s, int n) {
       break;
     case number(Int::Background):
       s.render.redraw.viewChanged = true;
-      redraw(s);
+      redraw(s.renderer());
       break;
     default:
       if (n >= number(Real::CurrentView) && n <= number(Real::ViewsLast)) {
-        updateView(s);
+        updateView(s.renderer());
         s.render.redraw.viewChanged = true;
       }
       break;

@@ -27,7 +27,7 @@ struct BenchSession {
     installShellHost(s);
     s.shell.home = "/nonexistent/";
     setCurrentView(s.sv, ViewRecord{});
-    resizeDrawingArea(s, width, height);
+    resizeDrawingArea(s.renderer(), width, height);
   }
   QuietToolkit tk;
   platform::PosixSystem sys{"/nonexistent"};

@@ -131,7 +131,7 @@ Creation createLines(vk::Session& s, const std::vector<Segment>& segs) {
 double redrawSeconds(vk::Session& s) {
   auto t0 = std::chrono::steady_clock::now();
   s.render.redraw.viewChanged = true;
-  vk::redraw(s);
+  vk::redraw(s.renderer());
   return seconds(t0);
 }
 

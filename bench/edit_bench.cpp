@@ -115,7 +115,7 @@ SizeResult measure(long n) {
   auto bench = std::make_unique<vk::bench::BenchSession>(kWidth, kHeight);
   vk::Session& s = bench->s;
   s.render.redraw.viewChanged = true;
-  vk::redraw(s);
+  vk::redraw(s.renderer());
   createLines(s, n);
 
   SizeResult r;

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     footprint = static_cast<double>(bench->s.drawing.arena.footprint() - before);
     bench->s.render.redraw.suppressed = false;
     const auto t1 = std::chrono::steady_clock::now();
-    vk::redraw(bench->s);
+    vk::redraw(bench->s.renderer());
     redrawn = seconds(t1);
     loaded = liveEntities(bench->s);
     boxes += bench->tk.boxes;

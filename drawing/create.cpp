@@ -41,7 +41,7 @@ EntityId linkRecord(Session& s, std::vector<uint8_t>& record) {
 
 EntityId finish(Session& s, EntityId id, int kind, bool draw = true) {
   if (id == kNoEntity) return kNoEntity;
-  if (draw) drawEntity(s, id, false);
+  if (draw) drawEntity(s.renderer(), id, false);
   recordOperation(s, kind);
   return id;
 }
@@ -109,13 +109,14 @@ namespace {
 
 // The record of a polyline from the current attributes into `record`; false (record empty) when the
 // vertices make none.
-bool buildPolyline(Session& s, std::span<const Point2> vertices, bool hatch, std::vector<uint8_t>& record) {
+bool buildPolyline(Drawing& d, const SysVars& sv, std::span<const Point2> vertices, bool hatch,
+                   std::vector<uint8_t>& record) {
   record.clear();  // the builder appends
   const int count = static_cast<int>(vertices.size()) - 1;
   if (count < 0 || count >= kMaxPolylineVertices) return false;
-  PolylineFields& f = s.drawing.polylineFields;
-  f.head = currentHeader(s.sv);
-  fillPolylineAttributes(s.sv, f, count, hatch);
+  PolylineFields& f = d.polylineFields;
+  f.head = currentHeader(sv);
+  fillPolylineAttributes(sv, f, count, hatch);
   f.vertices.assign(vertices.begin(), vertices.end());
   if (buildEntity(record, f) == 0) record.clear();
   return !record.empty();
@@ -125,14 +126,14 @@ bool buildPolyline(Session& s, std::span<const Point2> vertices, bool hatch, std
 
 EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw) {
   std::vector<uint8_t>& record = s.drawing.recordBuffer;
-  if (!buildPolyline(s, vertices, hatch, record)) return kNoEntity;
+  if (!buildPolyline(s.drawing, s.sv, vertices, hatch, record)) return kNoEntity;
   const int count = static_cast<int>(vertices.size()) - 1;
   return finish(s, linkRecord(s, record), polylineKind(count, hatch, false), draw);
 }
 
-std::vector<uint8_t> polylineRecord(Session& s, std::span<const Point2> vertices, bool hatch) {
+std::vector<uint8_t> polylineRecord(Drawing& d, const SysVars& sv, std::span<const Point2> vertices, bool hatch) {
   std::vector<uint8_t> record;
-  buildPolyline(s, vertices, hatch, record);
+  buildPolyline(d, sv, vertices, hatch, record);
   return record;
 }
 

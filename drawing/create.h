@@ -47,7 +47,7 @@ void endCreation(Session& s);
 EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw);
 // The record addPolyline would add, from the current attributes, not yet linked (no index); empty when the
 // vertices make none.
-std::vector<uint8_t> polylineRecord(Session& s, std::span<const Point2> vertices, bool hatch);
+std::vector<uint8_t> polylineRecord(Drawing& d, const SysVars& sv, std::span<const Point2> vertices, bool hatch);
 // Adds a record made from the current attributes as every creation does: the next index, the head of the
 // list, drawn, and recorded as an operation of the kind.
 EntityId addCreatedRecord(Session& s, std::vector<uint8_t>& record, int kind);

@@ -251,7 +251,7 @@ void selectionCleared(Session& s) {
 template <class F>
 void editSelected(Session& s, int kind, bool eraseFirst, F fn, EntityId from = kNoEntity) {
   Drawing& d = s.drawing;
-  const BulkRedraw bulk(s, d.selectionCount * (eraseFirst ? 2 : 1));
+  const BulkRedraw bulk(s.renderer(), d.selectionCount * (eraseFirst ? 2 : 1));
   for (EntityId e = from != kNoEntity ? from : d.head; e != kNoEntity; e = d.next(e)) {
     d.arena.prefetch(d.next(e));
     if (d.isErased(e)) continue;
@@ -263,11 +263,11 @@ void editSelected(Session& s, int kind, bool eraseFirst, F fn, EntityId from = k
     }
     const bool edited = !isProtectedBitmap(d.bytes(e));
     if (edited) {
-      if (eraseFirst) drawEntity(s, e, true);
+      if (eraseFirst) drawEntity(s.renderer(), e, true);
       fn(d.bytes(e));
     }
     d.arena.setType(e, static_cast<uint8_t>(cleared | (edited ? kEntityMarked : 0)));
-    drawEntity(s, e, false);
+    drawEntity(s.renderer(), e, false);
   }
   selectionCleared(s);
   if (kind != kOpNone) recordOperation(s, kind);
@@ -276,7 +276,7 @@ void editSelected(Session& s, int kind, bool eraseFirst, F fn, EntityId from = k
 // The soft erase of erase and explode; the selected bit stays so that undo selects the entity again.
 void softErase(Session& s, EntityId e) {
   Drawing& d = s.drawing;
-  drawEntity(s, e, true);
+  drawEntity(s.renderer(), e, true);
   const uint8_t t = d.arena.type(e);
   d.arena.setType(e, static_cast<uint8_t>((t & ~kEntityMarked) | kEntityErased));
   if (d.highlighted == e) d.highlighted = kNoEntity;
@@ -407,7 +407,7 @@ void copyInsert(Session& s, std::vector<uint8_t>& moved) {
   const EntityId id = allocateEntity(s.drawing, s.sv, moved);
   if (id == kNoEntity) return;
   pushHead(s.drawing, id);
-  drawEntity(s, id, false);
+  drawEntity(s.renderer(), id, false);
 }
 
 // A 2D polyline whose bytes hold exactly its vertices is copied by its bytes, moved and given the
@@ -445,7 +445,7 @@ bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const
   if (id == kNoEntity) return true;
   EntityView(dr.bytes(id)).setIndex(nextIndex(dr, s.sv));
   pushHead(dr, id);
-  drawEntity(s, id, false);
+  drawEntity(s.renderer(), id, false);
   return true;
 }
 
@@ -539,7 +539,7 @@ void explodeText(Session& s, std::span<const uint8_t> rec) {
   p.height = t.height();
   p.width = t.charWidth();
   p.angle = t.angle();
-  drawText(s, true, false, std::string(t.text()), p);
+  drawText(s.renderer(), true, false, std::string(t.text()), p);
 }
 
 // Stores what the renderer exploded, in its order, each piece drawn as it is stored; stops at the first
@@ -554,9 +554,9 @@ void storeExploded(Session& s, std::vector<ExplodedPiece>& pieces) {
     if (id == kNoEntity) return;
     pushHead(s.drawing, id);
     if (p.kind == ExplodedPiece::Kind::Piece3D) {
-      drawPlainEntity(s, s.drawing.bytes(id), false);
+      drawPlainEntity(s.renderer(), s.drawing.bytes(id), false);
     } else {
-      drawExplodedMember(s, p, s.drawing.bytes(id));
+      drawExplodedMember(s.renderer(), p, s.drawing.bytes(id));
     }
   }
 }
@@ -564,7 +564,7 @@ void storeExploded(Session& s, std::vector<ExplodedPiece>& pieces) {
 }  // namespace
 
 void explodeThroughRenderer(Session& s, const std::function<void()>& explode) {
-  ExplodeCollector collector(s);
+  ExplodeCollector collector(s.drawing, s.sv);
   RenderContext& context = s.render.context;
   StrokeSink* const sink = std::exchange(context.sink, &collector);
   explode();
@@ -588,13 +588,13 @@ void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
   // The drawing routines read the record while they add pieces in front of it.
   const std::vector<uint8_t> own(rec.begin(), rec.end());
   switch (kind) {
-    case kExplodePoints: explodeThroughRenderer(s, [&] { drawPoint(s, own); }); break;
+    case kExplodePoints: explodeThroughRenderer(s, [&] { drawPoint(s.renderer(), own); }); break;
     case kExplodePlines:
       setCurrent(s, Int::CurrentLineType, ConstPolylineView(own).lineType());
       explodeVertices(s, own);
       break;
     case kExplodeArcs: {
-      const std::span<const uint8_t> pl = arcToPolyline(s, own);
+      const std::span<const uint8_t> pl = arcToPolyline(s.renderer(), own);
       const std::vector<uint8_t> poly(pl.begin(), pl.end());
       const ConstPolylineView p(poly);
       std::vector<Point2> v;
@@ -603,8 +603,8 @@ void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
       break;
     }
     case kExplodeTexts: explodeThroughRenderer(s, [&] { explodeText(s, own); }); break;
-    case kExplode3D: explodeThroughRenderer(s, [&] { draw3DPolyline(s, true, own); }); break;
-    case kExplodeInserts: explodeThroughRenderer(s, [&] { drawInsert(s, true, own, false); }); break;
+    case kExplode3D: explodeThroughRenderer(s, [&] { draw3DPolyline(s.renderer(), true, own); }); break;
+    case kExplodeInserts: explodeThroughRenderer(s, [&] { drawInsert(s.renderer(), true, own, false); }); break;
     default: break;
   }
 }
@@ -676,28 +676,28 @@ void placeArc(std::span<uint8_t> rec, const InsertPlacement& t) {
   a.setEnd(t.mirrors() ? st : en);
 }
 
-void placeText(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
+void placeText(const SysVars& sv, std::span<uint8_t> rec, const InsertPlacement& t) {
   const TextView v(rec);
   v.setAlignmentPoint(t(v.alignmentPoint()));
-  scaleTextFields(s.sv, v, t.sx, t.sy);
+  scaleTextFields(sv, v, t.sx, t.sy);
   if (t.angle != 0) v.setAngle(reduceAngle(v.angle() + t.angle));
 }
 
 // The scale and angle fields of a nested insert or drawing reference.
-void placeReferenceFields(const Session& s, const PlacementView& e, const InsertPlacement& t) {
-  if (s.sv.on(Sw::ScaleInserts)) {
+void placeReferenceFields(const SysVars& sv, const PlacementView& e, const InsertPlacement& t) {
+  if (sv.on(Sw::ScaleInserts)) {
     e.setXScale(e.xScale() * t.sx);
     e.setYScale(e.yScale() * t.sy);
     if (t.mirrors()) e.setRotation(reduceAngle(kTwoPi - e.rotation()));
   }
-  if (t.angle != 0 && s.sv.on(Sw::RotateInserts)) e.setRotation(reduceAngle(e.rotation() + t.angle));
+  if (t.angle != 0 && sv.on(Sw::RotateInserts)) e.setRotation(reduceAngle(e.rotation() + t.angle));
 }
 
-void placeInsert(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
+void placeInsert(const SysVars& sv, std::span<uint8_t> rec, const InsertPlacement& t) {
   const InsertView v(rec);
   v.setInsertionPoint(t(v.insertionPoint()));
   for (int i = 0; i < v.attributeCount(); ++i) v.setAttributePosition(i, t(v.attributePosition(i)));
-  placeReferenceFields(s, v, t);
+  placeReferenceFields(sv, v, t);
 }
 
 void placeBitmap(std::span<uint8_t> rec, const InsertPlacement& t) {
@@ -790,7 +790,7 @@ bool stretchRecord(const Session& s, std::span<uint8_t> rec, const EditWindow& w
 void eraseSelection(Session& s) {
   startEdit(s);
   Drawing& d = s.drawing;
-  const BulkRedraw bulk(s, d.selectionCount);
+  const BulkRedraw bulk(s.renderer(), d.selectionCount);
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e)) continue;
     const uint8_t t = d.arena.type(e);
@@ -799,7 +799,7 @@ void eraseSelection(Session& s) {
       continue;
     }
     d.arena.setType(e, static_cast<uint8_t>(t & ~kSelectedAndMarked));
-    if (t & kEntitySelected) drawEntity(s, e, false);
+    if (t & kEntitySelected) drawEntity(s.renderer(), e, false);
   }
   selectionCleared(s);
   recordOperation(s, kOpErase);
@@ -834,7 +834,7 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
   setPlane(s, plane);
   Drawing& dr = s.drawing;
   // Each copy is drawn, and each source again without its highlight.
-  const BulkRedraw bulk(s, 2 * dr.selectionCount);
+  const BulkRedraw bulk(s.renderer(), 2 * dr.selectionCount);
   const SavedAttributes saved = saveAttributes(s);
   dr.autoAdvance = false;
   const EntityId oldHead = dr.head;
@@ -951,7 +951,7 @@ void reverseTransform(Session& s, int kind) {
     marked += sel != 0;
   }
   // Erased, drawn moved back, and drawn again as the selection.
-  const BulkRedraw bulk(s, 3 * marked);
+  const BulkRedraw bulk(s.renderer(), 3 * marked);
   const TransformUndo u = s.undo.transform;
   switch (kind) {
     case kOpMove: moveSelection(s, {-u.displacement.x, -u.displacement.y}); break;
@@ -971,7 +971,7 @@ void reverseTransform(Session& s, int kind) {
     if ((t & kEntityErased) || !(t & kEntityMarked)) continue;
     d.arena.setType(e, static_cast<uint8_t>(t | kEntitySelected));
     d.selectionCount += 1;
-    drawEntity(s, e, false);
+    drawEntity(s.renderer(), e, false);
   }
   firstSelected(s.drawing);
 }
@@ -989,21 +989,23 @@ InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base) {
 }
 
 // The scale and rotate transforms of editing, applied to a member copy.
-void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) {
+void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) { placeMember(s.sv, rec, t); }
+
+void placeMember(const SysVars& sv, std::span<uint8_t> rec, const InsertPlacement& t) {
   const EntityView e(rec);
   switch (e.type() >> 4) {
     case kClassPolyline: placeVertices(rec, kVertexStride2D, t); break;
     case kClassPolyline3D: placeVertices(rec, kVertexStride3D, t); break;
     case kClassArc: placeArc(rec, t); break;
     case kClassText:
-    case kClassAtrdef: placeText(s, rec, t); break;
+    case kClassAtrdef: placeText(sv, rec, t); break;
     case static_cast<int>(EntityClass::Dim):
       for (size_t off : ConstDimView::kPointOffsets) placePoint(e, off, t);
       break;
-    case kClassInsert: placeInsert(s, rec, t); break;
+    case kClassInsert: placeInsert(sv, rec, t); break;
     case kClassVkdref:
       placePoint(e, ConstVkdrefView::kInsertionPointOffset, t);
-      placeReferenceFields(s, PlacementView(e), t);
+      placeReferenceFields(sv, PlacementView(e), t);
       break;
     case static_cast<int>(EntityClass::Bmref): placeBitmap(rec, t); break;
     default: break;

@@ -59,6 +59,7 @@ InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base);
 // Places a copy of a member: points, text sizes and angles, nested inserts' scales and angles (by the
 // scale-inserts and rotate-inserts switches), bitmap pixel sizes; the drawing and the picking of inserts
 // both go through it.
+void placeMember(const SysVars& sv, std::span<uint8_t> rec, const InsertPlacement& t);
 void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t);
 
 void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy);

@@ -265,7 +265,7 @@ bool pickArc(Session& s, Walk& w, std::span<const uint8_t> rec) {
   if (!w.snap && w.mode != kSelectFence && box.contains({c.x - r, c.y - r}) && box.contains({c.x + r, c.y + r})) {
     return true;
   }
-  const std::span<const uint8_t> pl = arcToPolyline(s, rec);
+  const std::span<const uint8_t> pl = arcToPolyline(s.renderer(), rec);
   const ConstPolylineView p(pl);
   w.segments.clear();
   for (int i = 0; i < p.count(); ++i) w.segments.push_back({vertexAt(p, i), vertexAt(p, i + 1)});

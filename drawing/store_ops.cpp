@@ -189,7 +189,7 @@ void killDuplicates(Session& s, bool ignoreIndex, bool ignoreLayer, bool ignoreC
     if (d.isErased(a) || !isSelected(d, a)) continue;
     removed += removeDuplicatesOf(s, a, rule);
     d.arena.setType(a, static_cast<uint8_t>((typeOf(d, a) & ~kEntitySelected) | kEntityMarked));
-    drawEntity(s, a, false);
+    drawEntity(s.renderer(), a, false);
     ++processed;
     if (progressInterval > 0 && processed % progressInterval == 0) showProgress(s, processed, removed);
     s.toolkit.processEvents();

@@ -842,7 +842,7 @@ void DxfReader::store(bool atrdef) {
   }
   EntityView(d_.bytes(id)).setIndex(nextIndex(d_, s_.sv));
   pushHead(d_, id);
-  drawEntity(s_, id, false);
+  drawEntity(s_.renderer(), id, false);
   ++result_.entities;
 }
 

@@ -31,9 +31,9 @@ ViewRecord fittedView(ViewRecord v, const ExtentsBox& box, int h1) {
 
 // What the preview shows: the extents, or the view window while entities are not drawn.
 ExtentsBox previewArea(Session& s, bool extentsComputed) {
-  if (!extentsComputed) computeExtents(s);
+  if (!extentsComputed) computeExtents(s.renderer());
   if (s.sv.on(Sw::DrawingEnabled)) return s.render.extents;
-  updateView(s);
+  updateView(s.renderer());
   const DerivedView& v = s.render.view;
   ExtentsBox box;
   box.add(v.originX, v.originY);
@@ -72,14 +72,14 @@ PreviewPicture drawPreview(Session& s, bool extentsComputed) {
   if (!area.empty()) setCurrentView(s.sv, fittedView(saved, area, kSide - 1));
   const RenderContext own = std::exchange(r.context, preview);
   r.redraw.viewChanged = true;
-  redraw(s);
+  redraw(s.renderer());
   PreviewPicture picture;
   picture.pixels = copySquare(raster);
   picture.drawn = true;
   r.context = own;
   s.sv.setSw(Sw::DrawingEnabled, drawEntities);
   setCurrentView(s.sv, saved);
-  updateView(s);
+  updateView(s.renderer());
   // The background cache holds the preview's picture now: the next redraw paints and captures anew.
   r.redraw.viewChanged = true;
   return picture;

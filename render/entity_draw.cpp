@@ -11,14 +11,16 @@
 #include <thread>
 #include <vector>
 
-#include "session/session.h"
 #include "drawing/create.h"
 #include "drawing/edit.h"
 #include "drawing/entity.h"
 #include "render/line.h"
 #include "render/raster_canvas.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
 #include "render/text.h"
 #include "render/view.h"
+#include "state/sysvars.h"
 
 namespace vk {
 namespace {
@@ -38,18 +40,18 @@ bool isPrinting(const DrawModes& m) { return m.deviceOutput && m.printer && !m.e
 
 // One device pixel in world units: the larger printer scale on the page, the view scale otherwise (the
 // extents and the plot file have no pixel of their own).
-double devicePixel(const Session& s) {
+double devicePixel(const Renderer& s) {
   const RenderState& r = s.render;
   return isPrinting(r.modes) ? std::max(r.device.scaleX, r.device.scaleY) : r.view.scale;
 }
 
-std::span<uint8_t> scratchBuffer(Session& s) {
+std::span<uint8_t> scratchBuffer(Renderer& s) {
   std::vector<uint8_t>& b = s.render.scratch;
   if (b.size() < kMaxEntitySize) b.resize(kMaxEntitySize);
   return b;
 }
 
-bool selectionColourShows(const Session& s) {
+bool selectionColourShows(const Renderer& s) {
   return resolveColour(static_cast<uint32_t>(s.sv.i(Int::SelectionColour))) != paletteColour(s.sv, 0);
 }
 
@@ -73,7 +75,7 @@ void setPenMode(Canvas& c, RasterOp mode) {
 
 // Sets the current colour number; gives the pen colour, or false in a preview mode, which leaves the pen's
 // inverting colour alone.
-bool strokeColour(Session& s, const ConstEntityView& e, uint32_t layer, bool erase, PlatformColour& out) {
+bool strokeColour(Renderer& s, const ConstEntityView& e, uint32_t layer, bool erase, PlatformColour& out) {
   RenderState& r = s.render;
   r.stroke.colour = e.colour() != 0 ? e.colour() : layerColour(layer);
   if (r.modes.preview1 || r.modes.preview2) return false;
@@ -87,7 +89,7 @@ bool strokeColour(Session& s, const ConstEntityView& e, uint32_t layer, bool era
   return true;
 }
 
-int strokeWidth(const Session& s, const ConstEntityView& e, uint32_t layer) {
+int strokeWidth(const Renderer& s, const ConstEntityView& e, uint32_t layer) {
   int w = 1;
   if (s.sv.on(Sw::EntityWidths)) {
     w = e.width() != 0 ? e.width() : layerWidth(layer);
@@ -112,7 +114,7 @@ int strokeLineType(std::span<const uint8_t> rec, int cls, uint32_t layer) {
 
 // ---- polylines and points ----
 
-void drawVertexPath(Session& s, std::span<const uint8_t> rec, bool closed) {
+void drawVertexPath(Renderer& s, std::span<const uint8_t> rec, bool closed) {
   const int n = fittingCount(rec, kVertexStride2D);
   if (n < 1) return;
   restartDash(s);
@@ -128,14 +130,14 @@ void drawVertexPath(Session& s, std::span<const uint8_t> rec, bool closed) {
 }
 
 // Bottom, left, top, right.
-void emitSquare(Session& s, double x, double y, double h) {
+void emitSquare(Renderer& s, double x, double y, double h) {
   emitSegment(s, x - h, y - h, x + h, y - h);
   emitSegment(s, x - h, y - h, x - h, y + h);
   emitSegment(s, x - h, y + h, x + h, y + h);
   emitSegment(s, x + h, y - h, x + h, y + h);
 }
 
-void drawPolylineRecord(Session& s, std::span<const uint8_t> rec) {
+void drawPolylineRecord(Renderer& s, std::span<const uint8_t> rec) {
   const ConstPolylineView p(rec);
   if (p.hatchPattern() != 0 && p.count() >= 2) {
     // Hatches are shown as their closed boundary; the pattern fill is not drawn.
@@ -152,7 +154,7 @@ bool outsideView(const DerivedView& v, Point2 c, double r) {
   return c.y + r < v.originY || c.y - r > v.ymax || c.x + r < v.originX || c.x - r > v.xmax;
 }
 
-void drawArcRecord(Session& s, std::span<const uint8_t> rec) {
+void drawArcRecord(Renderer& s, std::span<const uint8_t> rec) {
   if (rec.size() < kArcSize) return;
   const ConstArcView a(rec);
   const Point2 c = a.centre(), st = a.start();
@@ -170,7 +172,7 @@ void drawArcRecord(Session& s, std::span<const uint8_t> rec) {
 
 // ---- texts and references ----
 
-void drawTextRecord(Session& s, std::span<const uint8_t> rec) {
+void drawTextRecord(Renderer& s, std::span<const uint8_t> rec) {
   const ConstTextView t(rec);
   std::string& buffer = s.render.text.buffer;
   // An attribute definition shows its tag, the first string at the same offset.
@@ -188,19 +190,19 @@ void drawTextRecord(Session& s, std::span<const uint8_t> rec) {
   drawText(s, false, s.sv.on(Sw::ShowMarkers), buffer, p);
 }
 
-void drawDrawingReference(Session& s, std::span<const uint8_t> rec, bool erase) {
+void drawDrawingReference(Renderer& s, std::span<const uint8_t> rec, bool erase) {
   const ConstVkdrefView v(rec);
   if (s.sv.on(Sw::ShowMarkers) && !s.render.modes.deviceOutput) {
     const Point2 p = v.insertionPoint();
     drawMarker(s, '^', p.x, p.y);
   }
   // The referenced file itself is drawn by the drawing-file reader, which is not part of the renderer.
-  if (s.sv.on(Sw::DrawReferences) && !s.render.modes.preview1 && s.render.drawReferencedFile != nullptr) {
-    s.render.drawReferencedFile(s, rec, erase);
+  if (s.sv.on(Sw::DrawReferences) && !s.render.modes.preview1 && s.render.drawReferencedFile) {
+    s.render.drawReferencedFile(rec, erase);
   }
 }
 
-void dispatch(Session& s, std::span<const uint8_t> rec, int cls, bool erase) {
+void dispatch(Renderer& s, std::span<const uint8_t> rec, int cls, bool erase) {
   switch (cls) {
     case kClassPolyline: drawPolylineRecord(s, rec); break;
     case kClassArc: drawArcRecord(s, rec); break;
@@ -233,7 +235,7 @@ struct Working2D {
 };
 
 // One stroke of a 3D polyline; false when an explosion could not store it.
-bool stroke3D(Session& s, bool explode, const Working2D& w, const Projected& a, const Projected& b) {
+bool stroke3D(Renderer& s, bool explode, const Working2D& w, const Projected& a, const Projected& b) {
   if (!explode) {
     drawLine(s, a.x, a.y, b.x, b.y);
     return true;
@@ -254,12 +256,12 @@ bool stroke3D(Session& s, bool explode, const Working2D& w, const Projected& a, 
   return true;
 }
 
-Projected project3DVertex(const Session& s, std::span<const uint8_t> rec, int i) {
+Projected project3DVertex(const Renderer& s, std::span<const uint8_t> rec, int i) {
   const Vertex3 v = ConstPolylineView(rec).vertex(i);
   return project3D(s.render.view, v.x, v.y, v.z);
 }
 
-void draw3DSegments(Session& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
+void draw3DSegments(Renderer& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
   Projected prev = project3DVertex(s, rec, 0);
   for (int i = 1; i <= n; ++i) {
     const Projected cur = project3DVertex(s, rec, i);
@@ -270,7 +272,7 @@ void draw3DSegments(Session& s, bool explode, const Working2D& w, std::span<cons
 
 // Triangles (P[k-2], P[k-1], P[k]). Faces (pattern 1, 30, 31) show the strip's outline without the inner
 // diagonals; other patterns show each triangle's outline, as hatching is not drawn.
-void draw3DStrip(Session& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
+void draw3DStrip(Renderer& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
   const int pattern = w.view().hatchPattern();
   const bool face = pattern == 1 || pattern >= 30;
   std::array<Projected, 3> p{project3DVertex(s, rec, 0), project3DVertex(s, rec, 1), Projected{}};
@@ -294,9 +296,9 @@ void draw3DStrip(Session& s, bool explode, const Working2D& w, std::span<const u
 
 // ---- inserts ----
 
-void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth);
+void drawInsertAt(Renderer& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth);
 
-void drawMember(Session& s, std::span<const uint8_t> rec, bool erase, int depth) {
+void drawMember(Renderer& s, std::span<const uint8_t> rec, bool erase, int depth) {
   if (ConstEntityView(rec).isInsert()) {
     drawInsertAt(s, false, rec, erase, depth + 1);
     s.render.modes.forceVisible = s.sv.on(Sw::BlockMembersVisible);
@@ -306,7 +308,7 @@ void drawMember(Session& s, std::span<const uint8_t> rec, bool erase, int depth)
 }
 
 // The k-th attribute definition (from 1) shows the insert's k-th value at the insert's k-th position.
-void drawAttribute(Session& s, const ConstInsertView& ins, std::span<uint8_t> def, int k, bool erase) {
+void drawAttribute(Renderer& s, const ConstInsertView& ins, std::span<uint8_t> def, int k, bool erase) {
   if (k > ins.attributeCount()) return;
   const AtrdefView v(def);
   const uint16_t flags = v.attributeFlags();
@@ -320,7 +322,7 @@ void drawAttribute(Session& s, const ConstInsertView& ins, std::span<uint8_t> de
 }
 
 // The member copy goes to the explode collector, which the edit operation stores; false without one.
-bool explodeMember(Session& s, const ConstInsertView& ins, std::span<uint8_t> copy) {
+bool explodeMember(Renderer& s, const ConstInsertView& ins, std::span<uint8_t> copy) {
   ExplodeCollector* const out = explodeCollector(s);
   if (out == nullptr) return false;
   const EntityView e(copy);
@@ -340,14 +342,14 @@ void inheritFromInsert(const ConstInsertView& ins, std::span<uint8_t> copy) {
   if (ins.width() != 0) e.setWidth(ins.width());
 }
 
-std::span<uint8_t> copyToScratch(Session& s, std::span<const uint8_t> rec) {
+std::span<uint8_t> copyToScratch(Renderer& s, std::span<const uint8_t> rec) {
   std::span<uint8_t> buf = scratchBuffer(s);
   const size_t n = std::min(rec.size(), buf.size());
   std::memcpy(buf.data(), rec.data(), n);
   return buf.first(n);
 }
 
-void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId head, Point2 base, bool erase,
+void drawMembers(Renderer& s, bool explode, const ConstInsertView& ins, EntityId head, Point2 base, bool erase,
                  int depth) {
   const InsertPlacement t = insertPlacement(ins, base);
   s.render.modes.forceVisible = s.sv.on(Sw::BlockMembersVisible);
@@ -355,7 +357,7 @@ void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId 
   for (EntityId e = head; e != kNoEntity; e = s.drawing.next(e)) {
     const std::span<uint8_t> copy = copyToScratch(s, s.drawing.bytes(e));
     if (copy.size() < kEntityHeaderSize) continue;
-    placeMember(s, copy, t);
+    placeMember(s.sv, copy, t);
     if (explode) {
       if (!explodeMember(s, ins, copy)) return;
       continue;
@@ -369,7 +371,7 @@ void drawMembers(Session& s, bool explode, const ConstInsertView& ins, EntityId 
   }
 }
 
-void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth) {
+void drawInsertAt(Renderer& s, bool explode, std::span<const uint8_t> insert, bool erase, int depth) {
   // Shorter than its fixed fields (up to the first attribute position): nothing to place.
   if (insert.size() < ConstInsertView::attributePositionOffset(0) || depth > kMaxInsertDepth) return;
   // The member copies reuse the scratch buffer, where a nested insert itself lies.
@@ -405,7 +407,7 @@ void drawInsertAt(Session& s, bool explode, std::span<const uint8_t> insert, boo
 
 }  // namespace
 
-void drawEntity(Session& s, std::span<const uint8_t> record, bool erase) {
+void drawEntity(Renderer& s, std::span<const uint8_t> record, bool erase) {
   if (record.size() < kEntityHeaderSize) return;
   if (!s.sv.on(Sw::DrawingEnabled) && !s.render.modes.deviceOutput) return;
   if (s.render.modes.bulkRedraw && !s.render.modes.extentsOnly && !s.render.modes.deviceOutput) return;
@@ -418,11 +420,11 @@ void drawEntity(Session& s, std::span<const uint8_t> record, bool erase) {
   }
 }
 
-void drawEntity(Session& s, EntityId id, bool erase) {
+void drawEntity(Renderer& s, EntityId id, bool erase) {
   if (id != kNoEntity) drawEntity(s, s.drawing.bytes(id), erase);
 }
 
-void drawPlainEntity(Session& s, std::span<const uint8_t> record, bool erase) {
+void drawPlainEntity(Renderer& s, std::span<const uint8_t> record, bool erase) {
   if (record.size() < kEntityHeaderSize) return;
   RenderState& r = s.render;
   const ConstEntityView e(record);
@@ -454,7 +456,7 @@ constexpr size_t kParallelPiece = 1 << 18;
 
 // What drawPlainEntity reads for a single line, taken once, so that threads can work without the session.
 // Whether a plain line on the layer of that word draws as a solid width-1 line, or nothing at all.
-bool drawsPlainOrNothing(const Session& s, std::span<const uint8_t> rec, uint32_t layer, bool forceVisible) {
+bool drawsPlainOrNothing(const Renderer& s, std::span<const uint8_t> rec, uint32_t layer, bool forceVisible) {
   if (layerInvisible(layer) && !forceVisible) return true;
   const int type = strokeLineType(rec, kClassPolyline, layer);
   return type == kLineTypeInvisible || (type == kLineTypeSolid && strokeWidth(s, ConstEntityView(rec), layer) == 1);
@@ -468,7 +470,7 @@ struct PlainLineContext {
   ClipWindow window;
 
   // Whether the record draws as a solid width-1 line, or nothing at all (the only cases handled here).
-  bool handles(const Session& s, std::span<const uint8_t> rec) const {
+  bool handles(const Renderer& s, std::span<const uint8_t> rec) const {
     return drawsPlainOrNothing(s, rec, layers[ConstEntityView(rec).layer()], forceVisible);
   }
   // The pixel line of a record that handles() accepted, into the batch.
@@ -494,7 +496,7 @@ bool isPlainLine(std::span<const uint8_t> rec) {
   return rec.size() >= polylineVertexOffset(2, kVertexStride2D) && p.is(EntityClass::Polyline) && p.count() == 1;
 }
 
-PlainLineContext plainLineContext(const Session& s, RasterOp mode) {
+PlainLineContext plainLineContext(const Renderer& s, RasterOp mode) {
   PlainLineContext c;
   for (int l = 0; l < 256; ++l) c.layers[static_cast<size_t>(l)] = layerWord(s.sv, l);
   for (int k = 0; k < 256; ++k) c.ops[static_cast<size_t>(k)] = pixelOpFor(mode, rgbFromPlatform(paletteColour(s.sv, k)));
@@ -506,7 +508,7 @@ PlainLineContext plainLineContext(const Session& s, RasterOp mode) {
 }
 
 // What drawing the last line one by one leaves behind: its colour as the current colour and the pen.
-void leaveStateOfLastLine(Session& s, const std::vector<EntityId>& ids) {
+void leaveStateOfLastLine(Renderer& s, const std::vector<EntityId>& ids) {
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     const std::span<const uint8_t> rec = s.drawing.bytes(*it);
     const ConstEntityView e(rec);
@@ -528,7 +530,7 @@ void leaveStateOfLastLine(Session& s, const std::vector<EntityId>& ids) {
 
 }  // namespace
 
-bool addPlainLineExtents(Session& s, std::span<const uint8_t> record) {
+bool addPlainLineExtents(Renderer& s, std::span<const uint8_t> record) {
   if (!isPlainLine(record)) return false;
   const ConstEntityView e(record);
   const uint32_t layer = layerWord(s.sv, e.layer());
@@ -543,7 +545,7 @@ bool addPlainLineExtents(Session& s, std::span<const uint8_t> record) {
   return true;
 }
 
-EntityId drawPlainLineRun(Session& s, EntityId start) {
+EntityId drawPlainLineRun(Renderer& s, EntityId start) {
   RenderState& r = s.render;
   const DrawModes& m = r.modes;
   if (start == kNoEntity || r.canvas != r.context.area || !r.context.area->defersLines() || m.deviceOutput || m.extentsOnly ||
@@ -624,11 +626,11 @@ EntityId drawPlainLineRun(Session& s, EntityId start) {
   return at;
 }
 
-void drawInsert(Session& s, bool explode, std::span<const uint8_t> insert, bool erase) {
+void drawInsert(Renderer& s, bool explode, std::span<const uint8_t> insert, bool erase) {
   drawInsertAt(s, explode, insert, erase, 0);
 }
 
-void drawPolylineSegments(Session& s, std::span<const uint8_t> record) {
+void drawPolylineSegments(Renderer& s, std::span<const uint8_t> record) {
   if (record.size() < kPolylineVertexOffset) return;
   if (ConstPolylineView(record).count() == 0) {
     drawPoint(s, record);
@@ -637,7 +639,7 @@ void drawPolylineSegments(Session& s, std::span<const uint8_t> record) {
   drawVertexPath(s, record, false);
 }
 
-void drawPoint(Session& s, std::span<const uint8_t> record) {
+void drawPoint(Renderer& s, std::span<const uint8_t> record) {
   if (fittingCount(record, kVertexStride2D) < 0) return;
   const ConstPolylineView p(record);
   const double size = p.size();
@@ -675,7 +677,7 @@ int arcSegments(double radius, double pixel, int fixedCount, double sweep) {
   return static_cast<int>(std::min<double>(part, kMaxFixedSegments));
 }
 
-std::span<const uint8_t> arcToPolyline(Session& s, std::span<const uint8_t> arc) {
+std::span<const uint8_t> arcToPolyline(Renderer& s, std::span<const uint8_t> arc) {
   // The arc may itself lie in the scratch buffer (a block member): read it whole before writing.
   std::array<uint8_t, kEntityHeaderSize> head{};
   std::memcpy(head.data(), arc.data(), std::min(arc.size(), head.size()));
@@ -713,7 +715,7 @@ std::span<const uint8_t> arcToPolyline(Session& s, std::span<const uint8_t> arc)
   return out;
 }
 
-void drawMarker(Session& s, char kind, double x, double y) {
+void drawMarker(Renderer& s, char kind, double x, double y) {
   const DerivedView& v = s.render.view;
   if (s.render.modes.deviceOutput) return;
   if (!(x >= v.originX && x <= v.xmax && y >= v.originY && y <= v.ymax)) return;
@@ -728,17 +730,17 @@ void drawMarker(Session& s, char kind, double x, double y) {
   c.line(px - k, py, px + k + 1, py);
 }
 
-void emitSegment(Session& s, double x1, double y1, double x2, double y2) { drawLine(s, x1, y1, x2, y2); }
+void emitSegment(Renderer& s, double x1, double y1, double x2, double y2) { drawLine(s, x1, y1, x2, y2); }
 
-ExplodeCollector* explodeCollector(Session& s) { return dynamic_cast<ExplodeCollector*>(s.render.context.sink); }
+ExplodeCollector* explodeCollector(Renderer& s) { return dynamic_cast<ExplodeCollector*>(s.render.context.sink); }
 
 void ExplodeCollector::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
   const std::array<Point2, 2> points{Point2{x1, y1}, Point2{x2, y2}};
-  std::vector<uint8_t> record = polylineRecord(s_, points, false);
+  std::vector<uint8_t> record = polylineRecord(d_, sv_, points, false);
   if (!record.empty()) add({ExplodedPiece::Kind::Created, polylineKind(1, false, false), false, 0, std::move(record)});
 }
 
-void drawExplodedMember(Session& s, const ExplodedPiece& piece, std::span<const uint8_t> record) {
+void drawExplodedMember(Renderer& s, const ExplodedPiece& piece, std::span<const uint8_t> record) {
   Canvas& canvas = *s.render.canvas;
   const RasterOp savedMode = canvas.pen().mode;
   s.render.modes.forceVisible = piece.membersVisible;
@@ -748,7 +750,7 @@ void drawExplodedMember(Session& s, const ExplodedPiece& piece, std::span<const 
   s.render.modes.forceVisible = false;
 }
 
-void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record) {
+void draw3DPolyline(Renderer& s, bool explode, std::span<const uint8_t> record) {
   const int n = fittingCount(record, kVertexStride3D);
   if (n < 0) return;
   Working2D w(record);
@@ -768,7 +770,7 @@ void draw3DPolyline(Session& s, bool explode, std::span<const uint8_t> record) {
   }
 }
 
-void captureBackground(Session& s) {
+void captureBackground(Renderer& s) {
   RenderState& r = s.render;
   r.redraw.background.reset();
   const Canvas& from = *r.canvas;

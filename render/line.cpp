@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "session/session.h"
+#include "render/renderer.h"
 #include "render/view.h"
 #include "state/sysvars.h"
 
@@ -143,11 +143,13 @@ void styledLine(Canvas& c, const PixelSegment& g, int lineType) {
   c.setPen(pen);
 }
 
-void patternedLine(Session& s, const PixelSegment& g, int lineType) {
-  if (s.sv.i(Int::DashMode) == 0) {
-    styledLine(*s.render.canvas, g, lineType);
+void dashed(RenderState& r, const SysVars& sv, int px1, int py1, int px2, int py2);
+
+void patternedLine(RenderState& r, const SysVars& sv, const PixelSegment& g, int lineType) {
+  if (sv.i(Int::DashMode) == 0) {
+    styledLine(*r.canvas, g, lineType);
   } else {
-    drawDashed(s, g.x1, g.y1, g.x2, g.y2);
+    dashed(r, sv, g.x1, g.y1, g.x2, g.y2);
   }
 }
 
@@ -169,54 +171,52 @@ inline void extendEnd(PixelSegment& g) {
 }
 
 // The tail of every screen and printer stroke: the end pixel, then the line type.
-inline void strokeMapped(Session& s, PixelSegment g) {
-  if (s.render.stroke.extendEndPixel) extendEnd(g);
-  const int type = s.render.stroke.lineType;
+inline void strokeMapped(RenderState& r, const SysVars& sv, PixelSegment g) {
+  if (r.stroke.extendEndPixel) extendEnd(g);
+  const int type = r.stroke.lineType;
   // 1 and 7 are solid; anything else outside 2..6 has no pattern and is drawn solid too.
   if (type < 2 || type > 6) [[likely]] {
-    RenderState& r = s.render;
     if (r.canvas == r.context.area) {
       r.context.area->RasterCanvas::line(g.x1, g.y1, g.x2, g.y2);  // the usual target, called directly
     } else {
       r.canvas->line(g.x1, g.y1, g.x2, g.y2);
     }
   } else {
-    patternedLine(s, g, type);
+    patternedLine(r, sv, g, type);
   }
 }
 
 // The printer page: the device window's clip and map, shifted by the page offset.
-void printerStroke(Session& s, double x1, double y1, double x2, double y2) {
-  RenderState& r = s.render;
+void printerStroke(RenderState& r, const SysVars& sv, double x1, double y1, double x2, double y2) {
   PixelSegment g;
   if (!clipAndMap(printerWindow(r.device), x1, y1, x2, y2, g)) return;
   g = {shifted(g.x1, r.device.offsetX), shifted(g.y1, r.device.offsetY), shifted(g.x2, r.device.offsetX),
        shifted(g.y2, r.device.offsetY)};
-  strokeMapped(s, g);
+  strokeMapped(r, sv, g);
 }
 
-inline void screenStroke(Session& s, double x1, double y1, double x2, double y2) {
-  const ClipWindow w = screenWindow(s.render.view);
+inline void screenStroke(RenderState& r, const SysVars& sv, double x1, double y1, double x2, double y2) {
+  const ClipWindow w = screenWindow(r.view);
   PixelSegment g;
   if (inside(w, x1, y1) && inside(w, x2, y2)) [[likely]] {
     g = {mapX(w, x1), mapY(w, y1), mapX(w, x2), mapY(w, y2)};
   } else if (!clipPartial(w, x1, y1, x2, y2, g)) {
     return;
   }
-  strokeMapped(s, g);
+  strokeMapped(r, sv, g);
 }
 
 // ---- Dashes -----------------------------------------------------------------------------------------
 
-void startPattern(Session& s) {
-  DashState& d = s.render.dash;
+void startPattern(RenderState& r, const SysVars& sv) {
+  DashState& d = r.dash;
   d.restart = false;
   d.index = 0;
   d.remaining = 0;
-  const int mode = s.sv.i(Int::DashMode);
-  int width = s.render.stroke.width;
-  if (printing(s.render)) width = std::max(std::abs(std::clamp(mode, -255, 255)), width);
-  d.lastIndex = buildDashElements(s.render.stroke.lineType, width, mode, d.elements) - 1;
+  const int mode = sv.i(Int::DashMode);
+  int width = r.stroke.width;
+  if (printing(r)) width = std::max(std::abs(std::clamp(mode, -255, 255)), width);
+  d.lastIndex = buildDashElements(r.stroke.lineType, width, mode, d.elements) - 1;
 }
 
 // The length of one whole pattern; not positive when there is none.
@@ -252,8 +252,8 @@ Reach canvasReach(const Canvas& c, double x1, double y1, double dx, double dy, d
 // Walks one segment through the dash pattern from the state's element and remaining length.
 class DashWalk {
  public:
-  DashWalk(Session& s, int px1, int py1, int px2, int py2, double length)
-      : c_(*s.render.canvas), d_(s.render.dash), x1_(px1), y1_(py1), dx_(double(px2) - px1),
+  DashWalk(RenderState& r, int px1, int py1, int px2, int py2, double length)
+      : c_(*r.canvas), d_(r.dash), x1_(px1), y1_(py1), dx_(double(px2) - px1),
         dy_(double(py2) - py1), length_(length) {}
 
   void run(double period) {
@@ -304,6 +304,18 @@ class DashWalk {
   double x1_, y1_, dx_, dy_, length_;
 };
 
+void dashed(RenderState& r, const SysVars& sv, int px1, int py1, int px2, int py2) {
+  const double dx = double(px2) - px1, dy = double(py2) - py1;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0) return;
+  DashState& d = r.dash;
+  if (d.restart) startPattern(r, sv);
+  const double period = patternPeriod(d);
+  if (!(period > 0)) return;  // no pattern: the invisible line type
+  if (d.index < 0 || d.index > d.lastIndex) d.index = 0;
+  DashWalk(r, px1, py1, px2, py2, length).run(period);
+}
+
 }  // namespace
 
 // ---- Colours ----------------------------------------------------------------------------------------
@@ -317,7 +329,7 @@ PlatformColour paletteColour(const SysVars& sv, int n) {
   return resolveColour(static_cast<uint32_t>(sv.i(Int::Background + (n & 0xFF))));
 }
 
-int penForColour(const Session& s) {
+int penForColour(const Renderer& s) {
   const int n = s.render.stroke.colour & 0xFF;
   int k = n;
   if (n > 15) {
@@ -371,12 +383,12 @@ int buildDashElements(int lineType, int width, int dashMode, std::array<double, 
 
 // ---- The primitive ----------------------------------------------------------------------------------
 
-void drawLine(Session& s, double x1, double y1, double x2, double y2) {
+void drawLine(Renderer& s, double x1, double y1, double x2, double y2) {
   RenderState& r = s.render;
   StrokeSink* const sink = r.context.sink;
   // The session's screen, the usual sink, is called without the indirection.
   if (sink == &r.screenSink) [[likely]] {
-    screenStroke(s, x1, y1, x2, y2);
+    screenStroke(r, s.sv, x1, y1, x2, y2);
     return;
   }
   sink->stroke(x1, y1, x2, y2, r.stroke);
@@ -385,7 +397,7 @@ void drawLine(Session& s, double x1, double y1, double x2, double y2) {
 // ---- The sinks --------------------------------------------------------------------------------------
 
 void ScreenSink::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
-  screenStroke(s_, x1, y1, x2, y2);
+  screenStroke(r_, sv_, x1, y1, x2, y2);
 }
 
 void ExtentsSink::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
@@ -394,14 +406,14 @@ void ExtentsSink::stroke(double x1, double y1, double x2, double y2, const Strok
 }
 
 void DeviceSink::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
-  if (s_.render.modes.printer) {
-    printerStroke(s_, x1, y1, x2, y2);
+  if (r_.modes.printer) {
+    printerStroke(r_, sv_, x1, y1, x2, y2);
     return;
   }
   // HPGL output: not built yet; plotting writes its pen, line type and PD commands here.
 }
 
-RenderState::RenderState(Session& s) : screenSink(s), deviceSink(s) {
+RenderState::RenderState(const SysVars& sv) : screenSink(*this, sv), deviceSink(*this, sv) {
   context.area = &screen;
   context.canvas = &screen;
   context.sink = &screenSink;
@@ -414,23 +426,13 @@ void useOutputOfModes(RenderState& r) {
                                    : &r.deviceSink;
 }
 
-void restartDash(Session& s) { s.render.dash.restart = true; }
+void restartDash(Renderer& s) { s.render.dash.restart = true; }
 
-void drawPixelLine(Session& s, int px1, int py1, int px2, int py2) { s.render.canvas->line(px1, py1, px2, py2); }
+void drawPixelLine(Renderer& s, int px1, int py1, int px2, int py2) { s.render.canvas->line(px1, py1, px2, py2); }
 
-void drawDashed(Session& s, int px1, int py1, int px2, int py2) {
-  const double dx = double(px2) - px1, dy = double(py2) - py1;
-  const double length = std::sqrt(dx * dx + dy * dy);
-  if (length == 0) return;
-  DashState& d = s.render.dash;
-  if (d.restart) startPattern(s);
-  const double period = patternPeriod(d);
-  if (!(period > 0)) return;  // no pattern: the invisible line type
-  if (d.index < 0 || d.index > d.lastIndex) d.index = 0;
-  DashWalk(s, px1, py1, px2, py2, length).run(period);
-}
+void drawDashed(Renderer& s, int px1, int py1, int px2, int py2) { dashed(s.render, s.sv, px1, py1, px2, py2); }
 
-void drawRectangle(Session& s, double x1, double y1, double x2, double y2) {
+void drawRectangle(Renderer& s, double x1, double y1, double x2, double y2) {
   drawLine(s, x1, y1, x2, y1);
   drawLine(s, x1, y1, x1, y2);
   drawLine(s, x2, y1, x2, y2);

@@ -8,7 +8,7 @@
 
 namespace vk {
 
-struct Session;
+struct Renderer;
 struct RenderState;
 class SysVars;
 
@@ -18,16 +18,16 @@ PlatformColour paletteColour(const SysVars& sv, int n);
 PlatformColour resolveColour(uint32_t value);
 
 // Hands the stroke, with the current stroke attributes, to the sink of the current render context.
-void drawLine(Session& s, double x1, double y1, double x2, double y2);
+void drawLine(Renderer& s, double x1, double y1, double x2, double y2);
 // Points the context at the session output the modes name: the extents box in extents mode, the device
 // page in device output, the screen otherwise.
 void useOutputOfModes(RenderState& r);
-void restartDash(Session& s);
-void drawPixelLine(Session& s, int px1, int py1, int px2, int py2);
-void drawDashed(Session& s, int px1, int py1, int px2, int py2);
-void drawRectangle(Session& s, double x1, double y1, double x2, double y2);
+void restartDash(Renderer& s);
+void drawPixelLine(Renderer& s, int px1, int py1, int px2, int py2);
+void drawDashed(Renderer& s, int px1, int py1, int px2, int py2);
+void drawRectangle(Renderer& s, double x1, double y1, double x2, double y2);
 // Pen word (pen number low byte, velocity second byte) for the current colour.
-int penForColour(const Session& s);
+int penForColour(const Renderer& s);
 
 // The clip and map steps on their own, for a window of the view's geometry (pure; drawLine uses them).
 struct ClipWindow {

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,8 +18,7 @@
 
 namespace vk {
 
-struct Session;
-
+class SysVars;
 
 struct ZoomHistory {
   static constexpr int kSize = 64;
@@ -116,7 +116,8 @@ struct ScriptCanvasState {
 };
 
 struct RenderState {
-  explicit RenderState(Session& s);
+  // The system variables give the sinks the dash mode of the line types.
+  explicit RenderState(const SysVars& sv);
 
   // The current context; the names below are its fields, so that drawing code reads it unchanged.
   RenderContext context;
@@ -147,7 +148,7 @@ struct RenderState {
   // Draws the file of a drawing reference in place (the drawing-file reader, which the session sets up:
   // the renderer does not read files itself). A referenced file's own references are not followed;
   // meeting one sets nestedReferenceMet.
-  void (*drawReferencedFile)(Session& s, std::span<const uint8_t> reference, bool erase) = nullptr;
+  std::function<void(std::span<const uint8_t> reference, bool erase)> drawReferencedFile;
   bool nestedReferenceMet = false;
 
   // One buffer large enough for any record: transformed copies and generated polylines.

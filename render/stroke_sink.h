@@ -7,7 +7,9 @@
 
 namespace vk {
 
-struct Session;
+struct Drawing;
+struct RenderState;
+class SysVars;
 struct ExtentsBox;
 struct StrokeState;
 
@@ -20,11 +22,12 @@ class StrokeSink {
 // Clips to the view, maps to pixels and draws on the context's canvas with the line type and dash state.
 class ScreenSink final : public StrokeSink {
  public:
-  explicit ScreenSink(Session& s) : s_(s) {}
+  ScreenSink(RenderState& r, const SysVars& sv) : r_(r), sv_(sv) {}
   void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
 
  private:
-  Session& s_;
+  RenderState& r_;
+  const SysVars& sv_;
 };
 
 // Grows the extents box by both ends of every stroke.
@@ -41,11 +44,12 @@ class ExtentsSink final : public StrokeSink {
 // offset) or, when no printer is set, the plot file, which is not written yet.
 class DeviceSink final : public StrokeSink {
  public:
-  explicit DeviceSink(Session& s) : s_(s) {}
+  DeviceSink(RenderState& r, const SysVars& sv) : r_(r), sv_(sv) {}
   void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
 
  private:
-  Session& s_;
+  RenderState& r_;
+  const SysVars& sv_;
 };
 
 // What an explosion makes, in order, for the edit operation to store. A stroke becomes a line built from
@@ -65,7 +69,8 @@ struct ExplodedPiece {
 
 class ExplodeCollector final : public StrokeSink {
  public:
-  explicit ExplodeCollector(Session& s) : s_(s) {}
+  // The drawing and the system variables give the attributes of the lines it makes.
+  ExplodeCollector(Drawing& d, const SysVars& sv) : d_(d), sv_(sv) {}
   // A two-point line from the current attributes.
   void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
   void add(ExplodedPiece piece) { pieces_.push_back(std::move(piece)); }
@@ -73,7 +78,8 @@ class ExplodeCollector final : public StrokeSink {
   std::vector<ExplodedPiece> take() { return std::move(pieces_); }
 
  private:
-  Session& s_;
+  Drawing& d_;
+  const SysVars& sv_;
   std::vector<ExplodedPiece> pieces_;
 };
 

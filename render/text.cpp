@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
 #include "drawing/create.h"
 #include "render/entity_draw.h"
 #include "render/line.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
+#include "state/sysvars.h"
 #include "support/geometry.h"
 
 namespace vk {
@@ -26,7 +28,7 @@ constexpr double kMinFilledPixels = 8;
 // A text under one pixel high and narrower than this in pixels is just a dot.
 constexpr double kMaxDotPixels = 2.5;
 
-const Font* usableFont(Session& s, int n) {
+const Font* usableFont(Renderer& s, int n) {
   if (!loadFont(s, n)) return nullptr;
   return &*s.render.fonts.fonts[static_cast<size_t>(n)];
 }
@@ -66,7 +68,7 @@ struct Placement {
 // The outcome of the screen-only shortcuts.
 enum class Shortcut { None, Done, AsLine };
 
-Shortcut screenShortcut(Session& s, bool showMarker, size_t length, const TextParams& p) {
+Shortcut screenShortcut(Renderer& s, bool showMarker, size_t length, const TextParams& p) {
   const double pixel = s.render.view.scale;
   if (std::fabs(p.height) < pixel) {
     if (static_cast<double>(length) * std::fabs(p.width) / pixel < kMaxDotPixels) {
@@ -90,11 +92,11 @@ bool outsideView(const DerivedView& v, const Point2 (&corners)[4]) {
   return xmax < v.originX || xmin > v.xmax || ymax < v.originY || ymin > v.ymax;
 }
 
-void line(Session& s, Point2 a, Point2 b) { drawLine(s, a.x, a.y, b.x, b.y); }
+void line(Renderer& s, Point2 a, Point2 b) { drawLine(s, a.x, a.y, b.x, b.y); }
 
 // True when the glyphs are not drawn: the text lies outside the view (screen only), or it is drawn as its
 // box, whose two long sides alone count for the extents.
-bool drawBoxInstead(Session& s, const Placement& pl) {
+bool drawBoxInstead(Renderer& s, const Placement& pl) {
   const Point2 o = pl.origin;
   const Point2 e{o.x + pl.dx, o.y + pl.dy};
   const double k = pl.sy * kBoxGridHeight / pl.total;
@@ -117,7 +119,7 @@ bool drawBoxInstead(Session& s, const Placement& pl) {
 // that become entities (explode) or fills.
 class GlyphWriter {
  public:
-  GlyphWriter(Session& s, bool polygons, bool explode, bool filled, Point2 start)
+  GlyphWriter(Renderer& s, bool polygons, bool explode, bool filled, Point2 start)
       : s_(s), polygons_(polygons), explode_(explode), filled_(filled), previous_(start) {
     if (polygons_) buffer_.reserve(kPolygonPoints);
   }
@@ -158,7 +160,7 @@ class GlyphWriter {
       // the edit operation stores it.
       ExplodeCollector* const out = explodeCollector(s_);
       std::vector<uint8_t> record;
-      if (out != nullptr) record = polylineRecord(s_, buffer_, filled_);
+      if (out != nullptr) record = polylineRecord(s_.drawing, s_.sv, buffer_, filled_);
       if (record.empty()) {
         failed_ = true;
         return;
@@ -174,7 +176,7 @@ class GlyphWriter {
     if (first.x != last.x || first.y != last.y) line(s_, last, first);
   }
 
-  Session& s_;
+  Renderer& s_;
   const bool polygons_, explode_, filled_;
   Point2 previous_;
   std::vector<Point2> buffer_;
@@ -209,7 +211,7 @@ double writeGlyphs(const Font& font, std::string_view codes, const Placement& pl
 
 // Glyph drawing with the current line style cleared, the fill pattern set and undo recording suspended,
 // all restored afterwards.
-void drawGlyphs(Session& s, bool explode, const Font& font, std::string_view codes, const Placement& pl,
+void drawGlyphs(Renderer& s, bool explode, const Font& font, std::string_view codes, const Placement& pl,
                 const TextParams& p) {
   const int savedStyle = s.sv.i(Int::CurrentSline), savedPattern = s.sv.i(Int::CurrentHatchPattern);
   s.sv.setI(Int::CurrentSline, 0);
@@ -229,18 +231,18 @@ void drawGlyphs(Session& s, bool explode, const Font& font, std::string_view cod
 
 }  // namespace
 
-bool loadFont(Session& s, int n) {
+bool loadFont(Renderer& s, int n) {
   if (n < 0 || n >= kFontCount) return false;
   std::optional<Font>& slot = s.render.fonts.fonts[static_cast<size_t>(n)];
   if (slot) return true;
-  FontRead read = loadFontFile(s.shell.home, n);
+  FontRead read = loadFontFile(s.home, n);
   if (!read.ok()) return false;
   slot = std::move(read.font);
   s.sv.setI(Int::FontsLoaded, s.sv.i(Int::FontsLoaded) | (1 << n));
   return true;
 }
 
-void drawText(Session& s, bool explode, bool showMarker, std::string_view text, const TextParams& p) {
+void drawText(Renderer& s, bool explode, bool showMarker, std::string_view text, const TextParams& p) {
   const Font* font = usableFont(s, p.font);
   if (!font) return;
   const size_t length = std::min(text.size(), kMaxDrawnText);

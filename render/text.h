@@ -5,10 +5,10 @@
 
 namespace vk {
 
-struct Session;
+struct Renderer;
 
 // Loads font n (0..16) unless it is loaded; false when it cannot be.
-bool loadFont(Session& s, int n);
+bool loadFont(Renderer& s, int n);
 
 struct TextParams {
   int font = 0;
@@ -18,6 +18,6 @@ struct TextParams {
 };
 // Draws (or, with explode, creates entities for) one text. Leaves 0.75 x the total advance in
 // render.text.lastTextLength.
-void drawText(Session& s, bool explode, bool showMarker, std::string_view text, const TextParams& p);
+void drawText(Renderer& s, bool explode, bool showMarker, std::string_view text, const TextParams& p);
 
 }  // namespace vk

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "session/session.h"
 #include "drawing/entity.h"
 #include "render/entity_draw.h"
 #include "render/line.h"
+#include "render/renderer.h"
+#include "state/prompter.h"
 #include "state/sysvars.h"
 
 namespace vk {
@@ -34,12 +35,12 @@ ViewRecord storedView(const SysVars& sv, int slot) { return readView(sv, slot); 
 void setStoredView(SysVars& sv, int slot, const ViewRecord& v) { writeView(sv, slot, v); }
 bool sameView(const ViewRecord& a, const ViewRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-void updateView(Session& s) {
+void updateView(Renderer& s) {
   s.render.view = deriveView(currentView(s.sv), s.render.context.area->width(), s.render.context.area->height());
   updateLayerZoomVisibility(s);
 }
 
-void updateLayerZoomVisibility(Session& s) {
+void updateLayerZoomVisibility(Renderer& s) {
   bool active = s.sv.on(Sw::LayerZoomActive);
   double scale = s.render.view.scale;
   for (int l = 0; l < 256; ++l) {
@@ -52,7 +53,7 @@ void updateLayerZoomVisibility(Session& s) {
   }
 }
 
-void resizeDrawingArea(Session& s, int width, int height) {
+void resizeDrawingArea(Renderer& s, int width, int height) {
   uint32_t bg = paletteColour(s.sv, 0);
   s.render.screen.resize(width, height, bg);
   // Drawing many entities writes the raster out of order; batching the lines keeps it in the cache.
@@ -74,7 +75,7 @@ constexpr int kMsgCannotZoomIn = 39;
 constexpr int kMsgNothingVisible = 45;
 constexpr int kMsgHiddenEntities = 46;
 
-void notify(Session& s, int message) { s.prompter->info(message); }
+void notify(Renderer& s, int message) { s.prompter->info(message); }
 
 // A field that came out non-finite keeps its old value; the others are held within the range that
 // script writes to real system variables keep.
@@ -84,7 +85,7 @@ double sane(double v, double old) {
 }
 
 // Makes v the current view, marks the view changed and redraws.
-void applyView(Session& s, ViewRecord v) {
+void applyView(Renderer& s, ViewRecord v) {
   const ViewRecord old = currentView(s.sv);
   v.scale = sane(v.scale, old.scale);
   if (!(v.scale > 0)) v.scale = old.scale;
@@ -119,7 +120,7 @@ void limitScale(const DerivedView& view, double& scale, double originX, double o
   scale = std::clamp(scale, minScale, std::max(minScale, view.maxScale));
 }
 
-void writeExtents(Session& s) {
+void writeExtents(Renderer& s) {
   const ExtentsBox& e = s.render.extents;
   s.sv.setR(Real::Extents, e.xmin);
   s.sv.setR(Real::Extents + 1, e.ymin);
@@ -127,14 +128,14 @@ void writeExtents(Session& s) {
   s.sv.setR(Real::Extents + 3, e.ymax);
 }
 
-void beginExtents(Session& s) {
+void beginExtents(Renderer& s) {
   s.render.extents.reset();
   s.render.modes.deviceOutput = true;
   s.render.modes.extentsOnly = true;
   useOutputOfModes(s.render);
 }
 
-void endExtents(Session& s) {
+void endExtents(Renderer& s) {
   s.render.modes.deviceOutput = false;
   s.render.modes.extentsOnly = false;
   useOutputOfModes(s.render);
@@ -145,7 +146,7 @@ bool is3DEntity(const Drawing& d, EntityId e) {
   return ConstEntityView(d.bytes(e)).is(EntityClass::Polyline3D);
 }
 
-bool onInvisibleLayer(const Session& s) {
+bool onInvisibleLayer(const Renderer& s) {
   for (EntityId e = s.drawing.head; e; e = s.drawing.next(e)) {
     if (s.drawing.isErased(e)) continue;
     if (layerInvisible(layerWord(s.sv, ConstEntityView(s.drawing.bytes(e)).layer()))) return true;
@@ -155,7 +156,7 @@ bool onInvisibleLayer(const Session& s) {
 
 }  // namespace
 
-bool checkZoom(Session& s, double factor, bool showMessages) {
+bool checkZoom(Renderer& s, double factor, bool showMessages) {
   if (!std::isfinite(factor)) return false;
   const DerivedView& v = s.render.view;
   const double scale = currentView(s.sv).scale;
@@ -170,7 +171,7 @@ bool checkZoom(Session& s, double factor, bool showMessages) {
   return true;
 }
 
-void zoomByFactor(Session& s, double factor, bool showMessages) {
+void zoomByFactor(Renderer& s, double factor, bool showMessages) {
   updateView(s);
   if (!checkZoom(s, factor, showMessages)) return;
   if (!s.render.redraw.realTimePan) pushHistory(s);
@@ -182,7 +183,7 @@ void zoomByFactor(Session& s, double factor, bool showMessages) {
   applyView(s, v);
 }
 
-void panByFraction(Session& s, double fx, double fy) {
+void panByFraction(Renderer& s, double fx, double fy) {
   updateView(s);
   pushHistory(s);
   ViewRecord v = currentView(s.sv);
@@ -191,7 +192,7 @@ void panByFraction(Session& s, double fx, double fy) {
   applyView(s, v);
 }
 
-void zoomExtents(Session& s, bool showMessages) {
+void zoomExtents(Renderer& s, bool showMessages) {
   updateView(s);
   const bool rangesActive = s.sv.on(Sw::LayerZoomActive);
   s.sv.setSw(Sw::LayerZoomActive, false);
@@ -223,7 +224,7 @@ void zoomExtents(Session& s, bool showMessages) {
   }
 }
 
-void zoomWindow(Session& s, Point2 corner1, Point2 corner2) {
+void zoomWindow(Renderer& s, Point2 corner1, Point2 corner2) {
   updateView(s);
   const double h = std::fabs(corner1.y - corner2.y), w = std::fabs(corner1.x - corner2.x);
   if (!(w >= kTiny) && !(h >= kTiny)) return;
@@ -244,7 +245,7 @@ void zoomWindow(Session& s, Point2 corner1, Point2 corner2) {
   applyView(s, v);
 }
 
-void panByPoints(Session& s, Point2 from, Point2 to) {
+void panByPoints(Renderer& s, Point2 from, Point2 to) {
   pushHistory(s);
   ViewRecord v = currentView(s.sv);
   v.originX += from.x - to.x;
@@ -252,13 +253,13 @@ void panByPoints(Session& s, Point2 from, Point2 to) {
   applyView(s, v);
 }
 
-void zoomPrevious(Session& s) {
+void zoomPrevious(Renderer& s) {
   const ViewRecord previous = s.render.history.previous;
   pushHistory(s);
   applyView(s, previous);
 }
 
-void browseHistory(Session& s, int delta) {
+void browseHistory(Renderer& s, int delta) {
   ZoomHistory& h = s.render.history;
   addToHistory(h, currentView(s.sv));
   const long position = static_cast<long>(h.browse) + delta;
@@ -270,7 +271,7 @@ void browseHistory(Session& s, int delta) {
   applyView(s, h.records[static_cast<size_t>(position)]);
 }
 
-void recallStoredView(Session& s, int slot) {
+void recallStoredView(Renderer& s, int slot) {
   if (!slotInRange(slot)) return;
   if (slotEmpty(s.sv, slot)) {
     notify(s, kMsgEmptyStoredView);
@@ -283,7 +284,7 @@ void recallStoredView(Session& s, int slot) {
   applyView(s, v);
 }
 
-void stepStoredView(Session& s, int delta) {
+void stepStoredView(Renderer& s, int delta) {
   if (delta == 0) return;
   const int start = slotInRange(s.render.redraw.currentSlot) ? s.render.redraw.currentSlot : 1;
   const int step = delta > 0 ? 1 : -1;
@@ -296,7 +297,7 @@ void stepStoredView(Session& s, int delta) {
   }
 }
 
-void storeView(Session& s, int slot) {
+void storeView(Renderer& s, int slot) {
   if (!slotInRange(slot)) return;
   const ViewRecord current = currentView(s.sv);
   ViewRecord stored = storedView(s.sv, slot);
@@ -308,7 +309,7 @@ void storeView(Session& s, int slot) {
   setStoredView(s.sv, slot, stored);
 }
 
-void pushHistory(Session& s) {
+void pushHistory(Renderer& s) {
   ZoomHistory& h = s.render.history;
   if (h.collapse) {
     if (h.alreadyPushed) return;
@@ -320,7 +321,7 @@ void pushHistory(Session& s) {
   if (addToHistory(h, h.previous)) h.browse = 0;
 }
 
-void computeExtents(Session& s, EntityId one) {
+void computeExtents(Renderer& s, EntityId one) {
   beginExtents(s);
   if (one != kNoEntity) {
     drawEntity(s, one, false);
@@ -336,7 +337,7 @@ void computeExtents(Session& s, EntityId one) {
   endExtents(s);
 }
 
-void computeRecordExtents(Session& s, std::span<const uint8_t> record) {
+void computeRecordExtents(Renderer& s, std::span<const uint8_t> record) {
   beginExtents(s);
   drawEntity(s, record, false);
   endExtents(s);
@@ -349,7 +350,7 @@ constexpr std::string_view kBackgroundMarker = "$VK_BG";
 
 // Drawing goes to a bitmap of the paint box's size that starts as a copy of the picture on screen, so
 // that a redraw which does not clear the area still paints over what is shown.
-void enterOffscreen(Session& s) {
+void enterOffscreen(Renderer& s) {
   const RasterCanvas& screen = *s.render.context.area;
   std::unique_ptr<RasterCanvas>& bitmap = s.render.redraw.offscreen;
   if (!bitmap) {
@@ -361,7 +362,7 @@ void enterOffscreen(Session& s) {
   s.render.canvas = bitmap.get();
 }
 
-void leaveOffscreen(Session& s, const PixelRect* area) {
+void leaveOffscreen(Renderer& s, const PixelRect* area) {
   RasterCanvas& screen = *s.render.context.area;
   if (const RasterCanvas* bitmap = s.render.redraw.offscreen.get()) {
     if (area) {
@@ -398,7 +399,7 @@ void drawWallpaper(Canvas& c, const RasterCanvas& paper, int mode) {
   c.draw(x, y, paper.image());
 }
 
-void paintBackground(Session& s) {
+void paintBackground(Renderer& s) {
   const RedrawState& r = s.render.redraw;
   Canvas& c = *s.render.canvas;
   const RasterCanvas* paper = r.wallpaper.get();
@@ -460,7 +461,7 @@ void moveToFront(Drawing& d, EntityId target) {
   }
 }
 
-void drawList(Session& s, EntityId start) {
+void drawList(Renderer& s, EntityId start) {
   DrawModes& modes = s.render.modes;
   const bool highlight1 = modes.highlight1, highlight2 = modes.highlight2;
   modes.highlight1 = modes.highlight2 = false;
@@ -483,7 +484,7 @@ void drawList(Session& s, EntityId start) {
 // Clears the area and draws the entities. With the background cache, a redraw without a view change
 // starts from the foreground marker over the cached picture; without a marker or a cached picture it
 // falls back to a full redraw that captures a new one.
-void drawEntities(Session& s) {
+void drawEntities(Renderer& s) {
   RedrawState& r = s.render.redraw;
   for (int attempt = 0; attempt < 2; ++attempt) {
     clearDrawingArea(s, false);
@@ -509,7 +510,7 @@ void drawEntities(Session& s) {
 
 // Every grid point inside the view, as single pixels. The first line lies on or right of (above) the
 // view origin; with the user origin switched on the grid passes through that point.
-void drawGridPoints(Session& s, PlatformColour colour) {
+void drawGridPoints(Renderer& s, PlatformColour colour) {
   const DerivedView& v = s.render.view;
   const double sx = s.sv.r(Real::GridSpacingX), sy = s.sv.r(Real::GridSpacingY);
   if (s.render.redraw.realTimePan || !(sx >= 10 * v.scale) || !(sy >= 10 * v.scale)) return;
@@ -547,7 +548,7 @@ bool isMarkerInsert(const Drawing& d, std::span<const uint8_t> record, std::stri
   return def.head == kNoEntity && def.name == name;
 }
 
-void reorderMarkers(Session& s) {
+void reorderMarkers(Renderer& s) {
   Drawing& d = s.drawing;
   EntityId background = kNoEntity;
   int backgrounds = 0, foregrounds = 0;
@@ -570,7 +571,7 @@ void reorderMarkers(Session& s) {
   moveToFront(d, background);
 }
 
-void redraw(Session& s) {
+void redraw(Renderer& s) {
   RedrawState& r = s.render.redraw;
   r.inProgress = true;
   updateView(s);
@@ -589,18 +590,18 @@ void redraw(Session& s) {
   r.inProgress = false;
 }
 
-void clearDrawingArea(Session& s, bool force) {
+void clearDrawingArea(Renderer& s, bool force) {
   const RedrawState& r = s.render.redraw;
   if (force || r.viewChanged || r.realTimePan) paintBackground(s);
 }
 
-void drawGrid(Session& s) {
+void drawGrid(Renderer& s) {
   if (s.sv.on(Sw::GridVisible)) drawGridPoints(s, resolveColour(static_cast<uint32_t>(s.sv.i(Int::GridColour))));
 }
 
-void eraseGrid(Session& s) { drawGridPoints(s, paletteColour(s.sv, 0)); }
+void eraseGrid(Renderer& s) { drawGridPoints(s, paletteColour(s.sv, 0)); }
 
-void setOffscreenMode(Session& s, int mode, const PixelRect* copyBack) {
+void setOffscreenMode(Renderer& s, int mode, const PixelRect* copyBack) {
   RedrawState& r = s.render.redraw;
   if (mode < 0 || mode > 2) return;
   if (mode == 2) {
@@ -614,7 +615,7 @@ void setOffscreenMode(Session& s, int mode, const PixelRect* copyBack) {
 }
 
 // This build reads no bitmap files: every load fails, and a failed load leaves no wallpaper.
-void setWallpaper(Session& s, int mode, std::string_view) {
+void setWallpaper(Renderer& s, int mode, std::string_view) {
   if (mode < 0 || mode > 9) return;
   s.render.redraw.wallpaperMode = mode;
   s.render.redraw.wallpaper.reset();
@@ -623,7 +624,7 @@ void setWallpaper(Session& s, int mode, std::string_view) {
 // Below this many draws one by one is always the cheaper way.
 constexpr double kBulkMinimum = 2000;
 
-BulkRedraw::BulkRedraw(Session& s, double draws) : s_(s) {
+BulkRedraw::BulkRedraw(Renderer& s, double draws) : s_(s) {
   RenderState& r = s.render;
   if (!(draws >= kBulkMinimum) || r.modes.bulkRedraw || r.modes.deviceOutput || r.redraw.suppressed ||
       r.redraw.offscreen2 || r.redraw.previewBitmap || !s.sv.on(Sw::DrawingEnabled)) {

@@ -101,7 +101,7 @@ void drawRectangleForm(Session& s, Args& a) {
 
 void drawPline(Session& s, Args& a) {
   for (int k = 2; a.has(k + 3); k += 2) {
-    drawPixelLine(s, a.integer(k), a.integer(k + 1), a.integer(k + 2), a.integer(k + 3));
+    drawPixelLine(s.renderer(), a.integer(k), a.integer(k + 1), a.integer(k + 2), a.integer(k + 3));
   }
 }
 

@@ -149,7 +149,7 @@ void deleteCurrent(Session& s) {
     if (e == kNoEntity) return;
   }
   const bool selected = ConstEntityView(d.bytes(id)).isSelected();
-  drawEntity(s, id, true);
+  drawEntity(s.renderer(), id, true);
   const EntityId savedPrevious = d.walkPrevious;
   d.walkPrevious = prev;
   unlinkEntity(d, id);
@@ -189,7 +189,7 @@ void etsvStatement(Session& s, Args& a) {
     return;
   }
   entityToVariables(s.sv, ConstEntityView(d.bytes(d.current)));
-  if (n & 2) computeExtents(s, d.current);
+  if (n & 2) computeExtents(s.renderer(), d.current);
 }
 
 // ---- svte create: variables to entity ---------------------------------------------------------------
@@ -298,11 +298,11 @@ EntityId createDimension(Session& s, const CreateSource& src) {
 // Erases a new record from the screen, replaces its bytes and draws it again; false when memory ran out.
 bool replaceRecord(Session& s, EntityId id, const std::vector<uint8_t>& record) {
   if (record.empty()) return false;
-  drawEntity(s, id, true);
+  drawEntity(s.renderer(), id, true);
   const bool ok = s.drawing.arena.resize(id, record.size());
   s.sv.setSw(Sw::OutOfMemory, !ok);
   if (ok) std::copy(record.begin(), record.end(), s.drawing.bytes(id).begin());
-  drawEntity(s, id, false);
+  drawEntity(s.renderer(), id, false);
   return ok;
 }
 
@@ -365,14 +365,14 @@ EntityId createInsert(Session& s, const CreateSource& src) {
   const InsertView made(s.drawing.bytes(id));
   made.setDisplayOptions(byteVar(sv, Int::EntityInsertFlags));
   if (!copy) return id;
-  drawEntity(s, id, true);
+  drawEntity(s.renderer(), id, true);
   for (int i = 0; i < made.attributeCount() && i < sv.i(Int::EntityCount); ++i)
     made.setAttributePosition(i, bufferPoint(sv, 6 + 2 * i));
   for (size_t k = 0; k < values.size(); ++k) {
     if (ConstInsertView(s.drawing.bytes(id)).attributeValue(static_cast<int>(k)) != values[k])
       setInsertAttribute(s.drawing, s.sv, id, static_cast<int>(k) + 1, values[k]);
   }
-  drawEntity(s, id, false);
+  drawEntity(s.renderer(), id, false);
   return id;
 }
 
@@ -450,7 +450,7 @@ void edimStatement(Session& s, Args& a) { replaceCurrentText(s, a, EntityClass::
 
 // edraw [n]: n other than 0 draws the entity in erase mode (the background colour).
 void edrawStatement(Session& s, Args& a) {
-  if (s.drawing.current != kNoEntity) drawEntity(s, s.drawing.current, a.num(1) != 0);
+  if (s.drawing.current != kNoEntity) drawEntity(s.renderer(), s.drawing.current, a.num(1) != 0);
 }
 
 void eunselStatement(Session& s, Args&) {
@@ -460,7 +460,7 @@ void eunselStatement(Session& s, Args&) {
   if (!(type & kEntitySelected)) return;
   d.arena.setType(d.current, static_cast<uint8_t>(type & ~kEntitySelected));
   if (d.selectionCount > 0) d.selectionCount -= 1;
-  drawEntity(s, d.current, false);
+  drawEntity(s.renderer(), d.current, false);
 }
 
 // ---- sort ----

@@ -19,7 +19,7 @@ void loadStatement(Session& s, Args& a) {
   if (!s.render.nestedReferenceMet) return;
   const Drawing& d = s.drawing;
   for (EntityId e = d.head; e != kNoEntity && e != d.boundary; e = d.next(e)) {
-    if (!d.isErased(e) && (d.arena.type(e) >> 4) == kClassVkdref) drawEntity(s, e, false);
+    if (!d.isErased(e) && (d.arena.type(e) >> 4) == kClassVkdref) drawEntity(s.renderer(), e, false);
   }
 }
 

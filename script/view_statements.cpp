@@ -14,11 +14,11 @@ namespace {
 
 constexpr double kZoomIn = 0.5, kZoomOut = 2.0;
 
-void zoomInStatement(Session& s, Args&) { zoomByFactor(s, kZoomIn, false); }
-void zoomOutStatement(Session& s, Args&) { zoomByFactor(s, kZoomOut, false); }
-void zoomAllStatement(Session& s, Args&) { zoomExtents(s, true); }
-void zoomPreviousStatement(Session& s, Args&) { zoomPrevious(s); }
-void clsStatement(Session& s, Args&) { clearDrawingArea(s, true); }
+void zoomInStatement(Session& s, Args&) { zoomByFactor(s.renderer(), kZoomIn, false); }
+void zoomOutStatement(Session& s, Args&) { zoomByFactor(s.renderer(), kZoomOut, false); }
+void zoomAllStatement(Session& s, Args&) { zoomExtents(s.renderer(), true); }
+void zoomPreviousStatement(Session& s, Args&) { zoomPrevious(s.renderer()); }
+void clsStatement(Session& s, Args&) { clearDrawingArea(s.renderer(), true); }
 
 void redrawGet(Session& s, Args& a) {
   const RedrawState& r = s.render.redraw;
@@ -47,10 +47,10 @@ void redrawSet(Session& s, Args& a) {
   if (given(2)) r.suppressed = a.num(2) != 0;
   if (given(3)) {
     PixelRect area{a.integer(from + 1), a.integer(from + 2), a.integer(from + 3), a.integer(from + 4)};
-    setOffscreenMode(s, a.integer(3), from ? &area : nullptr);
+    setOffscreenMode(s.renderer(), a.integer(3), from ? &area : nullptr);
   }
   if (given(4)) r.viewChanged = a.num(4) != 0;
-  if (given(5)) setWallpaper(s, a.integer(5), given(6) ? a.text(6) : std::string());
+  if (given(5)) setWallpaper(s.renderer(), a.integer(5), given(6) ? a.text(6) : std::string());
 }
 
 void redrawStatement(Session& s, Args& a) {
@@ -58,7 +58,7 @@ void redrawStatement(Session& s, Args& a) {
   if (w == "get") return redrawGet(s, a);
   if (w == "set") return redrawSet(s, a);
   if (a.num(1) != 0) s.render.redraw.viewChanged = true;
-  redraw(s);
+  redraw(s.renderer());
 }
 
 // A number as the 32-bit float the range table holds; beyond the float range it saturates.
@@ -81,7 +81,7 @@ void layzoomStatement(Session& s, Args& a) {
   } else if (w == "set") {
     z.hideAtOrAbove[l] = rangeValue(a.num(3));
     z.showFrom[l] = rangeValue(a.num(4));
-    updateLayerZoomVisibility(s);
+    updateLayerZoomVisibility(s.renderer());
   }
 }
 

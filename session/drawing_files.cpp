@@ -43,7 +43,7 @@ class LoadHooks final : public VkdReadHooks {
     s_.drawing.fileName = std::string(name_);
     s_.sv.setSw(Sw::NewDrawing, false);
     if (olderGeneration) return;
-    updateView(s_);
+    updateView(s_.renderer());
     s_.render.redraw.viewChanged = true;
     const int32_t blink = s_.sv.i(Int::BlinkInterval);
     s_.toolkit.setTimer(platform::EventLoop::Timer::Blink, blink > 0 ? blink : 0);
@@ -92,7 +92,7 @@ class ReferenceHooks final : public VkdReadHooks {
     if (v.layer() == 0) v.setLayer(r.layer());
     if (r.colour() != 0) v.setColour(r.colour());
     if (r.width() != 0) v.setWidth(r.width());
-    drawEntity(s_, v.bytes(), erase_);
+    drawEntity(s_.renderer(), v.bytes(), erase_);
   }
 
  private:
@@ -132,7 +132,7 @@ bool isNonameDrawing(std::string_view resolvedName) {
 std::string drawingImage(Session& s, std::string_view blockName) {
   orderBlocks(s.drawing, s.undo);
   if (!blockName.empty() && findBlock(s.drawing, blockName) < 0) return {};
-  if (s.sv.on(Sw::SaveSettings) && !drawingEmpty(s.drawing)) computeExtents(s);
+  if (s.sv.on(Sw::SaveSettings) && !drawingEmpty(s.drawing)) computeExtents(s.renderer());
   return vkdImage(writeSource(s), blockName);
 }
 
@@ -144,7 +144,7 @@ void saveDrawing(Session& s, std::string_view blockName, std::string_view fileNa
   if (!saveLockAllows(s, path)) return;
   // The extents serve the file's extents box and the preview.
   const bool settings = s.sv.on(Sw::SaveSettings);
-  if (settings) computeExtents(s);
+  if (settings) computeExtents(s.renderer());
   orderBlocks(s.drawing, s.undo);
   std::string head;
   appendVkdHead(head, writeSource(s), blockName);
@@ -232,7 +232,7 @@ VkdReadResult loadDrawing(Session& s, std::string_view blockName, std::string_vi
     noteSaveTime(s);
   if (r.settingsRead || r.records > 0) {
     s.render.redraw.viewChanged = true;
-    redraw(s);
+    redraw(s.renderer());
   }
   return r;
 }

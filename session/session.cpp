@@ -10,7 +10,9 @@ Session::Session(platform::Toolkit& tk, platform::SystemServices& sys) : toolkit
   sv.clock = [this] {
     return decomposeDateTime(dateTimeFromUnixMs(system.unixTimeMs(), system.utcOffsetSeconds()));
   };
-  render.drawReferencedFile = &drawReferencedDrawing;
+  render.drawReferencedFile = [this](std::span<const uint8_t> reference, bool erase) {
+    drawReferencedDrawing(*this, reference, erase);
+  };
   noteSaveTime(*this);
 }
 

@@ -17,6 +17,7 @@
 #include "drawing/undo.h"
 #include "files/drawing_files_state.h"
 #include "render/render_state.h"
+#include "render/renderer.h"
 #include "session/session_display.h"
 #include "state/interpreter_host.h"
 #include "state/messages.h"
@@ -107,10 +108,14 @@ struct Session {
   SelectionState selection;
   RequestState requests;
   UndoState undo;
-  RenderState render{*this};
+  RenderState render{sv};
   DrawingFilesState drawingFiles;
   std::mt19937_64 random;
   SessionDisplay display{*this};  // the drawing operations' view of the screen
+
+  // What the renderer works on.
+  Renderer& renderer() { return renderer_; }
+  const Renderer& renderer() const { return renderer_; }
 
   // The drawing operations' state and display.
   DrawingContext drawingContext() { return {drawing, sv, undo, selection, *prompter, display}; }
@@ -120,6 +125,9 @@ struct Session {
   }
   const std::string& message(int n) const { return messages.message(n); }
   void setIoResult(int32_t r) { sv.setI(Int::IoResult, r); }
+
+ private:
+  Renderer renderer_{render, sv, drawing, prompter, shell.home};
 };
 
 // The whole screen for the drawing area: the command line and the status bar lie below its lower edge.

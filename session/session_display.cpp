@@ -6,12 +6,12 @@
 
 namespace vk {
 
-void SessionDisplay::draw(EntityId id, bool erase) { drawEntity(s_, id, erase); }
-void SessionDisplay::drawRecord(std::span<const uint8_t> record, bool erase) { drawEntity(s_, record, erase); }
-void SessionDisplay::redrawAll() { redraw(s_); }
+void SessionDisplay::draw(EntityId id, bool erase) { drawEntity(s_.renderer(), id, erase); }
+void SessionDisplay::drawRecord(std::span<const uint8_t> record, bool erase) { drawEntity(s_.renderer(), record, erase); }
+void SessionDisplay::redrawAll() { redraw(s_.renderer()); }
 void SessionDisplay::redrawView() {
   s_.render.redraw.viewChanged = true;
-  redraw(s_);
+  redraw(s_.renderer());
 }
 void SessionDisplay::hideDrawingCursor() { s_.toolkit.setDrawingCursorVisible(false); }
 void SessionDisplay::progress(std::string_view text) { s_.toolkit.setStatusText(text); }

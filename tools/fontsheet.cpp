@@ -37,7 +37,7 @@ double worldY(int row) { return kHeight - 1 - row; }
 
 // False when the font cannot be loaded.
 bool drawSheet(vk::Session& s, int font) {
-  if (!vk::loadFont(s, font)) return false;
+  if (!vk::loadFont(s.renderer(), font)) return false;
   const vk::Font& f = *s.render.fonts.fonts[static_cast<size_t>(font)];
   const double aspect = f.b1 != f.b0 ? double(f.b3 - f.b2) / (f.b1 - f.b0) : 1.0;
   s.render.screen.clear(0xFFFFFF);
@@ -49,7 +49,7 @@ bool drawSheet(vk::Session& s, int font) {
   title.height = 20;
   title.width = 20 * aspect;
   title.font = font;
-  vk::drawText(s, false, false, std::to_string(font) + ".VKF  The quick brown fox 0123456789", title);
+  vk::drawText(s.renderer(), false, false, std::to_string(font) + ".VKF  The quick brown fox 0123456789", title);
   for (int code = 32; code <= 255; ++code) {
     const int i = code - 32, col = i % kColumns, row = i / kColumns;
     vk::TextParams p;
@@ -59,7 +59,7 @@ bool drawSheet(vk::Session& s, int font) {
     p.y = worldY(kHeader + (row + 1) * kCellH - 12);
     p.height = kGlyphHeight;
     p.width = kGlyphHeight * aspect;
-    vk::drawText(s, false, false, std::string(1, static_cast<char>(code)), p);
+    vk::drawText(s.renderer(), false, false, std::string(1, static_cast<char>(code)), p);
   }
   return true;
 }
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   std::string home = argv[1];
   if (home.empty() || home.back() != '/') home += '/';
   s.shell.home = vk::scriptPathFromHost(home);
-  vk::resizeDrawingArea(s, kWidth, kHeight);
+  vk::resizeDrawingArea(s.renderer(), kWidth, kHeight);
   int failures = 0;
   for (int font = first; font <= last; ++font) {
     if (!drawSheet(s, font)) {

@@ -136,7 +136,7 @@ TEST_F(BlocksTest, BlockCannotContainItselfDirectlyOrThroughNesting) {
 }
 
 TEST_F(BlocksTest, RedefinitionChangesEveryInsertOnTheNextRedraw) {
-  resizeDrawingArea(s(), 400, 300);
+  resizeDrawingArea(s().renderer(), 400, 300);
   const int h1 = s().render.view.h1;
   auto ink = [&](int x, int y) { return s().render.screen.pixel(x, h1 - y) != kGrey; };
   block("B", {line(0, 0, 20, 0)});
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BlocksTest, InsertsAreDrawnScaledAndTurnedAboutTheBasePoint) {
-  resizeDrawingArea(s(), 400, 300);
+  resizeDrawingArea(s().renderer(), 400, 300);
   const int h1 = s().render.view.h1;
   block("B", {line(10, 10, 30, 10)}, {10, 10});
   run({"insert \"B\" 2 2 1.5707963267948966 100 50"});

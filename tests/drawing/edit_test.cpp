@@ -19,7 +19,7 @@ using Record = std::vector<uint8_t>;
 
 class Edit : public DrawingStoreFixture {
  protected:
-  void SetUp() override { resizeDrawingArea(s(), 200, 100); }
+  void SetUp() override { resizeDrawingArea(s().renderer(), 200, 100); }
 
   void selectAll() {
     for (EntityId e : ids()) select(e);
@@ -703,7 +703,7 @@ class BulkEdit : public Edit {
     RasterCanvas now(s().render.screen.width(), s().render.screen.height());
     now.draw(0, 0, s().render.screen.image());
     s().render.redraw.viewChanged = true;
-    redraw(s());
+    redraw(s().renderer());
     RasterCanvas fresh(now.width(), now.height());
     fresh.draw(0, 0, s().render.screen.image());
     s().render.screen.draw(0, 0, now.image());
@@ -773,7 +773,7 @@ TEST_F(Edit, ExplodedRecordsAndPictureAreThoseOfTheRendererStoringThemItself) {
     select(ids()[0]);
     s().sv.setI(Int::ExplodeKind, c.kind);
     s().render.redraw.viewChanged = true;
-    redraw(s());
+    redraw(s().renderer());
     explodeSelection(s());
     uint64_t h = 1469598103934665603ull;
     for (const Record& r : live()) h = digest(r, h);

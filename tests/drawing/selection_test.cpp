@@ -20,7 +20,7 @@ namespace {
 
 class SelectionTest : public DrawingStoreFixture {
  protected:
-  SelectionTest() { resizeDrawingArea(s(), 400, 300); }
+  SelectionTest() { resizeDrawingArea(s().renderer(), 400, 300); }
 
   SelectionState& sel() { return s().selection; }
 
@@ -269,7 +269,7 @@ TEST_F(SelectionModes, ThreeDimensionalViewLetsOnly3DEntitiesBeHit) {
   addPolyline3D(s(), std::vector<Vertex3>{{0, 0, 0}, {10, 10, 0}}, false);
   const EntityId e3 = d().head;
   s().sv.setRealAt(1355, 0.5);  // a tilted view: view type "other"
-  updateView(s());
+  updateView(s().renderer());
   ASSERT_NE(s().render.view.viewType, 0);
   setWindow(-1000, -1000, 1000, 1000);
   selectWalk(s(), kSelectWindow);

@@ -17,7 +17,7 @@ namespace {
 // A 400 x 300 drawing area at scale 1: the default aperture of 5 pixels is 5 drawing units.
 class SnapTest : public DrawingStoreFixture {
  protected:
-  SnapTest() { resizeDrawingArea(s(), 400, 300); }
+  SnapTest() { resizeDrawingArea(s().renderer(), 400, 300); }
 
   EntityId line(double x1, double y1, double x2, double y2) {
     const Point2 p[2] = {{x1, y1}, {x2, y2}};

@@ -16,7 +16,7 @@ namespace {
 
 class Undo : public DrawingStoreFixture {
  protected:
-  void SetUp() override { resizeDrawingArea(s(), 200, 100); }
+  void SetUp() override { resizeDrawingArea(s().renderer(), 200, 100); }
   int live() {
     int n = 0;
     for (EntityId e : ids()) n += d().isErased(e) ? 0 : 1;

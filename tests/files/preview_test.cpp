@@ -85,7 +85,7 @@ class DrawingPreviewAreas : public DrawingPreview, public ::testing::WithParamIn
 
 // However large the drawing area, the extents are centred in the square with a margin of 5 per cent.
 TEST_P(DrawingPreviewAreas, TheExtentsFillTheSquareCentred) {
-  if (GetParam().width > 0) resizeDrawingArea(s(), GetParam().width, GetParam().height);
+  if (GetParam().width > 0) resizeDrawingArea(s().renderer(), GetParam().width, GetParam().height);
   ViewRecord v = currentView(s().sv);
   v.scale = 2;
   v.originX = -7;
@@ -119,11 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DrawingPreviewAreas,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawingPreview, TheScreenShowsTheRestoredViewAfterwards) {
-  resizeDrawingArea(s(), 300, 200);
+  resizeDrawingArea(s().renderer(), 300, 200);
   addLine({0, 0}, {1000, 500});
   addLine({10, 10}, {20, 190});
   s().render.redraw.viewChanged = true;
-  redraw(s());
+  redraw(s().renderer());
   const std::vector<uint32_t> before(s().render.screen.rgbPixels(), s().render.screen.rgbPixels() + 300 * 200);
   s().render.redraw.suppressed = true;  // a program that holds the redraw back
   saveDrawing(s(), "", "plan");
@@ -153,7 +153,7 @@ TEST_F(DrawingPreview, WithoutSettingsNoPictureAndNoExtents) {
 
 // With entity drawing off the preview shows the view window, its entities drawn all the same.
 TEST_F(DrawingPreview, EntityDrawingOffShowsTheViewWindow) {
-  resizeDrawingArea(s(), 400, 300);
+  resizeDrawingArea(s().renderer(), 400, 300);
   ViewRecord v = currentView(s().sv);
   v.scale = 1;
   v.originX = v.originY = 0;
@@ -188,12 +188,12 @@ namespace {
 // The preview draws through a context of its own: the session's view, canvas, modes, sink, routing and
 // extents come back exactly as they were, and so does the picture on the screen.
 TEST_F(DrawingPreview, DrawingThePreviewLeavesTheSessionsRenderStateAsItWas) {
-  resizeDrawingArea(s(), 300, 200);
+  resizeDrawingArea(s().renderer(), 300, 200);
   addLine({0, 0}, {1000, 500});
   addLine({10, 10}, {20, 190});
-  computeExtents(s());
+  computeExtents(s().renderer());
   s().render.redraw.viewChanged = true;
-  redraw(s());
+  redraw(s().renderer());
   RenderState& r = s().render;
   r.modes.highlight1 = true;
   r.redraw.pending = true;

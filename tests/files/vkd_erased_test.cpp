@@ -115,8 +115,8 @@ TEST_F(VkdErased, ErasedRecordsAreDroppedOnReadingAndTheRoundTripIsExact) {
 
     // Drawn for the extents and exploded, the drawing read from the file and the one read from what
     // was written agree.
-    computeExtents(*first);
-    computeExtents(*second);
+    computeExtents(first->renderer());
+    computeExtents(second->renderer());
     expectSameBox(first->render.extents, second->render.extents, "extents");
     explodeInserts(*first);
     explodeInserts(*second);
@@ -131,7 +131,7 @@ TEST_F(VkdErased, NothingErasedInTheFileIsDrawnOrComesBackWithUndo) {
   };
   ASSERT_EQ(readDrawingImage(s(), fixture("erased-records.vkd"), "", true, "FIXTURE.VKD").status, kVkdOk);
   EXPECT_DRAWING_SOUND(s().drawing);
-  computeExtents(s());
+  computeExtents(s().renderer());
   EXPECT_TRUE(inside(s().render.extents));
   // An erase undone brings back what it erased, not what the file held erased.
   const EntityId newest = d().head;
@@ -149,7 +149,7 @@ TEST_F(VkdErased, NothingErasedInTheFileIsDrawnOrComesBackWithUndo) {
   const std::vector<uint8_t> ref =
       makeEntity(VkdrefFields{{}, 1, 1, 0, {0, 0}, std::string(s().shell.home) + "REF.VKD"});
   pushHead(x->drawing, allocateEntity(x->drawing, x->sv, ref));
-  computeExtents(*x);
+  computeExtents(x->renderer());
   EXPECT_TRUE(inside(x->render.extents));
   expectSameBox(x->render.extents, s().render.extents, "referenced");
 }

@@ -13,6 +13,7 @@
 #include "render/entity_draw.h"
 #include "render/line.h"
 #include "render/view.h"
+#include "tests/render/plain_renderer.h"
 #include "tests/render/raster_art.h"
 #include "tests/session_fixture.h"
 
@@ -84,9 +85,9 @@ class EntityDrawing : public test::SessionTest {
  protected:
   EntityDrawing() { area(40, 30); }
 
-  void area(int w, int h) { resizeDrawingArea(s(), w, h); }
+  void area(int w, int h) { resizeDrawingArea(s().renderer(), w, h); }
   int h1() const { return session_->render.view.h1; }
-  void draw(const Record& r, bool erase = false) { drawEntity(s(), r, erase); }
+  void draw(const Record& r, bool erase = false) { drawEntity(s().renderer(), r, erase); }
   const RasterCanvas& screen() { return s().render.screen; }
   PlatformColour at(double x, double y) { return screen().pixel(static_cast<int>(x), h1() - static_cast<int>(y)); }
   int inked() { return test::countNot(screen(), kGrey); }
@@ -103,7 +104,7 @@ class EntityDrawing : public test::SessionTest {
 
   void setView(const ViewRecord& v) {
     setCurrentView(s().sv, v);
-    updateView(s());
+    updateView(s().renderer());
   }
 
   void extentsMode(bool on) {
@@ -369,9 +370,9 @@ TEST_F(EntityDrawing, DisabledDrawingStillServesTheExtents) {
 TEST_F(EntityDrawing, DrawsByIdFromTheStore) {
   const EntityId id = allocateEntity(s().drawing, s().sv, line({{2, 2}, {20, 2}}));
   pushHead(s().drawing, id);
-  drawEntity(s(), id, false);
+  drawEntity(s().renderer(), id, false);
   EXPECT_EQ(at(10, 2), 0x000000u);
-  drawEntity(s(), kNoEntity, false);
+  drawEntity(s().renderer(), kNoEntity, false);
 }
 
 // ---- arcs and circles -----------------------------------------------------------------------------------
@@ -411,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EntityDrawing, CircleOfOnePixelRadiusBecomesSixSegments) {
   const Record c = arc({10, 10}, {11, 10}, {11, 10}, {.layer = 2, .colour = 4, .width = 3});
-  const std::span<const uint8_t> poly = arcToPolyline(s(), c);
+  const std::span<const uint8_t> poly = arcToPolyline(s().renderer(), c);
   const ConstPolylineView p(poly);
   ASSERT_EQ(poly.size(), EntitySize(poly));
   EXPECT_EQ(p.type(), 0x10);
@@ -430,12 +431,12 @@ TEST_F(EntityDrawing, CircleOfOnePixelRadiusBecomesSixSegments) {
 
 TEST_F(EntityDrawing, FixedSegmentCountReplacesTheAutomaticOne) {
   s().sv.setI(Int::FixedArcSegments, 12);
-  EXPECT_EQ(ConstPolylineView(arcToPolyline(s(), arc({10, 10}, {11, 10}, {11, 10}))).count(), 12);
+  EXPECT_EQ(ConstPolylineView(arcToPolyline(s().renderer(), arc({10, 10}, {11, 10}, {11, 10}))).count(), 12);
 }
 
 TEST_F(EntityDrawing, ArcRunsCounterClockwiseAndEndsOnItsOwnEndPoint) {
   const Point2 end{10 + 100 * std::cos(1.0), 10 + 100 * std::sin(1.0)};
-  const std::span<const uint8_t> radian = arcToPolyline(s(), arc({10, 10}, {110, 10}, end));
+  const std::span<const uint8_t> radian = arcToPolyline(s().renderer(), arc({10, 10}, {110, 10}, end));
   ASSERT_EQ(ConstPolylineView(radian).count(), 6);  // round(40 * 1 / 2pi)
   EXPECT_EQ(vertexOf(radian, 6).x, end.x);
   EXPECT_EQ(vertexOf(radian, 6).y, end.y);
@@ -443,18 +444,18 @@ TEST_F(EntityDrawing, ArcRunsCounterClockwiseAndEndsOnItsOwnEndPoint) {
   EXPECT_NEAR(vertexOf(radian, 3).y, 10 + 100 * std::sin(0.5), 1e-9);
 
   // From 90 degrees round to 0 degrees is three quarters of a turn.
-  EXPECT_EQ(ConstPolylineView(arcToPolyline(s(), arc({10, 10}, {10, 110}, {110, 10}))).count(), 30);
+  EXPECT_EQ(ConstPolylineView(arcToPolyline(s().renderer(), arc({10, 10}, {10, 110}, {110, 10}))).count(), 30);
 }
 
 TEST_F(EntityDrawing, ArcWithStartEqualToEndIsAFullCircle) {
-  const std::span<const uint8_t> poly = arcToPolyline(s(), arc({10, 10}, {110, 10}, {110, 10}));
+  const std::span<const uint8_t> poly = arcToPolyline(s().renderer(), arc({10, 10}, {110, 10}, {110, 10}));
   ASSERT_EQ(ConstPolylineView(poly).count(), 40);
   EXPECT_NEAR(vertexOf(poly, 20).x, -90, 1e-9);
 }
 
 TEST_F(EntityDrawing, CircleUnderHalfAPixelIsOneChordOfOnePixel) {
   const Record c = arc({10, 10}, {10.2, 10}, {10.2, 10});
-  const std::span<const uint8_t> poly = arcToPolyline(s(), c);
+  const std::span<const uint8_t> poly = arcToPolyline(s().renderer(), c);
   ASSERT_EQ(ConstPolylineView(poly).count(), 1);
   EXPECT_EQ(vertexOf(poly, 1).x, vertexOf(poly, 0).x);
   draw(c);
@@ -528,10 +529,10 @@ TEST_F(EntityDrawing, DrawingReferenceShowsItsMarkerOnTheScreenOnly) {
 }
 
 TEST_F(EntityDrawing, MarkerOutsideTheViewIsNotDrawn) {
-  drawMarker(s(), '^', -1, 10);
-  drawMarker(s(), 'T', 10, 31);
+  drawMarker(s().renderer(), '^', -1, 10);
+  drawMarker(s().renderer(), 'T', 10, 31);
   EXPECT_EQ(inked(), 0);
-  drawMarker(s(), 'T', 10, 10);
+  drawMarker(s().renderer(), 'T', 10, 10);
   EXPECT_EQ(inked(), 2 * 5 - 1);
 }
 
@@ -585,7 +586,7 @@ TEST_F(EntityDrawing, Exploded3DLineBecomesA2DLineOfItsProjection) {
       .head = {.index = 7, .status = kEntitySelected, .layer = 2, .colour = 3},
       .tline = 2,
       .vertices = {{2, 50, 5}, {20, 50, 5}}});
-  explodeThroughRenderer(s(), [&] { draw3DPolyline(s(), true, r); });
+  explodeThroughRenderer(s(), [&] { draw3DPolyline(s().renderer(), true, r); });
   ASSERT_NE(s().drawing.head, kNoEntity);
   const ConstPolylineView p(s().drawing.bytes(s().drawing.head));
   EXPECT_EQ(p.type(), 0x10);
@@ -755,7 +756,7 @@ TEST_F(EntityDrawing, ExplodedInsertLeavesItsMembersInTheDrawing) {
   const uint32_t block = addBlock(
       "B", {0, 0}, {line({{0, 0}, {4, 0}}, 1, ink(2, kEntitySelected | kEntityMarked)), line({{0, 0}, {0, 4}})});
   const Record insert = insertOf(block, {.head = ink(6), .xScale = 2, .yScale = 2, .insertionPoint = {10, 10}});
-  explodeThroughRenderer(s(), [&] { drawInsert(s(), true, insert, false); });
+  explodeThroughRenderer(s(), [&] { drawInsert(s().renderer(), true, insert, false); });
   std::vector<EntityId> made;
   for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) made.push_back(e);
   ASSERT_EQ(made.size(), 2u);
@@ -770,7 +771,7 @@ TEST_F(EntityDrawing, ExplodedInsertLeavesItsMembersInTheDrawing) {
 }
 
 TEST_F(EntityDrawing, ExplodedPointBecomesLines) {
-  explodeThroughRenderer(s(), [&] { drawPoint(s(), point({10, 10}, 0x08, 3)); });
+  explodeThroughRenderer(s(), [&] { drawPoint(s().renderer(), point({10, 10}, 0x08, 3)); });
   int lines = 0;
   for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) {
     EXPECT_EQ(ConstPolylineView(s().drawing.bytes(e)).count(), 1);
@@ -826,10 +827,10 @@ TEST_F(EntityDrawing, TheExtentsSinkGrowsTheBoxToTheDrawingsExtents) {
 }
 
 TEST_F(EntityDrawing, TheExplodeCollectorTakesPiecesAndLeavesTheDrawingAndScreenAlone) {
-  ExplodeCollector collector(s());
+  ExplodeCollector collector(s().drawing, s().sv);
   s().render.context.sink = &collector;
-  drawPoint(s(), point({10, 10}, 0x08, 3));
-  drawInsert(s(), true, insertOf(addBlock("B", {0, 0}, {line({{0, 0}, {4, 0}})}), {.insertionPoint = {5, 5}}), false);
+  drawPoint(s().renderer(), point({10, 10}, 0x08, 3));
+  drawInsert(s().renderer(), true, insertOf(addBlock("B", {0, 0}, {line({{0, 0}, {4, 0}})}), {.insertionPoint = {5, 5}}), false);
   s().render.context.sink = &s().render.screenSink;
   EXPECT_EQ(s().drawing.head, kNoEntity);
   EXPECT_EQ(inked(), 0);
@@ -886,12 +887,12 @@ class ParallelLines : public EntityDrawing {
   }
   Picture redrawn() {
     s().render.redraw.viewChanged = true;
-    redraw(s());
+    redraw(s().renderer());
     return picture();
   }
   Picture oneByOne() {
-    clearDrawingArea(s(), true);
-    for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) drawEntity(s(), e, false);
+    clearDrawingArea(s().renderer(), true);
+    for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) drawEntity(s().renderer(), e, false);
     return picture();
   }
   void expectSame(const Picture& a, const Picture& b) {
@@ -915,6 +916,38 @@ TEST_F(ParallelLines, RedrawGivesThePictureOfDrawingOneByOne) {
   s().sv.setSw(Sw::EntityWidths, true);
   record(35000).setWidth(3);
   expectSame(redrawn(), oneByOne());
+}
+
+// ---- without a session ----------------------------------------------------------------------------------
+
+// The renderer over plain objects draws a record, and a block's members placed by an insert, as the
+// session's does: the drawing, the switches and the colours are all it reads.
+class EntityDrawingPlain : public test::PlainRenderTest {
+ protected:
+  EntityDrawingPlain() { resizeDrawingArea(s().renderer(), 8, 6); }
+  std::string picture() { return test::art(s().render.screen, {{kGrey, '.'}}); }
+};
+
+TEST_F(EntityDrawingPlain, ALineAndAnInsertOfItDrawWithoutASession) {
+  drawEntity(s().renderer(), line({{1, 1}, {6, 1}}), false);
+  BlockDefinition b;
+  b.name = "B";
+  b.head = allocateEntity(s().drawing, s().sv, line({{0, 0}, {0, 2}}));
+  s().drawing.blocks.push_back(b);
+  InsertFields f;
+  f.head = ink();
+  f.insertionPoint = {5, 2};
+  f.xScale = f.yScale = 1;
+  Record insert = makeEntity(f);
+  InsertView(insert).setBlockLink(0);
+  drawEntity(s().renderer(), insert, false);
+  EXPECT_EQ(picture(), test::rows({"........",
+                                   ".....#..",
+                                   ".....#..",
+                                   ".....#..",
+                                   ".######.",
+                                   "........"}));
+  EXPECT_TRUE(s().prompts.prompts.empty());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "render/view.h"
 #include "state/sysvars.h"
 #include "tests/render/raster_art.h"
-#include "tests/session_fixture.h"
+#include "tests/render/plain_renderer.h"
 
 namespace vk {
 namespace {
@@ -64,14 +64,14 @@ constexpr PenCase kPenCases[] = {
     {"UnknownValueUsesSixteen", 200, 0x123456, 16},
 };
 
-class LinePens : public test::SessionTest, public testing::WithParamInterface<PenCase> {};
+class LinePens : public test::PlainRenderTest, public testing::WithParamInterface<PenCase> {};
 
 TEST_P(LinePens, PenWordOfTheStrokeColour) {
   const PenCase& c = GetParam();
   for (int k = 0; k <= 16; ++k) s().sv.setI(Int::PenTableFirst + k, 0x1000 + k);
   if (c.paletteValue != 0) s().sv.setI(Int::Background + c.colour, c.paletteValue);
   s().render.stroke.colour = c.colour;
-  EXPECT_EQ(penForColour(s()), 0x1000 + c.pen);
+  EXPECT_EQ(penForColour(s().renderer()), 0x1000 + c.pen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, LinePens, testing::ValuesIn(kPenCases),
@@ -215,12 +215,12 @@ INSTANTIATE_TEST_SUITE_P(Line, LineDashElements, testing::ValuesIn(kDashCases),
 
 // ---- The primitive on the screen --------------------------------------------------------------------
 
-// A drawing area at scale 1 from the origin, white, with a black width-1 pen.
-class LinePrimitive : public test::SessionTest {
+// A drawing area at scale 1 from the origin, white, with a black width-1 pen; no session.
+class LinePrimitive : public test::PlainRenderTest {
  protected:
   void SetUp() override { area(12, 8); }
   void area(int w, int h) {
-    resizeDrawingArea(s(), w, h);
+    resizeDrawingArea(s().renderer(), w, h);
     screen().clear(kWhite);
     screen().setPen(Pen{kBlack, 1, PenStyle::Solid, RasterOp::CopyPen});
   }
@@ -242,7 +242,7 @@ TEST_F(LinePrimitive, SolidStrokesIncludeBothEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
     screen().clear(kWhite);
-    drawLine(s(), c.x1, c.y1, c.x2, c.y2);
+    drawLine(s().renderer(), c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(screen().pixel(c.x1, 7 - c.y1), kBlack);
     EXPECT_EQ(screen().pixel(c.x2, 7 - c.y2), kBlack);
     EXPECT_EQ(countNot(screen(), kWhite), std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1);
@@ -251,15 +251,15 @@ TEST_F(LinePrimitive, SolidStrokesIncludeBothEnds) {
 
 TEST_F(LinePrimitive, WithoutExtensionTheLastPixelIsLeftOut) {
   stroke().extendEndPixel = false;
-  drawLine(s(), 2, 3, 8, 3);
+  drawLine(s().renderer(), 2, 3, 8, 3);
   EXPECT_EQ(row(4), "..######....");
   screen().clear(kWhite);
-  drawLine(s(), 5, 5, 5, 5);
+  drawLine(s().renderer(), 5, 5, 5, 5);
   EXPECT_EQ(countNot(screen(), kWhite), 0);
 }
 
 TEST_F(LinePrimitive, CrossingWithBothEndsOutsideRunsBetweenTheBorderPoints) {
-  drawLine(s(), -4, 1, 16, 5);
+  drawLine(s().renderer(), -4, 1, 16, 5);
   EXPECT_EQ(art(screen()), rows({"............",
                                  "............",
                                  "............",
@@ -269,7 +269,7 @@ TEST_F(LinePrimitive, CrossingWithBothEndsOutsideRunsBetweenTheBorderPoints) {
                                  "............",
                                  "............"}));
   screen().clear(kWhite);
-  drawLine(s(), 2, -5, 6, 15);
+  drawLine(s().renderer(), 2, -5, 6, 15);
   EXPECT_EQ(art(screen()), rows({"....#.......",
                                  "....#.......",
                                  "....#.......",
@@ -281,13 +281,13 @@ TEST_F(LinePrimitive, CrossingWithBothEndsOutsideRunsBetweenTheBorderPoints) {
 }
 
 TEST_F(LinePrimitive, OneEndInsideRunsToTheBorderTowardsTheOther) {
-  drawLine(s(), 5, 3, 20, 6);
+  drawLine(s().renderer(), 5, 3, 20, 6);
   EXPECT_EQ(row(3), ".........###");
   EXPECT_EQ(row(4), ".....####...");
   EXPECT_EQ(countNot(screen(), kWhite), 7);
   screen().clear(kWhite);
-  drawLine(s(), 3, 2, 3, 50);
-  drawLine(s(), 30, 1, 6, 1);
+  drawLine(s().renderer(), 3, 2, 3, 50);
+  drawLine(s().renderer(), 30, 1, 6, 1);
   EXPECT_EQ(art(screen()), rows({"...#........",
                                  "...#........",
                                  "...#........",
@@ -299,22 +299,22 @@ TEST_F(LinePrimitive, OneEndInsideRunsToTheBorderTowardsTheOther) {
 }
 
 TEST_F(LinePrimitive, NearlyHorizontalIsDrawnOnTheFirstRow) {
-  drawLine(s(), -5, 2, 30, 2 + 1e-11);
-  drawLine(s(), 30, 5 - 1e-11, -5, 5);
+  drawLine(s().renderer(), -5, 2, 30, 2 + 1e-11);
+  drawLine(s().renderer(), 30, 5 - 1e-11, -5, 5);
   EXPECT_EQ(row(5), "############");
   EXPECT_EQ(row(2), "############");
   EXPECT_EQ(countNot(screen(), kWhite), 24);
 }
 
 TEST_F(LinePrimitive, BadCoordinatesDrawNothing) {
-  drawLine(s(), kNaN, 1, 5, 5);
-  drawLine(s(), 1, 1, 5, kInf);
-  drawLine(s(), -kInf, 2, kInf, 2);
+  drawLine(s().renderer(), kNaN, 1, 5, 5);
+  drawLine(s().renderer(), 1, 1, 5, kInf);
+  drawLine(s().renderer(), -kInf, 2, kInf, 2);
   EXPECT_EQ(countNot(screen(), kWhite), 0);
 }
 
 TEST_F(LinePrimitive, RectangleIsFourStrokes) {
-  drawRectangle(s(), 1, 1, 6, 4);
+  drawRectangle(s().renderer(), 1, 1, 6, 4);
   EXPECT_EQ(art(screen()), rows({"............",
                                  "............",
                                  "............",
@@ -330,8 +330,8 @@ TEST_F(LinePrimitive, ExtentsOnlyGrowsTheBoxAndDrawsNothing) {
   s().render.modes.extentsOnly = true;
   useOutputOfModes(s().render);
   s().render.extents.reset();
-  drawLine(s(), -5, 2, 100, -7);
-  drawLine(s(), 3, 40, 4, 1);
+  drawLine(s().renderer(), -5, 2, 100, -7);
+  drawLine(s().renderer(), 3, 40, 4, 1);
   EXPECT_EQ(s().render.extents.xmin, -5);
   EXPECT_EQ(s().render.extents.ymin, -7);
   EXPECT_EQ(s().render.extents.xmax, 100);
@@ -343,7 +343,7 @@ TEST_F(LinePrimitive, PlotterOutputDoesNotReachTheScreen) {
   s().render.modes.deviceOutput = true;
   useOutputOfModes(s().render);
   s().render.extents.reset();
-  drawLine(s(), 1, 1, 5, 5);
+  drawLine(s().renderer(), 1, 1, 5, 5);
   EXPECT_EQ(countNot(screen(), kWhite), 0);
   EXPECT_TRUE(s().render.extents.empty());
 }
@@ -368,9 +368,9 @@ class LinePrinter : public LinePrimitive {
 };
 
 TEST_F(LinePrinter, MapsClipsAndOffsetsOnThePage) {
-  drawLine(s(), 0, 1, 20, 1);     // row 10 - 1 / 0.5, columns 0 .. 20 / 2
-  drawLine(s(), -10, 3, 30, 3);   // clipped to the page width
-  drawLine(s(), 4, -3, 4, 9);     // clipped to rows 10 .. 0
+  drawLine(s().renderer(), 0, 1, 20, 1);     // row 10 - 1 / 0.5, columns 0 .. 20 / 2
+  drawLine(s().renderer(), -10, 3, 30, 3);   // clipped to the page width
+  drawLine(s().renderer(), 4, -3, 4, 9);     // clipped to rows 10 .. 0
   EXPECT_EQ(art(page_), rows({"................",
                               ".....#..........",
                               ".....#..........",
@@ -389,8 +389,8 @@ TEST_F(LinePrinter, MapsClipsAndOffsetsOnThePage) {
 TEST_F(LinePrinter, DashesScaleWithTheDashModeAtLeast) {
   s().sv.setI(Int::DashMode, -3);
   stroke().lineType = 3;
-  restartDash(s());
-  drawLine(s(), 0, 1, 20, 1);
+  restartDash(s().renderer());
+  drawLine(s().renderer(), 0, 1, 20, 1);
   // Width 1 prints as width 3: gaps round(4 * 3^0.7071) = 9.
   EXPECT_EQ(s().render.dash.elements[0], 2);
   EXPECT_EQ(s().render.dash.elements[1], 9);
@@ -403,41 +403,41 @@ class LineDashes : public LinePrimitive {
  protected:
   void SetUp() override {
     area(40, 4);  // world y = 2 is row 1
-    restartDash(s());
+    restartDash(s().renderer());
   }
 };
 
 TEST_F(LineDashes, OwnDotsTwoOnFourOff) {
   stroke().lineType = 3;
-  drawLine(s(), 0, 2, 39, 2);
+  drawLine(s().renderer(), 0, 2, 39, 2);
   EXPECT_EQ(row(1), "##....##....##....##....##....##....##..");
 }
 
 TEST_F(LineDashes, WideDotsKeepTheirLengthAndWidenTheGaps) {
   stroke().lineType = 3;
   stroke().width = 4;  // the scaling follows the stroke; the pen here stays one pixel wide
-  drawLine(s(), 0, 2, 39, 2);
+  drawLine(s().renderer(), 0, 2, 39, 2);
   EXPECT_EQ(row(1), "##...........##...........##...........#");
 }
 
 TEST_F(LineDashes, PatternRunsOnAcrossSegmentsUntilRestarted) {
   stroke().lineType = 2;
   stroke().extendEndPixel = false;
-  drawLine(s(), 0, 2, 14, 2);   // dash 0..9, gap 10..13 with 4 still to go
-  drawLine(s(), 14, 2, 34, 2);  // gap 14..17, dash 18..27
+  drawLine(s().renderer(), 0, 2, 14, 2);   // dash 0..9, gap 10..13 with 4 still to go
+  drawLine(s().renderer(), 14, 2, 34, 2);  // gap 14..17, dash 18..27
   EXPECT_EQ(row(1), "##########........##########............");
-  restartDash(s());
-  drawLine(s(), 14, 1, 34, 1);
+  restartDash(s().renderer());
+  drawLine(s().renderer(), 14, 1, 34, 1);
   EXPECT_EQ(row(2), "..............##########........##......");
 }
 
 TEST_F(LineDashes, ZeroLengthChangesNothing) {
   stroke().lineType = 2;
-  drawDashed(s(), 5, 1, 5, 1);
+  drawDashed(s().renderer(), 5, 1, 5, 1);
   EXPECT_TRUE(s().render.dash.restart);
-  drawDashed(s(), 0, 1, 4, 1);
+  drawDashed(s().renderer(), 0, 1, 4, 1);
   const DashState before = s().render.dash;
-  drawDashed(s(), 7, 2, 7, 2);
+  drawDashed(s().renderer(), 7, 2, 7, 2);
   EXPECT_EQ(s().render.dash.index, before.index);
   EXPECT_EQ(s().render.dash.remaining, before.remaining);
   EXPECT_EQ(countNot(screen(), kWhite), 4);
@@ -445,7 +445,7 @@ TEST_F(LineDashes, ZeroLengthChangesNothing) {
 
 TEST_F(LineDashes, FarReachingSegmentKeepsItsPhaseOnTheCanvas) {
   stroke().lineType = 3;
-  drawDashed(s(), -2000000000, 1, 2000000000, 1);
+  drawDashed(s().renderer(), -2000000000, 1, 2000000000, 1);
   // 2e9 = 6 * 333333333 + 2: the dots on the canvas lie where (x + 2) mod 6 is 0 or 1.
   std::string expected;
   for (int x = 0; x < 40; ++x) expected += (x + 2) % 6 < 2 ? '#' : '.';
@@ -458,7 +458,7 @@ TEST_F(LineDashes, FarReachingSegmentKeepsItsPhaseOnTheCanvas) {
 TEST_F(LineDashes, ModeZeroUsesThePenStyles) {
   s().sv.setI(Int::DashMode, 0);
   stroke().lineType = 3;
-  drawLine(s(), 0, 2, 39, 2);
+  drawLine(s().renderer(), 0, 2, 39, 2);
   RasterCanvas expected(40, 4, kWhite);
   expected.setPen(Pen{kBlack, 1, PenStyle::Dot, RasterOp::CopyPen});
   expected.line(0, 1, 40, 1);
@@ -469,16 +469,16 @@ TEST_F(LineDashes, ModeZeroUsesThePenStyles) {
 
 TEST_F(LineDashes, InvisibleTypeDrawsNothingInEitherMode) {
   stroke().lineType = 6;
-  drawLine(s(), 0, 2, 39, 2);
+  drawLine(s().renderer(), 0, 2, 39, 2);
   s().sv.setI(Int::DashMode, 0);
-  drawLine(s(), 0, 1, 39, 1);
+  drawLine(s().renderer(), 0, 1, 39, 1);
   EXPECT_EQ(countNot(screen(), kWhite), 0);
   EXPECT_EQ(screen().pen().style, PenStyle::Solid);
 }
 
 TEST_F(LineDashes, TypeSevenIsSolid) {
   stroke().lineType = 7;
-  drawLine(s(), 0, 2, 39, 2);
+  drawLine(s().renderer(), 0, 2, 39, 2);
   EXPECT_EQ(row(1), std::string(40, '#'));
 }
 

@@ -52,7 +52,7 @@ class TextDrawing : public test::SessionTest {
     home_.write("0.VKF", kSquareFont);
     home_.write("1.VKF", kShortFont);
     home_.write("2.VKF", kSolidFont);
-    resizeDrawingArea(s(), kSide, kSide);
+    resizeDrawingArea(s().renderer(), kSide, kSide);
     s().render.screen.clear(kWhite);
     s().render.screen.setPen(Pen{kBlack, 1});
   }
@@ -93,7 +93,7 @@ class TextDrawing : public test::SessionTest {
     s().render.modes.extentsOnly = true;
     useOutputOfModes(s().render);
     s().render.extents.reset();
-    drawText(s(), false, false, text, p);
+    drawText(s().renderer(), false, false, text, p);
     s().render.modes.deviceOutput = false;
     s().render.modes.extentsOnly = false;
     useOutputOfModes(s().render);
@@ -129,7 +129,7 @@ class TextPlacement : public TextDrawing, public ::testing::WithParamInterface<P
 TEST_P(TextPlacement, GlyphsAndBoxSitWhereTheAlignmentAndAnglePutThem) {
   const PlacementCase& c = GetParam();
   const TextParams p = params(kSquare, 20, 10, 5, 5, c.hAlign, c.vAlign, c.angle);
-  drawText(s(), false, false, "!!", p);
+  drawText(s().renderer(), false, false, "!!", p);
   PixelBox b = drawn();
   expectBox(b, roundPixel(c.xmin), 39 - roundPixel(c.ymax), roundPixel(c.xmax), 39 - roundPixel(c.ymin));
   expectExtents(extents("!!", p), c.exmin, c.eymin, c.exmax, c.eymax);
@@ -163,7 +163,7 @@ class SmallText : public TextDrawing, public ::testing::WithParamInterface<Small
 
 TEST_P(SmallText, DrawsOnlyTheDotOrTheBaseline) {
   const SmallCase& c = GetParam();
-  drawText(s(), false, true, c.text, params(kSquare, 20, 10, c.height, c.width, c.hAlign, c.vAlign));
+  drawText(s().renderer(), false, true, c.text, params(kSquare, 20, 10, c.height, c.width, c.hAlign, c.vAlign));
   PixelBox b = drawn();
   const int right = c.dot ? std::clamp(b.right, c.from, c.to) : c.to;
   expectBox(b, c.from, c.row, right, c.row);
@@ -187,9 +187,9 @@ TEST_F(TextDrawing, SmallTextShortcutsAreForTheScreenOnly) {
 
 TEST_F(TextDrawing, ReferenceMarkerAtTheInsertionPointOnlyWhenAsked) {
   // A space has no strokes: only the marker shows.
-  drawText(s(), false, false, " ", params(kSquare, 20, 10, 5, 5));
+  drawText(s().renderer(), false, false, " ", params(kSquare, 20, 10, 5, 5));
   EXPECT_EQ(drawn().count, 0);
-  drawText(s(), false, true, " ", params(kSquare, 20, 10, 5, 5));
+  drawText(s().renderer(), false, true, " ", params(kSquare, 20, 10, 5, 5));
   PixelBox b = drawn();
   expectBox(b, 18, 27, 22, 31);
   EXPECT_EQ(b.count, 9);
@@ -199,7 +199,7 @@ TEST_F(TextDrawing, TextDisplayOffDrawsTheWholeBoxInsteadOfTheGlyphs) {
   // "!!" 8 high with a 64-unit grid: the box is 32 high, 8 wide, from (10, 4).
   const TextParams p = params(kShort, 10, 4, 8, 4);
   s().sv.setSw(Sw::DrawTexts, false);
-  drawText(s(), false, false, "!!", p);
+  drawText(s().renderer(), false, false, "!!", p);
   PixelBox b = drawn();
   expectBox(b, 10, 3, 18, 35);
   EXPECT_EQ(b.count, 2 * 9 + 2 * 31);  // the outline and nothing inside
@@ -207,7 +207,7 @@ TEST_F(TextDrawing, TextDisplayOffDrawsTheWholeBoxInsteadOfTheGlyphs) {
 
   s().render.screen.clear(kWhite);
   s().sv.setSw(Sw::DrawTexts, true);
-  drawText(s(), false, false, "!!", p);
+  drawText(s().renderer(), false, false, "!!", p);
   b = drawn();
   expectBox(b, 10, 34, 18, 35);  // the glyphs, half a unit high
 }
@@ -227,7 +227,7 @@ TEST_F(TextDrawing, NothingAtAllForAZeroAdvance) {
   s().sv.setSw(Sw::DrawTexts, false);  // not even the box
   s().render.text.lastTextLength = 42;
   for (std::string_view text : {std::string_view(""), std::string_view("\"\"\"")}) {
-    drawText(s(), false, false, text, params(kSquare, 20, 10, 5, 5));
+    drawText(s().renderer(), false, false, text, params(kSquare, 20, 10, 5, 5));
     EXPECT_EQ(drawn().count, 0) << text;
     EXPECT_TRUE(extents(text, params(kSquare, 20, 10, 5, 5)).empty()) << text;
   }
@@ -238,7 +238,7 @@ TEST_F(TextDrawing, CodesTheFontLacksAdvanceAsSpaces) {
   // '!' 5, then code 1, '#' and 255, past the font's last code 34: three spaces of 5 each.
   const TextParams p = params(kSquare, 20, 10, 5, 5);
   expectExtents(extents("!\x01#\xff", p), 20, 8, 40, 264);
-  drawText(s(), false, false, "!\x01#\xff", p);
+  drawText(s().renderer(), false, false, "!\x01#\xff", p);
   EXPECT_DOUBLE_EQ(s().render.text.lastTextLength, 15);
   expectBox(drawn(), 20, 24, 25, 29);  // only the square
 }
@@ -253,11 +253,11 @@ TEST_F(TextDrawing, FilledFontShowsItsClosedOutlineFromEightPixelsOnScreen) {
   s().sv.setI(Int::CurrentHatchPattern, 5);
   // Left edge of the triangle, above its bottom row: drawn only when the outline is closed.
   auto leftEdge = [&] { return set(11, 27) || set(11, 26) || set(12, 26) || set(12, 25); };
-  drawText(s(), false, false, "!", params(kSolid, 10, 10, 7, 7));
+  drawText(s().renderer(), false, false, "!", params(kSolid, 10, 10, 7, 7));
   EXPECT_FALSE(leftEdge());
   EXPECT_TRUE(set(10, 29));
   s().render.screen.clear(kWhite);
-  drawText(s(), false, false, "!", params(kSolid, 10, 10, 8, 8));
+  drawText(s().renderer(), false, false, "!", params(kSolid, 10, 10, 8, 8));
   EXPECT_TRUE(leftEdge());
   EXPECT_EQ(s().sv.i(Int::CurrentSline), 3);
   EXPECT_EQ(s().sv.i(Int::CurrentHatchPattern), 5);
@@ -269,7 +269,7 @@ TEST_F(TextDrawing, FilledFontShowsItsClosedOutlineFromEightPixelsOnScreen) {
   s().render.modes.printer = true;
   useOutputOfModes(s().render);
   s().render.device = DeviceWindow{0, 0, kSide - 1, kSide - 1, 1, 1, kSide - 1, kSide - 1, kSide - 1, 0, 0};
-  drawText(s(), false, false, "!", params(kSolid, 10, 10, 7, 7));
+  drawText(s().renderer(), false, false, "!", params(kSolid, 10, 10, 7, 7));
   EXPECT_TRUE(leftEdge());
 }
 
@@ -281,7 +281,7 @@ std::vector<EntityId> entities(const Drawing& d) {
 
 TEST_F(TextDrawing, ExplodeLeavesOnePolylinePerStrokeWithoutLineStyle) {
   s().sv.setI(Int::CurrentSline, 3);
-  explodeThroughRenderer(s(), [&] { drawText(s(), true, false, "!!", params(kSquare, 20, 10, 5, 5)); });
+  explodeThroughRenderer(s(), [&] { drawText(s().renderer(), true, false, "!!", params(kSquare, 20, 10, 5, 5)); });
   EXPECT_EQ(s().sv.i(Int::CurrentSline), 3);
   EXPECT_EQ(s().drawing.operation.suspended, 0);
   const std::vector<EntityId> made = entities(s().drawing);
@@ -299,7 +299,7 @@ TEST_F(TextDrawing, ExplodeLeavesOnePolylinePerStrokeWithoutLineStyle) {
 
 TEST_F(TextDrawing, ExplodedFilledFontBecomesSolidHatchesAtAnySize) {
   s().sv.setI(Int::CurrentHatchPattern, 5);
-  explodeThroughRenderer(s(), [&] { drawText(s(), true, false, "!", params(kSolid, 10, 10, 2, 2)); });
+  explodeThroughRenderer(s(), [&] { drawText(s().renderer(), true, false, "!", params(kSolid, 10, 10, 2, 2)); });
   EXPECT_EQ(s().sv.i(Int::CurrentHatchPattern), 5);
   const std::vector<EntityId> made = entities(s().drawing);
   ASSERT_EQ(made.size(), 1u);
@@ -317,9 +317,9 @@ std::string longGlyphFont(int n) {
 
 TEST_F(TextDrawing, ALongStrokeIsExplodedInPiecesOf256PointsThatJoin) {
   home_.write("3.VKF", longGlyphFont(300));
-  ASSERT_TRUE(loadFont(s(), 3));
+  ASSERT_TRUE(loadFont(s().renderer(), 3));
   EXPECT_EQ(s().render.fonts.fonts[3]->glyph('!').size(), 300u);
-  explodeThroughRenderer(s(), [&] { drawText(s(), true, false, "!", params(3, 0, 0, 8, 8)); });
+  explodeThroughRenderer(s(), [&] { drawText(s().renderer(), true, false, "!", params(3, 0, 0, 8, 8)); });
   const std::vector<EntityId> made = entities(s().drawing);
   ASSERT_EQ(made.size(), 2u);
   ConstPolylineView first(s().drawing.bytes(made[1])), rest(s().drawing.bytes(made[0]));
@@ -333,22 +333,22 @@ TEST_F(TextDrawing, ALongStrokeIsExplodedInPiecesOf256PointsThatJoin) {
 
 TEST_F(TextDrawing, FontsLoadOnceAndMarkTheLoadedMask) {
   EXPECT_EQ(s().sv.i(Int::FontsLoaded), 0);
-  drawText(s(), false, false, "!", params(kShort, 10, 10, 8, 8));
+  drawText(s().renderer(), false, false, "!", params(kShort, 10, 10, 8, 8));
   EXPECT_EQ(s().sv.i(Int::FontsLoaded), 1 << kShort);
-  EXPECT_TRUE(loadFont(s(), kSquare));
+  EXPECT_TRUE(loadFont(s().renderer(), kSquare));
   EXPECT_EQ(s().sv.i(Int::FontsLoaded), (1 << kShort) | (1 << kSquare));
   // Loaded fonts stay: a changed file is not read again.
   home_.write("0.VKF", kShortFont);
-  EXPECT_TRUE(loadFont(s(), kSquare));
+  EXPECT_TRUE(loadFont(s().renderer(), kSquare));
   EXPECT_EQ(s().render.fonts.fonts[kSquare]->b1, 7);
-  EXPECT_FALSE(loadFont(s(), -1));
-  EXPECT_FALSE(loadFont(s(), kFontCount));
+  EXPECT_FALSE(loadFont(s().renderer(), -1));
+  EXPECT_FALSE(loadFont(s().renderer(), kFontCount));
 }
 
 TEST_F(TextDrawing, AMissingFontIsInvisibleAndTriedAgainAtEveryUse) {
   const TextParams p = params(7, 20, 10, 5, 5);
   s().sv.setSw(Sw::DrawTexts, false);
-  drawText(s(), false, true, "!", p);
+  drawText(s().renderer(), false, true, "!", p);
   EXPECT_EQ(drawn().count, 0);
   EXPECT_TRUE(extents("!", p).empty());
   EXPECT_EQ(s().sv.i(Int::FontsLoaded), 0);
@@ -360,11 +360,11 @@ TEST_F(TextDrawing, AMissingFontIsInvisibleAndTriedAgainAtEveryUse) {
 TEST_F(TextDrawing, AFontOfMoreThan32000PointsIsNotLoadable) {
   // The space holds one point besides the long glyph.
   home_.write("4.VKF", longGlyphFont(32000));
-  EXPECT_FALSE(loadFont(s(), 4));
+  EXPECT_FALSE(loadFont(s().renderer(), 4));
   EXPECT_EQ(s().sv.i(Int::FontsLoaded), 0);
   EXPECT_TRUE(extents("!", params(4, 0, 0, 8, 8)).empty());
   home_.write("4.VKF", longGlyphFont(31999));
-  EXPECT_TRUE(loadFont(s(), 4));
+  EXPECT_TRUE(loadFont(s().renderer(), 4));
   EXPECT_EQ(s().render.fonts.fonts[4]->points.size(), 32000u);
 }
 
@@ -373,7 +373,7 @@ TEST_F(TextDrawing, DegenerateFontDrawsNothing) {
   home_.write("6.VKF", "0 5 4 4 0\n  133 2\n");
   for (int font : {5, 6}) {
     EXPECT_TRUE(extents(" ", params(font, 0, 0, 5, 5)).empty()) << font;
-    EXPECT_TRUE(loadFont(s(), font));
+    EXPECT_TRUE(loadFont(s().renderer(), font));
   }
 }
 

@@ -24,7 +24,7 @@ class ViewTest : public test::SessionTest {
  protected:
   ViewTest() {
     for (int n : {33, 34, 38, 39, 45, 46}) s().messages.texts[static_cast<size_t>(n)] = "m" + std::to_string(n);
-    resizeDrawingArea(s(), 200, 100);
+    resizeDrawingArea(s().renderer(), 200, 100);
     toolkit_.boxes.clear();
   }
 
@@ -35,7 +35,7 @@ class ViewTest : public test::SessionTest {
     v.originX = ox;
     v.originY = oy;
     setCurrentView(s().sv, v);
-    updateView(s());
+    updateView(s().renderer());
   }
   std::vector<std::string> boxes() { return toolkit_.lines(); }
 
@@ -87,11 +87,11 @@ class ViewTest : public test::SessionTest {
 TEST_F(ViewTest, ZoomInThenOutKeepsTheWindowCentre) {
   setView(2.0, 30, -40);
   const double cx = 30 + 199 * 2.0 / 2, cy = -40 + 99 * 2.0 / 2;
-  zoomByFactor(s(), 0.5, false);
+  zoomByFactor(s().renderer(), 0.5, false);
   EXPECT_EQ(view().scale, 1.0);
   EXPECT_DOUBLE_EQ(view().originX + 199 * 1.0 / 2, cx);
   EXPECT_DOUBLE_EQ(view().originY + 99 * 1.0 / 2, cy);
-  zoomByFactor(s(), 2.0, false);
+  zoomByFactor(s().renderer(), 2.0, false);
   EXPECT_EQ(view().scale, 2.0);
   EXPECT_DOUBLE_EQ(view().originX, 30);
   EXPECT_DOUBLE_EQ(view().originY, -40);
@@ -111,7 +111,7 @@ TEST_P(ViewZoomLimit, RefusalKeepsTheViewAndShowsItsMessage) {
   const ZoomLimitCase& c = GetParam();
   setView(c.scale, c.origin, 0);
   const ViewRecord before = view();
-  zoomByFactor(s(), c.factor, true);
+  zoomByFactor(s().renderer(), c.factor, true);
   if (!c.passes) {
     EXPECT_TRUE(sameView(view(), before));
   } else if (c.factor != 1) {
@@ -123,7 +123,7 @@ TEST_P(ViewZoomLimit, RefusalKeepsTheViewAndShowsItsMessage) {
   EXPECT_EQ(history().last, c.passes ? 0 : -1);
   toolkit_.boxes.clear();
   setView(c.scale, c.origin, 0);
-  zoomByFactor(s(), c.factor, false);
+  zoomByFactor(s().renderer(), c.factor, false);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -143,11 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ViewTest, PansMoveTheOriginAndRedraw) {
   setView(2.0, 0, 0);
   staleScreen();
-  panByFraction(s(), 0.25, -1.0);
+  panByFraction(s().renderer(), 0.25, -1.0);
   EXPECT_DOUBLE_EQ(view().originX, 199 * 2.0 * 0.25);
   EXPECT_DOUBLE_EQ(view().originY, -99 * 2.0);
   EXPECT_EQ(pixel(5, 5), background());
-  panByPoints(s(), {10, 20}, {4, 25});
+  panByPoints(s().renderer(), {10, 20}, {4, 25});
   EXPECT_DOUBLE_EQ(view().originX, 199 * 2.0 * 0.25 + 6);
   EXPECT_DOUBLE_EQ(view().originY, -99 * 2.0 - 5);
   EXPECT_EQ(history().last, 1);
@@ -156,17 +156,17 @@ TEST_F(ViewTest, PansMoveTheOriginAndRedraw) {
 // ---- Zoom window
 
 TEST_F(ViewTest, ZoomWindowPutsTheLowerLeftCornerAtTheLowerLeftPixel) {
-  zoomWindow(s(), {100, 60}, {-99, 10});  // 199 wide, 50 high: the width decides
+  zoomWindow(s().renderer(), {100, 60}, {-99, 10});  // 199 wide, 50 high: the width decides
   EXPECT_DOUBLE_EQ(view().scale, 1.0);
   EXPECT_EQ(view().originX, -99);
   EXPECT_EQ(view().originY, 10);
-  zoomWindow(s(), {0, 0}, {10, 99});  // tall: the height decides
+  zoomWindow(s().renderer(), {0, 0}, {10, 99});  // tall: the height decides
   EXPECT_DOUBLE_EQ(view().scale, 1.0);
   EXPECT_EQ(view().originX, 0);
 }
 
 TEST_F(ViewTest, ZoomWindowOfZeroWidthUsesTheHeightAlone) {
-  zoomWindow(s(), {10, 60}, {10, 10});
+  zoomWindow(s().renderer(), {10, 60}, {10, 10});
   EXPECT_DOUBLE_EQ(view().scale, 50.0 / 99);
   EXPECT_EQ(view().originX, 10);
   EXPECT_EQ(view().originY, 10);
@@ -174,14 +174,14 @@ TEST_F(ViewTest, ZoomWindowOfZeroWidthUsesTheHeightAlone) {
 
 TEST_F(ViewTest, ZoomWindowOfNoSizeChangesNothing) {
   const ViewRecord before = view();
-  zoomWindow(s(), {10, 60}, {10, 60});
+  zoomWindow(s().renderer(), {10, 60}, {10, 60});
   EXPECT_TRUE(sameView(view(), before));
   EXPECT_EQ(history().last, -1);
   EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ViewTest, ZoomWindowBelowTheMinimumScaleIsRefusedWithAMessage) {
-  zoomWindow(s(), {0, 0}, {1e-14, 0});
+  zoomWindow(s().renderer(), {0, 0}, {1e-14, 0});
   EXPECT_EQ(view().scale, 1.0);
   EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m39"});
 }
@@ -191,7 +191,7 @@ TEST_F(ViewTest, ZoomWindowBelowTheMinimumScaleIsRefusedWithAMessage) {
 TEST_F(ViewTest, TheSixtyFifthViewDropsTheOldest) {
   for (int i = 1; i <= 65; ++i) {
     setView(i, 0, 0);
-    pushHistory(s());
+    pushHistory(s().renderer());
   }
   EXPECT_EQ(history().last, 63);
   EXPECT_EQ(history().records[0].scale, 65);
@@ -201,18 +201,18 @@ TEST_F(ViewTest, TheSixtyFifthViewDropsTheOldest) {
 
 TEST_F(ViewTest, AViewAlreadyInTheHistoryIsNotAddedAgain) {
   setView(1, 0, 0);
-  pushHistory(s());
+  pushHistory(s().renderer());
   setView(2, 0, 0);
-  pushHistory(s());
+  pushHistory(s().renderer());
   history().browse = 1;
   setView(1, 0, 0);
-  pushHistory(s());
+  pushHistory(s().renderer());
   EXPECT_EQ(history().last, 1);
   EXPECT_EQ(history().browse, 1);  // not reset when nothing was added
   EXPECT_EQ(history().previous.scale, 1);
   // Bytewise: -0.0 differs from 0.0.
   setView(1, -0.0, 0);
-  pushHistory(s());
+  pushHistory(s().renderer());
   EXPECT_EQ(history().last, 2);
   EXPECT_EQ(history().browse, 0);
 }
@@ -221,39 +221,39 @@ TEST_F(ViewTest, CollapseFlagPushesOnlyTheFirstOfARun) {
   history().collapse = true;
   for (double scale : {1.0, 2.0, 3.0}) {
     setView(scale, 0, 0);
-    pushHistory(s());
+    pushHistory(s().renderer());
   }
   EXPECT_EQ(history().last, 0);
   EXPECT_EQ(history().previous.scale, 1.0);
   history().collapse = false;
-  pushHistory(s());
+  pushHistory(s().renderer());
   EXPECT_EQ(history().last, 1);
   EXPECT_EQ(history().previous.scale, 3.0);
 }
 
 TEST_F(ViewTest, ZoomPreviousTwiceReturnsToTheViewBeforeTheFirst) {
   setView(1, 5, 5);
-  zoomByFactor(s(), 0.5, false);
+  zoomByFactor(s().renderer(), 0.5, false);
   const ViewRecord zoomed = view();
-  zoomPrevious(s());
+  zoomPrevious(s().renderer());
   EXPECT_EQ(view().scale, 1.0);
   EXPECT_EQ(view().originX, 5);
-  zoomPrevious(s());
+  zoomPrevious(s().renderer());
   EXPECT_TRUE(sameView(view(), zoomed));
 }
 
 TEST_F(ViewTest, BrowsingStepsThroughTheHistoryAndStopsAtItsEnds) {
   setView(1, 0, 0);
-  zoomByFactor(s(), 0.5, false);
-  zoomByFactor(s(), 0.5, false);  // history: 0.5, 1; current 0.25
-  browseHistory(s(), 1);          // the current view is added first: 0.25, 0.5, 1
+  zoomByFactor(s().renderer(), 0.5, false);
+  zoomByFactor(s().renderer(), 0.5, false);  // history: 0.5, 1; current 0.25
+  browseHistory(s().renderer(), 1);          // the current view is added first: 0.25, 0.5, 1
   EXPECT_EQ(view().scale, 0.5);
-  browseHistory(s(), 1);
+  browseHistory(s().renderer(), 1);
   EXPECT_EQ(view().scale, 1.0);
-  browseHistory(s(), 1);
+  browseHistory(s().renderer(), 1);
   EXPECT_EQ(view().scale, 1.0);
   EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m33"});
-  browseHistory(s(), -2);
+  browseHistory(s().renderer(), -2);
   EXPECT_EQ(view().scale, 0.25);
   EXPECT_EQ(history().last, 2);
 }
@@ -261,20 +261,20 @@ TEST_F(ViewTest, BrowsingStepsThroughTheHistoryAndStopsAtItsEnds) {
 // ---- Stored views
 
 TEST_F(ViewTest, StoredViewsRecallStoreAndClear) {
-  recallStoredView(s(), 3);
+  recallStoredView(s().renderer(), 3);
   EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m34"});
   setView(4, 1, 2);
-  storeView(s(), 3);
+  storeView(s().renderer(), 3);
   EXPECT_EQ(storedView(s().sv, 3).scale, 4);
   setView(1, 0, 0);
-  recallStoredView(s(), 3);
+  recallStoredView(s().renderer(), 3);
   EXPECT_EQ(view().scale, 4);
   EXPECT_EQ(view().originY, 2);
   EXPECT_EQ(history().records[0].scale, 1);  // the view before the recall
-  storeView(s(), 3);                         // equal to the current view: clears the slot
+  storeView(s().renderer(), 3);                         // equal to the current view: clears the slot
   EXPECT_EQ(storedView(s().sv, 3).scale, -1);
-  recallStoredView(s(), 0);
-  recallStoredView(s(), 11);
+  recallStoredView(s().renderer(), 0);
+  recallStoredView(s().renderer(), 11);
   EXPECT_EQ(boxes().size(), 1u);
 }
 
@@ -283,20 +283,20 @@ TEST_F(ViewTest, SteppingSkipsEmptySlotsAndWraps) {
   empty.scale = -1;
   setStoredView(s().sv, 1, empty);  // slot 1 starts as the initial view
   setView(2, 0, 0);
-  storeView(s(), 2);
+  storeView(s().renderer(), 2);
   setView(9, 0, 0);
-  storeView(s(), 9);
+  storeView(s().renderer(), 9);
   s().render.redraw.currentSlot = 2;
-  stepStoredView(s(), -1);  // 1, then 10, then 9 (already the current view)
+  stepStoredView(s().renderer(), -1);  // 1, then 10, then 9 (already the current view)
   EXPECT_EQ(s().render.redraw.currentSlot, 9);
   setView(1, 0, 0);
-  stepStoredView(s(), 1);  // 10, 1, 2
+  stepStoredView(s().renderer(), 1);  // 10, 1, 2
   EXPECT_EQ(view().scale, 2);
   EXPECT_EQ(s().render.redraw.currentSlot, 2);
   setView(9, 0, 0);
-  storeView(s(), 9);  // equal: clears 9, so only 2 is left and the search comes back to it
+  storeView(s().renderer(), 9);  // equal: clears 9, so only 2 is left and the search comes back to it
   setView(1, 0, 0);
-  stepStoredView(s(), 1);
+  stepStoredView(s().renderer(), 1);
   EXPECT_EQ(view().scale, 1);
   EXPECT_TRUE(boxes().empty());
 }
@@ -306,19 +306,19 @@ TEST_F(ViewTest, SteppingSkipsEmptySlotsAndWraps) {
 TEST_F(ViewTest, ZoomAllOnAnEmptyDrawingKeepsTheView) {
   setView(3, 1, 1);
   const ViewRecord before = view();
-  zoomExtents(s(), true);
+  zoomExtents(s().renderer(), true);
   EXPECT_TRUE(sameView(view(), before));
   EXPECT_EQ(history().last, -1);
   EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m45"});
   toolkit_.boxes.clear();
-  zoomExtents(s(), false);
+  zoomExtents(s().renderer(), false);
   EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ViewTest, ExtentsOfNothingAreTheResetBoxAndReachTheSystemVariables) {
   const EntityId erased = addPolyline({{1, 1}, {2, 2}});
   s().drawing.arena.setType(erased, static_cast<uint8_t>(s().drawing.arena.type(erased) | kEntityErased));
-  computeExtents(s());
+  computeExtents(s().renderer());
   EXPECT_TRUE(s().render.extents.empty());
   EXPECT_EQ(s().sv.r(Real::Extents), 3.39e38);
   EXPECT_EQ(s().sv.realAt(784), 3.39e38);
@@ -332,13 +332,13 @@ TEST_F(ViewTest, ExtentsOfNothingAreTheResetBoxAndReachTheSystemVariables) {
 TEST_F(ViewTest, ExtentsCoverTheDrawingAndGoToTheSystemVariables) {
   addPolyline({{-5, 2}, {15, 7}});
   addPolyline({{3, -1}});
-  computeExtents(s());
+  computeExtents(s().renderer());
   EXPECT_EQ(s().sv.r(Real::Extents), -5);
   EXPECT_EQ(s().sv.realAt(784), -1);
   EXPECT_EQ(s().sv.realAt(785), 15);
   EXPECT_EQ(s().sv.realAt(786), 7);
   std::vector<uint8_t> loose = makeEntity(PolylineFields{{}, 0, 0, 0, {{40, 41}, {42, 43}}});
-  computeRecordExtents(s(), loose);
+  computeRecordExtents(s().renderer(), loose);
   EXPECT_EQ(s().sv.r(Real::Extents), 40);
   EXPECT_EQ(s().sv.realAt(786), 43);
 }
@@ -346,7 +346,7 @@ TEST_F(ViewTest, ExtentsCoverTheDrawingAndGoToTheSystemVariables) {
 TEST_F(ViewTest, ZoomAllOnASinglePointCentresItAtScaleOne) {
   setView(7, 100, 100);
   addPolyline({{50, 30}});
-  zoomExtents(s(), true);
+  zoomExtents(s().renderer(), true);
   EXPECT_EQ(view().scale, 1.0);
   EXPECT_DOUBLE_EQ(view().originX, (100 - 199) * 0.5);
   EXPECT_DOUBLE_EQ(view().originY, (60 - 99) * 0.5);
@@ -355,7 +355,7 @@ TEST_F(ViewTest, ZoomAllOnASinglePointCentresItAtScaleOne) {
 
 TEST_F(ViewTest, ZoomAllFitsTheExtentsWithAMargin) {
   addPolyline({{0, 0}, {398, 10}});  // wide: 2 units per pixel before the margin
-  zoomExtents(s(), false);
+  zoomExtents(s().renderer(), false);
   EXPECT_DOUBLE_EQ(view().scale, 1.05 * 2);
   EXPECT_DOUBLE_EQ(view().originX, (398 - 199 * 2.1) * 0.5);
   EXPECT_DOUBLE_EQ(view().originY, (10 - 99 * 2.1) * 0.5);
@@ -368,7 +368,7 @@ TEST_F(ViewTest, ZoomAllIgnoresLayerZoomRangesButNotLayersThatAreOff) {
   s().sv.setI(Int::LayerFirst + 4, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerOff));
   addPolyline({{0, 0}, {10, 10}}, 3);
   addPolyline({{500, 500}, {600, 600}}, 4);
-  zoomExtents(s(), false);
+  zoomExtents(s().renderer(), false);
   EXPECT_EQ(s().render.extents.xmax, 10);
   EXPECT_TRUE(s().sv.on(Sw::LayerZoomActive));
   EXPECT_EQ(layerWord(s().sv, 3) & kLayerZoomHidden, 0u);  // scale now 10.5 / 99 < 0.5
@@ -379,10 +379,10 @@ TEST_F(ViewTest, OutsidePlanViewOnlyThreeDEntitiesCountForExtents) {
   v.angle0 = -1.5707963267948966;  // front
   setCurrentView(s().sv, v);
   addPolyline({{0, 0}, {1000, 1000}});
-  zoomExtents(s(), true);
+  zoomExtents(s().renderer(), true);
   EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m45"});
   add3DLine({1, 2, 3}, {4, 5, 6});
-  zoomExtents(s(), true);
+  zoomExtents(s().renderer(), true);
   EXPECT_LT(s().render.extents.xmax, 1000);
   EXPECT_FALSE(s().render.extents.empty());
 }
@@ -392,9 +392,9 @@ TEST_F(ViewTest, HiddenEntitiesWarningIsShownUntilAnsweredYes) {
   addPolyline({{0, 0}, {10, 10}});
   addPolyline({{20, 20}}, 5);
   toolkit_.answers = {1, 2};
-  zoomExtents(s(), true);
-  zoomExtents(s(), true);
-  zoomExtents(s(), true);
+  zoomExtents(s().renderer(), true);
+  zoomExtents(s().renderer(), true);
+  zoomExtents(s().renderer(), true);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"[question] m46", "[question] m46"}));
   EXPECT_FALSE(s().render.redraw.warnHiddenEntities);
 }
@@ -436,14 +436,14 @@ INSTANTIATE_TEST_SUITE_P(View, ViewLayerZoom,
 
 TEST_F(ViewTest, RedrawClearsOnlyAfterAViewChange) {
   staleScreen();
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_EQ(pixel(0, 0), kStale);
   s().render.redraw.viewChanged = true;
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_EQ(pixel(0, 0), background());
   EXPECT_EQ(pixel(199, 99), background());
   staleScreen();
-  clearDrawingArea(s(), true);
+  clearDrawingArea(s().renderer(), true);
   EXPECT_EQ(pixel(100, 50), background());
 }
 
@@ -451,12 +451,12 @@ TEST_F(ViewTest, SuppressedRedrawOnlyRecordsThatOneIsDue) {
   RedrawState& r = s().render.redraw;
   s().render.screen.clear(kStale);
   r.suppressed = true;
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_TRUE(r.pending);
   EXPECT_FALSE(r.inProgress);
   EXPECT_EQ(pixel(0, 0), kStale);
   r.suppressed = false;
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_FALSE(r.pending);
   EXPECT_EQ(pixel(0, 0), background());
 }
@@ -464,7 +464,7 @@ TEST_F(ViewTest, SuppressedRedrawOnlyRecordsThatOneIsDue) {
 TEST_F(ViewTest, OffscreenModeOneDrawsIntoABitmapAndCopiesItBack) {
   s().render.redraw.offscreen1 = true;
   s().render.screen.clear(kStale);
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_EQ(s().render.canvas, &s().render.screen);
   ASSERT_TRUE(s().render.redraw.offscreen);
   EXPECT_EQ(s().render.redraw.offscreen->width(), 200);
@@ -473,12 +473,12 @@ TEST_F(ViewTest, OffscreenModeOneDrawsIntoABitmapAndCopiesItBack) {
 
 TEST_F(ViewTest, OffscreenModeTwoCopiesBackTheGivenRectangle) {
   staleScreen();
-  setOffscreenMode(s(), 2);
+  setOffscreenMode(s().renderer(), 2);
   EXPECT_NE(s().render.canvas, &s().render.screen);
-  clearDrawingArea(s(), true);
+  clearDrawingArea(s().renderer(), true);
   EXPECT_EQ(pixel(5, 5), kStale);
   const PixelRect area{0, 0, 10, 10};
-  setOffscreenMode(s(), 0, &area);
+  setOffscreenMode(s().renderer(), 0, &area);
   EXPECT_EQ(s().render.canvas, &s().render.screen);
   EXPECT_EQ(pixel(5, 5), background());
   EXPECT_EQ(pixel(10, 10), kStale);
@@ -491,7 +491,7 @@ TEST_F(ViewTest, BackgroundCacheIsBlittedWhenTheMarkerIsPresent) {
   addMarker("$VK_FG");
   s().render.redraw.background = std::make_unique<RasterCanvas>(200, 100, kCached);
   staleScreen();
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_EQ(pixel(30, 30), kCached);
   EXPECT_FALSE(s().render.redraw.viewChanged);
 }
@@ -500,7 +500,7 @@ TEST_F(ViewTest, BackgroundCacheWithoutAMarkerFallsBackToAFullRedraw) {
   s().sv.setSw(Sw::BackgroundCache, true);
   s().render.redraw.background = std::make_unique<RasterCanvas>(200, 100, kCached);
   staleScreen();
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_EQ(pixel(30, 30), background());
   EXPECT_TRUE(s().render.redraw.viewChanged);
   EXPECT_FALSE(s().render.redraw.capture);
@@ -525,10 +525,10 @@ TEST_F(ViewTest, ReorderingPutsNewEntitiesBehindTheMarkers) {
   const EntityId n1 = addPolyline({{3, 3}});
   const EntityId n2 = addPolyline({{4, 4}});
   s().drawing.operation.kind = 14;
-  reorderMarkers(s());
+  reorderMarkers(s().renderer());
   EXPECT_EQ(list(), (std::vector<EntityId>{bg, b1, fg, f1, n1, n2}));
   EXPECT_EQ(s().drawing.operation.kind, 0);
-  reorderMarkers(s());  // the background marker heads the list: nothing changes
+  reorderMarkers(s().renderer());  // the background marker heads the list: nothing changes
   EXPECT_EQ(list(), (std::vector<EntityId>{bg, b1, fg, f1, n1, n2}));
 }
 
@@ -539,7 +539,7 @@ TEST_F(ViewTest, ReorderingAfterAnExplodePurgesItsErasedSources) {
   s().drawing.arena.setType(gone, static_cast<uint8_t>(s().drawing.arena.type(gone) | kEntityErased));
   const EntityId piece = addPolyline({{2, 2}});
   s().drawing.operation.kind = 27;
-  reorderMarkers(s());
+  reorderMarkers(s().renderer());
   EXPECT_EQ(list(), (std::vector<EntityId>{bg, fg, piece}));
   EXPECT_EQ(s().drawing.arena.recordCount(), 3u);
 }
@@ -551,7 +551,7 @@ TEST_F(ViewTest, ReorderingNeedsExactlyOneMarkerOfEachName) {
   addPolyline({{1, 1}});
   s().drawing.operation.kind = 14;
   const std::vector<EntityId> before = list();
-  reorderMarkers(s());
+  reorderMarkers(s().renderer());
   EXPECT_EQ(list(), before);
   EXPECT_EQ(s().drawing.operation.kind, 14);
 }
@@ -571,7 +571,7 @@ TEST_P(ViewWallpaper, IsPlacedByItsMode) {
   const WallpaperCase& c = GetParam();
   s().render.redraw.wallpaper = std::make_unique<RasterCanvas>(20, 10, kCached);
   s().render.redraw.wallpaperMode = c.mode;
-  clearDrawingArea(s(), true);
+  clearDrawingArea(s().renderer(), true);
   EXPECT_EQ(pixel(c.x, c.y), kCached);
   if (c.outX >= 0) {
     EXPECT_EQ(pixel(c.outX, c.outY), background());
@@ -591,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(View, ViewWallpaper,
 TEST_F(ViewTest, NoWallpaperPictureFillsTheArea) {
   s().render.redraw.wallpaperMode = 0;
   staleScreen();
-  clearDrawingArea(s(), true);
+  clearDrawingArea(s().renderer(), true);
   EXPECT_EQ(pixel(50, 50), background());
 }
 
@@ -599,12 +599,12 @@ TEST_F(ViewTest, GridPointsLieOnTheSpacingFromTheOrigin) {
   s().sv.setSw(Sw::GridVisible, true);
   const PlatformColour grid = resolveColour(static_cast<uint32_t>(s().sv.i(Int::GridColour)));
   s().render.screen.clear(kStale);
-  drawGrid(s());
+  drawGrid(s().renderer());
   EXPECT_EQ(pixel(0, 99), grid);    // world (0, 0)
   EXPECT_EQ(pixel(180, 19), grid);  // world (180, 80)
   EXPECT_EQ(pixel(10, 99), kStale);
   EXPECT_EQ(pixel(0, 98), kStale);
-  eraseGrid(s());
+  eraseGrid(s().renderer());
   EXPECT_EQ(pixel(0, 99), background());
 }
 
@@ -615,7 +615,7 @@ TEST_F(ViewTest, GridPassesThroughTheUserOrigin) {
   s().sv.setR(Real::UserOriginY, -3);
   const PlatformColour grid = resolveColour(static_cast<uint32_t>(s().sv.i(Int::GridColour)));
   s().render.screen.clear(kStale);
-  drawGrid(s());
+  drawGrid(s().renderer());
   EXPECT_EQ(pixel(5, 99 - 17), grid);  // world (5, 17)
   EXPECT_EQ(pixel(0, 99), kStale);
 }
@@ -624,23 +624,23 @@ TEST_F(ViewTest, GridIsLeftOutWhenTooDenseOrSwitchedOff) {
   s().sv.setSw(Sw::GridVisible, true);
   setView(2.5, 0, 0);  // 20 units are 8 pixels
   s().render.screen.clear(kStale);
-  drawGrid(s());
+  drawGrid(s().renderer());
   setView(1, 0, 0);
   s().sv.setSw(Sw::GridVisible, false);
-  drawGrid(s());
+  drawGrid(s().renderer());
   for (int x = 0; x < 200; ++x) ASSERT_EQ(pixel(x, 99), kStale) << x;
 }
 
 // Needs the entity drawing and the line primitive on the screen.
 TEST_F(ViewTest, RedrawOutsidePlanViewDrawsOnlyThreeDEntities) {
   addPolyline({{10, 50}, {100, 50}});
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_NE(pixel(50, 49), background());
   ViewRecord v = view();
   v.angle0 = -1.5707963267948966;
   setCurrentView(s().sv, v);
   s().render.redraw.viewChanged = true;
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_EQ(pixel(50, 49), background());
 }
 
@@ -722,11 +722,11 @@ TEST_F(ViewTest, ExtentsOfEachLineAreWhatDrawingItAdds) {
     PolylineFields f{{0, 0, c.layer, 0, c.width}, 0, c.sline, c.tline, {{at, 1}, {at + 7, 5}}};
     records.push_back(makeEntity(f));
     s().render.modes.forceVisible = c.forceVisible;
-    computeRecordExtents(s(), records.back());
+    computeRecordExtents(s().renderer(), records.back());
     const ExtentsBox drawn = s().render.extents;
     clearDrawing(s().drawing);
     link(records.back());
-    computeExtents(s());
+    computeExtents(s().renderer());
     const ExtentsBox walked = s().render.extents;
     EXPECT_EQ(walked.empty(), drawn.empty());
     if (!drawn.empty()) {
@@ -742,7 +742,7 @@ TEST_F(ViewTest, ExtentsOfEachLineAreWhatDrawingItAdds) {
   // Together, the boxes of those that count.
   clearDrawing(s().drawing);
   for (const auto& r : records) link(r);
-  computeExtents(s());
+  computeExtents(s().renderer());
   EXPECT_EQ(s().render.extents.xmin, all.xmin);
   EXPECT_EQ(s().render.extents.xmax, all.xmax);
   EXPECT_EQ(s().render.extents.ymax, all.ymax);

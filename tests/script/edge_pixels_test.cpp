@@ -16,7 +16,7 @@ constexpr PlatformColour kGrey = 0x808080;  // the initial background
 class EdgePixels : public SessionTest {
  protected:
   EdgePixels() {
-    resizeDrawingArea(s(), 400, 300);
+    resizeDrawingArea(s().renderer(), 400, 300);
     s().sv.setI(Int::CurrentColour, 8);  // black ink
   }
   bool ink(int x, int y) { return s().render.screen.pixel(x, s().render.view.h1 - y) != kGrey; }

@@ -199,7 +199,7 @@ TEST_F(EntityStatements, EtsvDeletingTheHeadStartsAgainAtTheNewHead) {
 }
 
 TEST_F(EntityStatements, EtsvBitOneWritesTheExtents) {
-  resizeDrawingArea(s(), 200, 100);
+  resizeDrawingArea(s().renderer(), 200, 100);
   run({"line 2 1 10 5"});
   select(d().head);
   run({"etsv 2"});
@@ -296,11 +296,11 @@ TEST_F(EntityStatements, EtextWithoutMemoryKeepsTheOldText) {
 // ---- eunsel and edraw ----
 
 TEST_F(EntityStatements, EunselDrawsTheEntityUnselected) {
-  resizeDrawingArea(s(), 40, 30);
+  resizeDrawingArea(s().renderer(), 40, 30);
   run({"line 0 10 30 10"});
   select(d().head);
   d().selectionCount = 1;
-  drawEntity(s(), d().head, false);
+  drawEntity(s().renderer(), d().head, false);
   const RasterCanvas& screen = s().render.screen;
   const int y = s().render.view.h1 - 10;
   EXPECT_EQ(screen.pixel(5, y), kSelection);
@@ -312,7 +312,7 @@ TEST_F(EntityStatements, EunselDrawsTheEntityUnselected) {
 }
 
 TEST_F(EntityStatements, EdrawDrawsOrErasesTheCurrentEntity) {
-  resizeDrawingArea(s(), 40, 30);
+  resizeDrawingArea(s().renderer(), 40, 30);
   run({"line 0 10 30 10", "cls"});
   select(d().head);
   run({"cls"});

@@ -141,7 +141,7 @@ std::string difference(const std::vector<Record>& a, const std::vector<Record>& 
 
 class UndoRoundTrip : public DrawingStoreFixture, public ::testing::WithParamInterface<RoundTripCase> {
  protected:
-  void SetUp() override { resizeDrawingArea(s(), 200, 100); }
+  void SetUp() override { resizeDrawingArea(s().renderer(), 200, 100); }
 
   // Every record of the main list, head first, erased ones left out unless asked for.
   std::vector<Record> snapshot(bool withErased = false) {

@@ -67,7 +67,7 @@ class RequestFixture : public BasicSessionTest<ScriptedInputToolkit> {
  protected:
   RequestFixture() {
     toolkit_.session = session_.get();
-    resizeDrawingArea(s(), 200, 100);
+    resizeDrawingArea(s().renderer(), 200, 100);
   }
 
   void give(std::vector<RecordedInput> in) { toolkit_.inputs.assign(in.begin(), in.end()); }

@@ -29,11 +29,11 @@ class VkdReference : public DrawingStoreFixture {
   VkdReference() { prepare(s()); }
 
   void prepare(Session& x) {
-    resizeDrawingArea(x, 60, 40);
+    resizeDrawingArea(x.renderer(), 60, 40);
     x.sv.setSwAt(kSwShowMarkers, false);
     for (int layer : {2, 4}) x.sv.setI(Int::LayerFirst + layer, 0x10100 | layer);  // solid, width 1, colour = number
     x.render.redraw.viewChanged = true;
-    redraw(x);
+    redraw(x.renderer());
   }
   std::unique_ptr<Session> other() {
     auto x = makeShellSession(toolkit_, system_);
@@ -73,7 +73,7 @@ class VkdReference : public DrawingStoreFixture {
   // The picture of the records drawn straight into a fresh session.
   std::string expected(const std::vector<Record>& records) {
     auto x = other();
-    for (const Record& r : records) drawEntity(*x, r, false);
+    for (const Record& r : records) drawEntity(x->renderer(), r, false);
     return art(x->render.screen);
   }
   std::string picture() { return art(s().render.screen); }
@@ -107,7 +107,7 @@ TEST_F(VkdReference, DrawsTheFilePlacedByTheReferenceAndStoresNothing) {
     const int32_t indexSettings = s().sv.i(Int::IndexSettings);
     const size_t boxes = toolkit_.boxes.size();
     s().render.redraw.viewChanged = true;
-    redraw(s());
+    redraw(s().renderer());
     EXPECT_EQ(picture(), expected(placed));
     EXPECT_NE(picture(), expected({}));
     EXPECT_EQ(ids(), std::vector<EntityId>{id});
@@ -133,7 +133,7 @@ TEST_F(VkdReference, TheFileInsertsItsOwnBlocksAndTheDrawingKeepsItsOwn) {
   d().blocks.push_back({"B", {0, 0}, own, false});
   link(reference("INS.VKD", {10, 10}));
   s().render.redraw.viewChanged = true;
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_EQ(picture(), expected({line({15, 15}, {19, 15})}));
   ASSERT_EQ(d().blocks.size(), 1u);
   EXPECT_EQ(d().blocks[0].head, own);
@@ -149,7 +149,7 @@ TEST_F(VkdReference, ReferencesInsideTheFileAreNotFollowed) {
   link(reference("SELF.VKD", {10, 10}));
   s().render.nestedReferenceMet = false;
   s().render.redraw.viewChanged = true;
-  redraw(s());
+  redraw(s().renderer());
   EXPECT_EQ(picture(), expected({line({11, 11}, {19, 11})}));
   EXPECT_TRUE(s().render.nestedReferenceMet);
 }
@@ -188,7 +188,7 @@ TEST_F(VkdReference, MissingDamagedAndSwitchedOffReferencesDrawWhatTheyCan) {
     prepare(s());
     link(reference(c.file, {10, 10}));
     s().render.redraw.viewChanged = true;
-    redraw(s());
+    redraw(s().renderer());
     EXPECT_EQ(picture(), c.placed.empty() ? blank : expected(c.placed));
     EXPECT_TRUE(toolkit_.boxes.empty());
   }
@@ -198,9 +198,9 @@ TEST_F(VkdReference, MissingDamagedAndSwitchedOffReferencesDrawWhatTheyCan) {
   clearDrawing(d());
   prepare(s());
   const EntityId id = link(reference("TWO.VKD", {10, 10}));
-  drawEntity(s(), id, false);
+  drawEntity(s().renderer(), id, false);
   EXPECT_NE(picture(), blank);
-  drawEntity(s(), id, true);
+  drawEntity(s().renderer(), id, true);
   EXPECT_EQ(picture(), blank);
 }
 
