@@ -1,7 +1,7 @@
 // Statements of drawing files: dxfin (DXF import), load (a drawing or one block out of a drawing file) and save (the drawing
 // or one block definition).
 #include "session/session.h"
-#include "files/dxf.h"
+#include "session/import.h"
 #include "files/vkd.h"
 #include "render/entity_draw.h"
 #include "script/statements.h"

@@ -14,7 +14,7 @@
 #include "drawing/blocks.h"
 #include "drawing/edit.h"
 #include "drawing/undo.h"
-#include "files/dxf.h"
+#include "session/import.h"
 #include "files/dxf_groups.h"
 #include "support/text.h"
 #include "tests/drawing/drawing_fixture.h"

@@ -8,7 +8,7 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "drawing/create.h"
-#include "files/dxf.h"
+#include "session/import.h"
 #include "files/vkd.h"
 #include "session/session.h"
 #include "tests/recording_hosts.h"
