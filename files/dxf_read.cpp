@@ -156,7 +156,8 @@ using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
 class DxfReader {
  public:
   DxfReader(DrawingContext& c, ProgramStore& names, LineSource& source, std::string_view name, Session* blockOwner)
-      : c_(c), names_(names), blockOwner_(blockOwner), d_(c.drawing), r_(source), name_(name) {}
+      : sv_(c.sv), prompter_(c.prompter), display_(c.display), names_(names), blockOwner_(blockOwner), d_(c.drawing),
+        r_(source), name_(name) {}
 
   DxfReadResult run();
 
@@ -164,7 +165,7 @@ class DxfReader {
   // ---- groups
   bool read();
   void convertText();
-  bool stopped() const { return failed_ || c_.sv.on(Sw::OutOfMemory); }
+  bool stopped() const { return failed_ || sv_.on(Sw::OutOfMemory); }
 
   // ---- name tables
   int blockNamed(std::string_view name) const;
@@ -230,7 +231,10 @@ class DxfReader {
   void fail(long line);
   void finish();
 
-  DrawingContext& c_;
+  // The context's parts, held directly: the group loop asks the system variables for every group.
+  SysVars& sv_;
+  Prompter& prompter_;
+  EntityDisplay& display_;
   ProgramStore& names_;
   Session* blockOwner_;
   Drawing& d_;
@@ -316,7 +320,7 @@ void DxfReader::fail(long line) {
   if (failed_) return;
   failed_ = true;
   result_.errorLine = line;
-  c_.prompter.error(kMsgDxfError, std::to_string(line));
+  prompter_.error(kMsgDxfError, std::to_string(line));
 }
 
 bool DxfReader::read() {
@@ -447,15 +451,15 @@ bool DxfReader::readLayerTable() {
       layer = layerNumber(g_.text());
     } else if (g_.code == 62 && layer >= 0 && g_.integer != 0) {
       const Int n = layerCell(layer);
-      const uint32_t w = static_cast<uint32_t>(c_.sv.i(n));
+      const uint32_t w = static_cast<uint32_t>(sv_.i(n));
       const uint32_t colour = static_cast<uint32_t>(colourOf(g_.integer));
-      c_.sv.setI(n, static_cast<int32_t>((g_.integer < 0 ? kLayerOff : 0) | (w & 0x3FFFFF00u) | colour));
+      sv_.setI(n, static_cast<int32_t>((g_.integer < 0 ? kLayerOff : 0) | (w & 0x3FFFFF00u) | colour));
     } else if (g_.code == 6 && layer >= 0) {
       const int t = findNamed(kLineTypeNames + 1, 6, g_.text());
       if (t >= 0) {
         const Int n = layerCell(layer);
-        const uint32_t w = static_cast<uint32_t>(c_.sv.i(n));
-        c_.sv.setI(n, static_cast<int32_t>((w & ~0x70000u) | (static_cast<uint32_t>(t + 1) << 16)));
+        const uint32_t w = static_cast<uint32_t>(sv_.i(n));
+        sv_.setI(n, static_cast<int32_t>((w & ~0x70000u) | (static_cast<uint32_t>(t + 1) << 16)));
       }
     }
   }
@@ -519,7 +523,7 @@ void DxfReader::applyGroup(EntityGroups& e) {
 
 // The groups of one entity up to the next code-0 group, which stays in g_.
 bool DxfReader::collect(EntityGroups& e) {
-  e.reset(c_.sv.i(Int::CurrentFont) & 0x0F);
+  e.reset(sv_.i(Int::CurrentFont) & 0x0F);
   for (;;) {
     if (!read()) return false;
     if (g_.code == 0) return true;
@@ -602,7 +606,7 @@ void DxfReader::replay(size_t first, size_t end) {
     loadKept(i);
     const std::string name(g_.text());
     const long line = kept_[i].line;
-    e_.reset(c_.sv.i(Int::CurrentFont) & 0x0F);
+    e_.reset(sv_.i(Int::CurrentFont) & 0x0F);
     for (++i; i < end && kept_[i].code != 0; ++i) {
       loadKept(i);
       applyGroup(e_);
@@ -827,7 +831,7 @@ EntityHeaderFields DxfReader::header(const Attributes& a) const {
 // else right behind them, so the definitions stay first), or at the head of the drawing, drawn.
 void DxfReader::store(bool atrdef) {
   if (record_.empty()) return;
-  const EntityId id = allocateEntity(d_, c_.sv, record_);
+  const EntityId id = allocateEntity(d_, sv_, record_);
   if (id == kNoEntity) return;
   if (inBlock_) {
     if (lastAtrdef_ == kNoEntity) {
@@ -840,9 +844,9 @@ void DxfReader::store(bool atrdef) {
     if (atrdef) lastAtrdef_ = id;
     return;
   }
-  EntityView(d_.bytes(id)).setIndex(nextIndex(d_, c_.sv));
+  EntityView(d_.bytes(id)).setIndex(nextIndex(d_, sv_));
   pushHead(d_, id);
-  c_.display.draw(id, false);
+  display_.draw(id, false);
   ++result_.entities;
 }
 
@@ -880,7 +884,7 @@ void DxfReader::storeArc(Point2 c, Point2 start, Point2 end, const Attributes& a
 }
 
 int DxfReader::arcSegmentCount(int most) const {
-  const int fixed = c_.sv.i(Int::FixedArcSegments);
+  const int fixed = sv_.i(Int::FixedArcSegments);
   return fixed <= 0 ? 64 : std::min(fixed, most);
 }
 
@@ -927,8 +931,8 @@ void DxfReader::line(const EntityGroups& e) {
 
 void DxfReader::point(const EntityGroups& e) {
   const double z = e.hasElevation ? e.elevation : e.z[0];
-  const float size = static_cast<float>(c_.sv.r(Real::PointSize));
-  const uint8_t style = static_cast<uint8_t>(c_.sv.i(Int::CurrentPointStyle));
+  const float size = static_cast<float>(sv_.r(Real::PointSize));
+  const uint8_t style = static_cast<uint8_t>(sv_.i(Int::CurrentPointStyle));
   if (z != 0) {
     const Vertex3 v[1] = {{e.x[0], e.y[0], z}};
     storePolyline3D(v, e.a, size, style);
@@ -940,7 +944,7 @@ void DxfReader::point(const EntityGroups& e) {
 
 // SOLID, TRACE and 3DFACE give their corners in the order 1, 2, 4, 3 around the outline.
 void DxfReader::solid(const EntityGroups& e, bool face) {
-  const float spacing = static_cast<float>(c_.sv.r(Real::HatchSpacing));
+  const float spacing = static_cast<float>(sv_.r(Real::HatchSpacing));
   const uint8_t fill = static_cast<uint8_t>(kSolidFill | (e.a.tline & 0x07));
   const int order[4] = {0, 1, 3, 2};
   // A missing fourth corner is the third.
@@ -1093,7 +1097,7 @@ void DxfReader::finishPolyline() {
     const size_t count = v.size() - 1;
     for (size_t i = 1; i + 1 <= count; ++i)
       for (size_t j = i; j < count; j += 2) std::swap(v[j], v[j + 1]);
-    const float spacing = static_cast<float>(c_.sv.r(Real::HatchSpacing));
+    const float spacing = static_cast<float>(sv_.r(Real::HatchSpacing));
     const uint8_t fill = static_cast<uint8_t>(kSolidFill | (polyAttributes_.tline & 0x07));
     if (is3D) {
       storePolyline3D(v, polyAttributes_, spacing, fill);
@@ -1243,7 +1247,7 @@ void DxfReader::insert(const EntityGroups& e, bool dimension) {
       discardBlock();
       discarding_ = true;
       deferNow_ = true;
-    } else if (warnUnknown_ && c_.prompter.ask(kMsgUnknownBlock, e.t2)) {
+    } else if (warnUnknown_ && prompter_.ask(kMsgUnknownBlock, e.t2)) {
       warnUnknown_ = false;
     }
     return;
@@ -1296,7 +1300,7 @@ void DxfReader::finishInsert() {
       break;
     }
   }
-  c_.sv.setSw(Sw::InsertFailed, failed);
+  sv_.setSw(Sw::InsertFailed, failed);
   record_.clear();
   if (buildEntity(record_, p.f) == 0) record_.clear();
   if (!record_.empty()) InsertView(std::span<uint8_t>(record_)).setBlockLink(static_cast<uint32_t>(p.block));
@@ -1311,7 +1315,7 @@ void DxfReader::beginBlock(const EntityGroups& e) {
   blockBase_ = e.p(0);
   blockHead_ = lastAtrdef_ = kNoEntity;
   if (blockNamed(blockName_) >= 0) {
-    if (firstPass_ && warnDuplicate_ && c_.prompter.ask(kMsgDuplicateBlock, blockName_))
+    if (firstPass_ && warnDuplicate_ && prompter_.ask(kMsgDuplicateBlock, blockName_))
       warnDuplicate_ = false;
     discarding_ = true;
   }
@@ -1355,7 +1359,7 @@ void DxfReader::finish() {
     for (size_t b = 0; b < d_.blocks.size(); ++b)
       if (!isNew[b]) order.push_back(b);
     if (blockOwner_) renumberBlocks(*blockOwner_, order);
-    c_.sv.setSw(Sw::BlockListChanged, true);
+    sv_.setSw(Sw::BlockListChanged, true);
   }
   if (!log_.empty()) log_.append("EOF\r\n");
   result_.log = std::move(log_);
@@ -1363,9 +1367,9 @@ void DxfReader::finish() {
 
 DxfReadResult DxfReader::run() {
   result_.opened = true;
-  settings_ = static_cast<uint32_t>(c_.sv.i(Int::DxfSettings));
+  settings_ = static_cast<uint32_t>(sv_.i(Int::DxfSettings));
   version_ = static_cast<int>((settings_ >> 8) & 0xFF);
-  c_.sv.setSw(Sw::OutOfMemory, false);
+  sv_.setSw(Sw::OutOfMemory, false);
   for (size_t b = 0; b < d_.blocks.size(); ++b)
     if (!d_.blocks[b].erased) blockIndex_.emplace(d_.blocks[b].name, static_cast<int>(b));
   if (r_.isBinary()) {
@@ -1373,7 +1377,7 @@ DxfReadResult DxfReader::run() {
     failed_ = true;
     result_.errorLine = 1;
     // Its first line is no group code: the message of any file damaged there, from the message table.
-    c_.prompter.error(kMsgDxfError, "1");
+    prompter_.error(kMsgDxfError, "1");
   }
   result_.passes = 1;
   while (!stopped()) {
