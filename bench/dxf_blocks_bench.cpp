@@ -20,7 +20,7 @@
 
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
-#include "files/dxf.h"
+#include "session/import.h"
 
 namespace {
 

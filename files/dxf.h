@@ -8,14 +8,19 @@
 //   484..489  line type names of line types 1..6       "/NAME/" anywhere in the text
 //   490..744  line style names of slines 1..255        "/NAME/" anywhere in the text
 //   745..999  layer names of layers 1..255              the whole text
-// Entities the import does not convert are listed in DXFIN.LOG in the home directory.
+// Entities the import does not convert are listed in the result's log, which the caller writes.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vk {
 
-struct Session;
+struct DrawingContext;
+class ProgramStore;
+namespace dxf {
+class LineSource;
+}
 
 constexpr int kMsgDxfError = 121;
 
@@ -27,12 +32,15 @@ struct DxfReadResult {
   size_t blocks = 0;     // definitions added
   size_t logLines = 0;   // entities written to the log
   int passes = 0;        // counted as if the file were read again for each, also when it is not
+  std::string log;       // the text of DXFIN.LOG: the file's name, a line for each entity left out, EOF;
+                         // empty when every entity was converted
 };
 
-// The dxfin statement: the name is resolved against the home directory with ".DXF" forced; a file that
-// cannot be read ends it silently. Undo (kind 21) erases exactly what was imported.
-DxfReadResult importDxf(Session& s, std::string_view fileName);
-// The same over a file image in memory; resolvedName is what the log names.
-DxfReadResult importDxfImage(Session& s, std::string_view image, std::string_view resolvedName);
+// The import over the lines of a file or of an image in memory, into the context's drawing and system
+// variables; names is where the name tables and the attribute values live. Damage and questions go to
+// the context's Prompter, each stored entity to its display. name is what the log names. The new
+// definitions go to the head of the block list.
+DxfReadResult readDxf(DrawingContext& c, ProgramStore& names, dxf::LineSource& source, std::string_view name);
+DxfReadResult readDxfImage(DrawingContext& c, ProgramStore& names, std::string_view image, std::string_view name);
 
 }  // namespace vk

@@ -10,18 +10,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "session/session.h"
 #include "drawing/blocks.h"
-#include "drawing/create.h"
+#include "drawing/drawing_context.h"
 #include "drawing/entity.h"
-#include "drawing/undo.h"
 #include "files/dxf.h"
 #include "files/dxf_groups.h"
 #include "files/vkd.h"
-#include "render/entity_draw.h"
-#include "support/files.h"
 #include "support/geometry.h"
-#include "support/paths.h"
+#include "state/program.h"
+#include "state/prompter.h"
+#include "state/sysvars.h"
 #include "support/text.h"
 
 namespace vk {
@@ -157,8 +155,9 @@ using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
 
 class DxfReader {
  public:
-  DxfReader(Session& s, LineSource& source, std::string_view name)
-      : s_(s), d_(s.drawing), r_(source), name_(name) {}
+  DxfReader(DrawingContext& c, ProgramStore& names, LineSource& source, std::string_view name)
+      : sv_(c.sv), prompter_(c.prompter), display_(c.display), names_(names), undo_(c.undo), d_(c.drawing),
+        r_(source), name_(name) {}
 
   DxfReadResult run();
 
@@ -166,7 +165,7 @@ class DxfReader {
   // ---- groups
   bool read();
   void convertText();
-  bool stopped() const { return failed_ || s_.sv.on(Sw::OutOfMemory); }
+  bool stopped() const { return failed_ || sv_.on(Sw::OutOfMemory); }
 
   // ---- name tables
   int blockNamed(std::string_view name) const;
@@ -232,7 +231,12 @@ class DxfReader {
   void fail(long line);
   void finish();
 
-  Session& s_;
+  // The context's parts, held directly: the group loop asks the system variables for every group.
+  SysVars& sv_;
+  Prompter& prompter_;
+  EntityDisplay& display_;
+  ProgramStore& names_;
+  UndoState& undo_;
   Drawing& d_;
   GroupReader r_;
   Group g_;
@@ -316,7 +320,7 @@ void DxfReader::fail(long line) {
   if (failed_) return;
   failed_ = true;
   result_.errorLine = line;
-  s_.prompter->error(kMsgDxfError, std::to_string(line));
+  prompter_.error(kMsgDxfError, std::to_string(line));
 }
 
 bool DxfReader::read() {
@@ -379,7 +383,7 @@ int DxfReader::findNamed(int first, int count, std::string_view name) const {
   pattern[name.size() + 1] = '/';
   const std::string_view p(pattern, name.size() + 2);
   for (int k = 0; k < count; ++k)
-    if (s_.program.text(first + k).find(p) != std::string_view::npos) return k;
+    if (names_.text(first + k).find(p) != std::string_view::npos) return k;
   return -1;
 }
 
@@ -409,10 +413,10 @@ int DxfReader::layerNumber(std::string_view name) {
     if (n < 256) layer = n;
   }
   for (int l = 1; l <= 255 && layer < 0; ++l)
-    if (s_.program.text(kLayerNames + l) == name) layer = l;
+    if (names_.text(kLayerNames + l) == name) layer = l;
   for (int l = lastLayerGiven_ + 1; l <= 255 && layer < 0; ++l) {
-    if (!s_.program.text(kLayerNames + l).empty()) continue;
-    s_.program.setData(kLayerNames + l, name);
+    if (!names_.text(kLayerNames + l).empty()) continue;
+    names_.setData(kLayerNames + l, name);
     lastLayerGiven_ = l;
     layer = l;
   }
@@ -447,15 +451,15 @@ bool DxfReader::readLayerTable() {
       layer = layerNumber(g_.text());
     } else if (g_.code == 62 && layer >= 0 && g_.integer != 0) {
       const Int n = layerCell(layer);
-      const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
+      const uint32_t w = static_cast<uint32_t>(sv_.i(n));
       const uint32_t colour = static_cast<uint32_t>(colourOf(g_.integer));
-      s_.sv.setI(n, static_cast<int32_t>((g_.integer < 0 ? kLayerOff : 0) | (w & 0x3FFFFF00u) | colour));
+      sv_.setI(n, static_cast<int32_t>((g_.integer < 0 ? kLayerOff : 0) | (w & 0x3FFFFF00u) | colour));
     } else if (g_.code == 6 && layer >= 0) {
       const int t = findNamed(kLineTypeNames + 1, 6, g_.text());
       if (t >= 0) {
         const Int n = layerCell(layer);
-        const uint32_t w = static_cast<uint32_t>(s_.sv.i(n));
-        s_.sv.setI(n, static_cast<int32_t>((w & ~0x70000u) | (static_cast<uint32_t>(t + 1) << 16)));
+        const uint32_t w = static_cast<uint32_t>(sv_.i(n));
+        sv_.setI(n, static_cast<int32_t>((w & ~0x70000u) | (static_cast<uint32_t>(t + 1) << 16)));
       }
     }
   }
@@ -519,7 +523,7 @@ void DxfReader::applyGroup(EntityGroups& e) {
 
 // The groups of one entity up to the next code-0 group, which stays in g_.
 bool DxfReader::collect(EntityGroups& e) {
-  e.reset(s_.sv.i(Int::CurrentFont) & 0x0F);
+  e.reset(sv_.i(Int::CurrentFont) & 0x0F);
   for (;;) {
     if (!read()) return false;
     if (g_.code == 0) return true;
@@ -602,7 +606,7 @@ void DxfReader::replay(size_t first, size_t end) {
     loadKept(i);
     const std::string name(g_.text());
     const long line = kept_[i].line;
-    e_.reset(s_.sv.i(Int::CurrentFont) & 0x0F);
+    e_.reset(sv_.i(Int::CurrentFont) & 0x0F);
     for (++i; i < end && kept_[i].code != 0; ++i) {
       loadKept(i);
       applyGroup(e_);
@@ -827,7 +831,7 @@ EntityHeaderFields DxfReader::header(const Attributes& a) const {
 // else right behind them, so the definitions stay first), or at the head of the drawing, drawn.
 void DxfReader::store(bool atrdef) {
   if (record_.empty()) return;
-  const EntityId id = allocateEntity(d_, s_.sv, record_);
+  const EntityId id = allocateEntity(d_, sv_, record_);
   if (id == kNoEntity) return;
   if (inBlock_) {
     if (lastAtrdef_ == kNoEntity) {
@@ -840,9 +844,9 @@ void DxfReader::store(bool atrdef) {
     if (atrdef) lastAtrdef_ = id;
     return;
   }
-  EntityView(d_.bytes(id)).setIndex(nextIndex(d_, s_.sv));
+  EntityView(d_.bytes(id)).setIndex(nextIndex(d_, sv_));
   pushHead(d_, id);
-  drawEntity(s_.renderer(), id, false);
+  display_.draw(id, false);
   ++result_.entities;
 }
 
@@ -880,7 +884,7 @@ void DxfReader::storeArc(Point2 c, Point2 start, Point2 end, const Attributes& a
 }
 
 int DxfReader::arcSegmentCount(int most) const {
-  const int fixed = s_.sv.i(Int::FixedArcSegments);
+  const int fixed = sv_.i(Int::FixedArcSegments);
   return fixed <= 0 ? 64 : std::min(fixed, most);
 }
 
@@ -927,8 +931,8 @@ void DxfReader::line(const EntityGroups& e) {
 
 void DxfReader::point(const EntityGroups& e) {
   const double z = e.hasElevation ? e.elevation : e.z[0];
-  const float size = static_cast<float>(s_.sv.r(Real::PointSize));
-  const uint8_t style = static_cast<uint8_t>(s_.sv.i(Int::CurrentPointStyle));
+  const float size = static_cast<float>(sv_.r(Real::PointSize));
+  const uint8_t style = static_cast<uint8_t>(sv_.i(Int::CurrentPointStyle));
   if (z != 0) {
     const Vertex3 v[1] = {{e.x[0], e.y[0], z}};
     storePolyline3D(v, e.a, size, style);
@@ -940,7 +944,7 @@ void DxfReader::point(const EntityGroups& e) {
 
 // SOLID, TRACE and 3DFACE give their corners in the order 1, 2, 4, 3 around the outline.
 void DxfReader::solid(const EntityGroups& e, bool face) {
-  const float spacing = static_cast<float>(s_.sv.r(Real::HatchSpacing));
+  const float spacing = static_cast<float>(sv_.r(Real::HatchSpacing));
   const uint8_t fill = static_cast<uint8_t>(kSolidFill | (e.a.tline & 0x07));
   const int order[4] = {0, 1, 3, 2};
   // A missing fourth corner is the third.
@@ -1093,7 +1097,7 @@ void DxfReader::finishPolyline() {
     const size_t count = v.size() - 1;
     for (size_t i = 1; i + 1 <= count; ++i)
       for (size_t j = i; j < count; j += 2) std::swap(v[j], v[j + 1]);
-    const float spacing = static_cast<float>(s_.sv.r(Real::HatchSpacing));
+    const float spacing = static_cast<float>(sv_.r(Real::HatchSpacing));
     const uint8_t fill = static_cast<uint8_t>(kSolidFill | (polyAttributes_.tline & 0x07));
     if (is3D) {
       storePolyline3D(v, polyAttributes_, spacing, fill);
@@ -1221,7 +1225,7 @@ void DxfReader::attribute(const EntityGroups& e) {
   if (!insert_.active) return;
   for (int k = 0; k < insert_.definitions; ++k) {
     if (insert_.tags[static_cast<size_t>(k)] != e.t2) continue;
-    if (insert_.variable[static_cast<size_t>(k)]) s_.program.setData(k + 1, e.t1);
+    if (insert_.variable[static_cast<size_t>(k)]) names_.setData(k + 1, e.t1);
     insert_.f.attributes[static_cast<size_t>(k)].position = placeText(e, false, true).at;
     return;
   }
@@ -1243,7 +1247,7 @@ void DxfReader::insert(const EntityGroups& e, bool dimension) {
       discardBlock();
       discarding_ = true;
       deferNow_ = true;
-    } else if (warnUnknown_ && s_.prompter->ask(kMsgUnknownBlock, e.t2)) {
+    } else if (warnUnknown_ && prompter_.ask(kMsgUnknownBlock, e.t2)) {
       warnUnknown_ = false;
     }
     return;
@@ -1277,7 +1281,7 @@ void DxfReader::insert(const EntityGroups& e, bool dimension) {
     p.f.attributes.push_back({attributePlacement(a.alignmentPoint(), def.base, p.f), std::string()});
   }
   p.definitions = static_cast<int>(p.tags.size());
-  for (int k = 1; k <= p.definitions; ++k) s_.program.setData(k, "");
+  for (int k = 1; k <= p.definitions; ++k) names_.setData(k, "");
   if (e.g66 == 0) finishInsert();
 }
 
@@ -1288,7 +1292,7 @@ void DxfReader::finishInsert() {
   bool failed = false;
   for (int k = 0; k < p.definitions; ++k) {
     std::string& value = p.f.attributes[static_cast<size_t>(k)].value;
-    value = p.variable[static_cast<size_t>(k)] ? std::string(s_.program.text(k + 1)) : std::string();
+    value = p.variable[static_cast<size_t>(k)] ? std::string(names_.text(k + 1)) : std::string();
     total += 1 + value.size();
     if (total >= kInsertValueBlockLimit) {
       p.f.attributes.resize(static_cast<size_t>(k));
@@ -1296,7 +1300,7 @@ void DxfReader::finishInsert() {
       break;
     }
   }
-  s_.sv.setSw(Sw::InsertFailed, failed);
+  sv_.setSw(Sw::InsertFailed, failed);
   record_.clear();
   if (buildEntity(record_, p.f) == 0) record_.clear();
   if (!record_.empty()) InsertView(std::span<uint8_t>(record_)).setBlockLink(static_cast<uint32_t>(p.block));
@@ -1311,7 +1315,7 @@ void DxfReader::beginBlock(const EntityGroups& e) {
   blockBase_ = e.p(0);
   blockHead_ = lastAtrdef_ = kNoEntity;
   if (blockNamed(blockName_) >= 0) {
-    if (firstPass_ && warnDuplicate_ && s_.prompter->ask(kMsgDuplicateBlock, blockName_))
+    if (firstPass_ && warnDuplicate_ && prompter_.ask(kMsgDuplicateBlock, blockName_))
       warnDuplicate_ = false;
     discarding_ = true;
   }
@@ -1354,24 +1358,18 @@ void DxfReader::finish() {
     for (size_t b : newBlocks_) isNew[b] = 1;
     for (size_t b = 0; b < d_.blocks.size(); ++b)
       if (!isNew[b]) order.push_back(b);
-    renumberBlocks(d_, s_.undo, order);
-    s_.sv.setSw(Sw::BlockListChanged, true);
+    renumberBlocks(d_, undo_, order);
+    sv_.setSw(Sw::BlockListChanged, true);
   }
   if (!log_.empty()) log_.append("EOF\r\n");
-  TextFile log;
-  if (log.create(hostPath(resolvePath(s_.shell.home, "", "DXFIN.LOG"))) == kIoOk) {
-    if (!log_.empty()) log.write(log_);
-    log.close();
-  }
-  recordOperation(s_, kOpDxfIn);
+  result_.log = std::move(log_);
 }
 
 DxfReadResult DxfReader::run() {
   result_.opened = true;
-  settings_ = static_cast<uint32_t>(s_.sv.i(Int::DxfSettings));
+  settings_ = static_cast<uint32_t>(sv_.i(Int::DxfSettings));
   version_ = static_cast<int>((settings_ >> 8) & 0xFF);
-  beginOperation(s_);
-  s_.sv.setSw(Sw::OutOfMemory, false);
+  sv_.setSw(Sw::OutOfMemory, false);
   for (size_t b = 0; b < d_.blocks.size(); ++b)
     if (!d_.blocks[b].erased) blockIndex_.emplace(d_.blocks[b].name, static_cast<int>(b));
   if (r_.isBinary()) {
@@ -1379,7 +1377,7 @@ DxfReadResult DxfReader::run() {
     failed_ = true;
     result_.errorLine = 1;
     // Its first line is no group code: the message of any file damaged there, from the message table.
-    s_.prompter->error(kMsgDxfError, "1");
+    prompter_.error(kMsgDxfError, "1");
   }
   result_.passes = 1;
   while (!stopped()) {
@@ -1417,34 +1415,13 @@ DxfReadResult DxfReader::run() {
 
 }  // namespace
 
-DxfReadResult importDxfImage(Session& s, std::string_view image, std::string_view resolvedName) {
-  LineSource source(image);
-  return DxfReader(s, source, resolvedName).run();
+DxfReadResult readDxf(DrawingContext& c, ProgramStore& names, LineSource& source, std::string_view name) {
+  return DxfReader(c, names, source, name).run();
 }
 
-DxfReadResult importDxf(Session& s, std::string_view fileName) {
-  const std::string name = resolvePath(s.shell.home, ".DXF", fileName);
-  const std::string path = hostPath(name);
-  // The file status tells the script whether there was a file to read.
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(path, ec);
-  if (ec) {
-    s.setIoResult(ioResultFromErrno(ec.value()));
-    return {};
-  }
-  // Only a regular file: a device or a pipe could be read without end.
-  if (!std::filesystem::is_regular_file(st)) {
-    s.setIoResult(kIoAccessDenied);
-    return {};
-  }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    s.setIoResult(ioResultFromErrno(errno));
-    return {};
-  }
-  s.setIoResult(kIoOk);
-  LineSource source(f);
-  return DxfReader(s, source, name).run();
+DxfReadResult readDxfImage(DrawingContext& c, ProgramStore& names, std::string_view image, std::string_view name) {
+  LineSource source(image);
+  return readDxf(c, names, source, name);
 }
 
 }  // namespace vk

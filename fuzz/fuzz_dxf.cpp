@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drawing/undo.h"
-#include "files/dxf.h"
+#include "session/import.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Statements of drawing files: dxfin (DXF import), load (a drawing or one block out of a drawing file) and save (the drawing
 // or one block definition).
 #include "session/session.h"
-#include "files/dxf.h"
 #include "session/drawing_files.h"
+#include "session/import.h"
 #include "render/entity_draw.h"
 #include "script/statements.h"
 #include "script/values.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "drawing/blocks.h"
-#include "files/dxf.h"
+#include "session/import.h"
 #include "tests/drawing/drawing_fixture.h"
 
 namespace vk::test {

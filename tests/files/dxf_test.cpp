@@ -1,6 +1,7 @@
 // DXF import: the group reader, every converted entity over small files written by ezdxf
 // (tests/fixtures/dxf/make_fixtures.py), blocks in two passes, attributes, layers, the log, undo, and
 // damaged input.
+// The entities and layers run over plain state; the log, undo, the file and the message boxes over a session.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,10 +14,16 @@
 
 #include "drawing/blocks.h"
 #include "drawing/edit.h"
+#include "drawing/drawing_context.h"
+#include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "files/dxf.h"
+#include "session/import.h"
 #include "files/dxf_groups.h"
+#include "state/program.h"
+#include "state/sysvars.h"
 #include "support/text.h"
+#include "tests/recording_hosts.h"
 #include "tests/drawing/drawing_fixture.h"
 
 namespace vk::test {
@@ -201,6 +208,41 @@ class DxfImportTest : public DrawingStoreFixture {
   std::vector<std::string> boxes() { return toolkit_.lines(); }
 };
 
+// The import alone over plain state, for what needs neither the home directory nor the log file nor undo.
+class DxfPlainImport : public ::testing::Test {
+ protected:
+  DxfReadResult import(std::string_view name) { return importText(fixture(name)); }
+  DxfReadResult importText(const std::string& image) { return readDxfImage(c, names, image, "T.DXF"); }
+  Drawing& d() { return drawing; }
+  std::vector<EntityId> ids() {
+    std::vector<EntityId> out;
+    for (EntityId e = drawing.head; e != kNoEntity; e = drawing.next(e)) out.push_back(e);
+    return out;
+  }
+  // The main list in file order (oldest first).
+  std::vector<EntityId> inOrder() {
+    std::vector<EntityId> v = ids();
+    std::reverse(v.begin(), v.end());
+    return v;
+  }
+  std::vector<uint8_t> bytes(EntityId id) {
+    const auto b = drawing.bytes(id);
+    return {b.begin(), b.end()};
+  }
+  ConstEntityView view(EntityId id) { return ConstEntityView(drawing.bytes(id)); }
+  ConstPolylineView poly(EntityId e) { return ConstPolylineView(drawing.bytes(e)); }
+  std::string str(int n) const { return std::string(names.text(n)); }
+
+  Drawing drawing;
+  SysVars sv;
+  UndoState undo;
+  SelectionState selection;
+  RecordingPrompter prompter;
+  NoDisplay display;
+  ProgramStore names;
+  DrawingContext c{drawing, sv, undo, selection, prompter, display};
+};
+
 void expectNear(Point2 p, double x, double y) {
   EXPECT_NEAR(p.x, x, 1e-9);
   EXPECT_NEAR(p.y, y, 1e-9);
@@ -244,7 +286,7 @@ TEST_F(DxfImportTest, LinesAndPointsTakeTheirClassFromZAndTheirLayerFromTheName)
 }
 
 // CR LF line ends, and a UTF-8 byte-order mark before the first line, give the records of the plain file.
-TEST_F(DxfImportTest, CrLfFileGivesTheSameRecords) {
+TEST_F(DxfPlainImport, CrLfFileGivesTheSameRecords) {
   import("lines.dxf");
   std::vector<std::vector<uint8_t>> lf;
   for (EntityId e : inOrder()) lf.push_back(bytes(e));
@@ -267,9 +309,9 @@ TEST_F(DxfImportTest, CrLfFileGivesTheSameRecords) {
   }
 }
 
-TEST_F(DxfImportTest, NamedLayersContinueAfterTheLastOneGiven) {
-  s().program.set(745, "Walls");
-  s().program.set(747, "Taken");
+TEST_F(DxfPlainImport, NamedLayersContinueAfterTheLastOneGiven) {
+  names.set(745, "Walls");
+  names.set(747, "Taken");
   import("lines.dxf");
   const auto e = inOrder();
   EXPECT_EQ(str(746), "Defpoints");  // the first empty name
@@ -280,8 +322,8 @@ TEST_F(DxfImportTest, NamedLayersContinueAfterTheLastOneGiven) {
 
 // Every layer name outside the LAYER table is mapped, wherever it stands: the header's current layer, an
 // entity of a BLOCKS section that is not read.
-TEST_F(DxfImportTest, LayerNamesOutsideTheSectionsReadAreMappedToo) {
-  s().sv.setI(Int::DxfSettings, s().sv.i(Int::DxfSettings) & ~8);
+TEST_F(DxfPlainImport, LayerNamesOutsideTheSectionsReadAreMappedToo) {
+  sv.setI(Int::DxfSettings, sv.i(Int::DxfSettings) & ~8);
   const std::string image =
       "0\nSECTION\n2\nHEADER\n9\n$CLAYER\n8\nWalls\n0\nENDSEC\n"
       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n8\nBlockLayer\n0\nLINE\n8\nInBlock\n0\nENDBLK\n0\nENDSEC\n"
@@ -298,7 +340,7 @@ TEST_F(DxfImportTest, LayerNamesOutsideTheSectionsReadAreMappedToo) {
   EXPECT_EQ(view(e[1]).layer(), 1);
 }
 
-TEST_F(DxfImportTest, ArcsAndCircles) {
+TEST_F(DxfPlainImport, ArcsAndCircles) {
   import("arcs.dxf");
   const auto e = inOrder();
   ASSERT_GE(e.size(), 3u);
@@ -322,16 +364,16 @@ TEST_F(DxfImportTest, ArcsAndCircles) {
   EXPECT_EQ(poly(e[5]).vertex(1).z, 2);
 }
 
-TEST_F(DxfImportTest, FixedArcSegmentCountShapesTheOutlines) {
-  s().sv.setI(Int::FixedArcSegments, 8);
+TEST_F(DxfPlainImport, FixedArcSegmentCountShapesTheOutlines) {
+  sv.setI(Int::FixedArcSegments, 8);
   import("arcs.dxf");
   const auto e = inOrder();
   ASSERT_EQ(e.size(), 3u + 2 + 9);
   EXPECT_EQ(poly(e[3]).vertexCount(), 9);
 }
 
-TEST_F(DxfImportTest, SolidsTracesAndFaces) {
-  s().sv.setR(Real::HatchSpacing, 7.5);
+TEST_F(DxfPlainImport, SolidsTracesAndFaces) {
+  sv.setR(Real::HatchSpacing, 7.5);
   import("solids.dxf");
   const auto e = inOrder();
   ASSERT_EQ(e.size(), 5u + 2 + 4);
@@ -357,13 +399,13 @@ TEST_F(DxfImportTest, SolidsTracesAndFaces) {
   EXPECT_EQ(poly(e[7]).count(), 1);
 }
 
-TEST_F(DxfImportTest, SolidWithoutFourthCornerIsATriangle) {
+TEST_F(DxfPlainImport, SolidWithoutFourthCornerIsATriangle) {
   importText("0\nSECTION\n2\nENTITIES\n0\nSOLID\n10\n1\n20\n1\n11\n2\n21\n1\n12\n2\n22\n2\n0\nENDSEC\n0\nEOF\n");
   ASSERT_EQ(ids().size(), 1u);
   EXPECT_EQ(poly(d().head).count(), 2);
 }
 
-TEST_F(DxfImportTest, Polylines) {
+TEST_F(DxfPlainImport, Polylines) {
   import("polylines.dxf");
   const auto e = inOrder();
   // closed: 4 vertices; bulged: arc, line, arc (pieces of fewer than two vertices give nothing);
@@ -410,8 +452,8 @@ TEST_F(DxfImportTest, Polylines) {
   EXPECT_EQ(order, want);
 }
 
-TEST_F(DxfImportTest, Texts) {
-  s().sv.setI(Int::CurrentFont, 3);  // current font
+TEST_F(DxfPlainImport, Texts) {
+  sv.setI(Int::CurrentFont, 3);  // current font
   import("texts.dxf");
   const auto e = inOrder();
   ASSERT_EQ(e.size(), 4u);
@@ -439,8 +481,8 @@ TEST_F(DxfImportTest, Texts) {
   EXPECT_NEAR(mtext.angle(), kPi / 2, 1e-12);
 }
 
-TEST_F(DxfImportTest, MtextCodesStayBeforeVersion14) {
-  s().sv.setI(Int::DxfSettings, (s().sv.i(Int::DxfSettings) & 0xFF) | (12 << 8));
+TEST_F(DxfPlainImport, MtextCodesStayBeforeVersion14) {
+  sv.setI(Int::DxfSettings, (sv.i(Int::DxfSettings) & 0xFF) | (12 << 8));
   import("texts.dxf");
   EXPECT_EQ(ConstTextView(d().bytes(ids().front())).text(), "\\A1;\\pxqc;First\\PSecond");
 }
@@ -463,7 +505,7 @@ TEST_F(DxfImportTest, LwpolylineEllipseAndTheLog) {
 }
 
 // LWPOLYLINE bulges make arcs as those of POLYLINE do, the closing segment's too; mirrored, they turn.
-TEST_F(DxfImportTest, LwpolylineBulgesMakeArcs) {
+TEST_F(DxfPlainImport, LwpolylineBulgesMakeArcs) {
   const std::string image =
       "0\nSECTION\n2\nENTITIES\n"
       "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n42\n1\n10\n2\n20\n0\n10\n2\n20\n3\n"
@@ -785,8 +827,8 @@ TEST_F(DxfImportTest, DimensionBecomesAnUnscaledInsertOfItsBlock) {
   expectNear(ins.insertionPoint(), 0, 0);
 }
 
-TEST_F(DxfImportTest, LayersRunOutToLayerZero) {
-  for (int n = 745; n <= 999; ++n) s().program.set(n, "L" + std::to_string(n));
+TEST_F(DxfPlainImport, LayersRunOutToLayerZero) {
+  for (int n = 745; n <= 999; ++n) names.set(n, "L" + std::to_string(n));
   import("lines.dxf");
   for (EntityId e : ids()) EXPECT_EQ(view(e).layer(), view(e).classCode() == kClassPolyline && poly(e).count() == 1 ? 12 : 0);
 }
@@ -831,48 +873,48 @@ TEST_F(DxfImportTest, InsertCarriesItsAttributes) {
 
 // What the file puts into the string variables is data, never program lines: the attribute values (and
 // the variables emptied for them) and the names given to new layers; a name the program stored stays its own.
-TEST_F(DxfImportTest, ValuesFromTheFileAreDataLines) {
+TEST_F(DxfPlainImport, ValuesFromTheFileAreDataLines) {
   import("attributes.dxf");
-  EXPECT_TRUE(s().program.isData(1));
-  EXPECT_TRUE(s().program.isData(2));  // emptied, no ATTRIB for it
+  EXPECT_TRUE(names.isData(1));
+  EXPECT_TRUE(names.isData(2));  // emptied, no ATTRIB for it
   EXPECT_EQ(str(1), "Pump 7");
-  s().program.set(745, "Walls");
+  names.set(745, "Walls");
   import("lines.dxf");
-  EXPECT_FALSE(s().program.isData(745));
-  EXPECT_TRUE(s().program.isData(746));
+  EXPECT_FALSE(names.isData(745));
+  EXPECT_TRUE(names.isData(746));
   EXPECT_EQ(str(746), "Defpoints");
 }
 
-TEST_F(DxfImportTest, LayerTableSetsColourOffAndLineType) {
-  s().program.set(486, "/DASHDOT/DASHED/");
+TEST_F(DxfPlainImport, LayerTableSetsColourOffAndLineType) {
+  names.set(486, "/DASHDOT/DASHED/");
   import("layers.dxf");
   const int red = 2, hidden = 3, dashed = 4;  // Defpoints is 1
   EXPECT_EQ(str(744 + red), "Red");
   EXPECT_EQ(str(744 + hidden), "Hidden");
   EXPECT_EQ(str(744 + dashed), "Dashed");
-  EXPECT_EQ(layerWord(s().sv, red), 0x00010101u);
-  EXPECT_EQ(layerWord(s().sv, hidden), kLayerOff | 0x00010105u);
-  EXPECT_EQ(layerWord(s().sv, dashed), 0x00030104u);
+  EXPECT_EQ(layerWord(sv, red), 0x00010101u);
+  EXPECT_EQ(layerWord(sv, hidden), kLayerOff | 0x00010105u);
+  EXPECT_EQ(layerWord(sv, dashed), 0x00030104u);
   ASSERT_EQ(ids().size(), 1u);
   EXPECT_EQ(poly(d().head).lineType(), 3);
   EXPECT_EQ(view(d().head).layer(), dashed);
 }
 
-TEST_F(DxfImportTest, LayerTableIsLeftWhenItsBitIsOff) {
-  s().sv.setI(Int::DxfSettings, s().sv.i(Int::DxfSettings) & ~4);
+TEST_F(DxfPlainImport, LayerTableIsLeftWhenItsBitIsOff) {
+  sv.setI(Int::DxfSettings, sv.i(Int::DxfSettings) & ~4);
   import("layers.dxf");
-  EXPECT_EQ(layerWord(s().sv, 1), 0x00010101u);
+  EXPECT_EQ(layerWord(sv, 1), 0x00010101u);
   EXPECT_EQ(str(745), "Dashed");  // named by the line alone
 }
 
-TEST_F(DxfImportTest, Utf8TextsBecomeWindows1250) {
+TEST_F(DxfPlainImport, Utf8TextsBecomeWindows1250) {
   import("unicode.dxf");
   ASSERT_EQ(ids().size(), 1u);
   EXPECT_EQ(ConstTextView(d().bytes(d().head)).text(), fromUtf8("Žluťoučký kůň"));
   EXPECT_EQ(str(746), fromUtf8("Vrstva č. 1"));
 }
 
-TEST_F(DxfImportTest, EscapedCharactersOfOlderFilesBecomeWindows1250) {
+TEST_F(DxfPlainImport, EscapedCharactersOfOlderFilesBecomeWindows1250) {
   importText("0\nSECTION\n2\nENTITIES\n0\nTEXT\n40\n1\n1\nK\\U+016Fn \\U+00\n0\nENDSEC\n0\nEOF\n");
   ASSERT_EQ(ids().size(), 1u);
   EXPECT_EQ(ConstTextView(d().bytes(d().head)).text(), fromUtf8("Kůn \\U+00"));
@@ -1118,7 +1160,7 @@ TEST_F(DxfImportTest, MirroredEntitiesLandWhereTheirObjectSystemPutsThem) {
 
 // A whole-circle ARC (0..360) and a CIRCLE stay circles when mirrored; a mirrored DIMENSION's block lies
 // in the dimension's object system, so its insert mirrors it.
-TEST_F(DxfImportTest, MirroredCirclesAndDimensions) {
+TEST_F(DxfPlainImport, MirroredCirclesAndDimensions) {
   const std::string mirror = "210\n0\n220\n0\n230\n-1\n";
   const std::string image =
       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n*D0\n10\n0\n20\n0\n0\nLINE\n11\n25\n0\nENDBLK\n0\nENDSEC\n"
@@ -1144,7 +1186,7 @@ TEST_F(DxfImportTest, MirroredCirclesAndDimensions) {
 
 // Only (0, 0, -1) is converted; any other direction, or one with a part that is not a number, imports as
 // before.
-TEST_F(DxfImportTest, OtherExtrusionDirectionsImportUnconverted) {
+TEST_F(DxfPlainImport, OtherExtrusionDirectionsImportUnconverted) {
   const char* directions[] = {"210\n1\n220\n0\n230\n0\n", "210\n0\n220\n0.6\n230\n-0.8\n",
                               "210\nnan\n220\n0\n230\n-1\n",
                               "230\n1\n"};
@@ -1165,7 +1207,7 @@ TEST_F(DxfImportTest, OtherExtrusionDirectionsImportUnconverted) {
 }
 
 // Angles and parameters far beyond one turn still give one outline, and quickly.
-TEST_F(DxfImportTest, HugeAnglesEndTheirArcs) {
+TEST_F(DxfPlainImport, HugeAnglesEndTheirArcs) {
   const std::string image =
       "0\nSECTION\n2\nENTITIES\n"
       "0\nELLIPSE\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n1e300\n"

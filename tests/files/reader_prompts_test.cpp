@@ -1,5 +1,5 @@
-// The readers' refusals and questions reach the Prompter by message number, with the name or the line as
-// detail; a session with no shell and no home directory is enough, and the drawing-file reader needs none.
+// The drawing reader's refusals reach the session's Prompter by message number; a session with no shell
+// and no home directory is enough. The DXF import's are in dxf_format_test.cpp, over plain state.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,6 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "drawing/create.h"
-#include "files/dxf.h"
 #include "session/drawing_files.h"
 #include "session/session.h"
 #include "tests/files/vkd_plain.h"
@@ -23,11 +22,6 @@ class ReaderPrompts : public ::testing::Test {
  protected:
   ReaderPrompts() { s.prompter = &prompter; }
 
-  std::vector<Prompt> dxf(const std::string& image) {
-    prompter.prompts.clear();
-    importDxfImage(s, image, "T.DXF");
-    return prompter.prompts;
-  }
   std::vector<Prompt> vkd(const std::string& image, bool readSettings = true) {
     PlainDrawing plain;
     plain.read(image, readSettings);
@@ -47,40 +41,6 @@ class ReaderPrompts : public ::testing::Test {
   RecordingPrompter prompter;
   Session s{toolkit, system};
 };
-
-const std::string kEntities = "0\nSECTION\n2\nENTITIES\n";
-const std::string kEnd = "0\nENDSEC\n0\nEOF\n";
-std::string insertOf(const std::string& block) { return "0\nINSERT\n2\n" + block + "\n10\n0\n20\n0\n"; }
-const std::string kBlockB = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n";
-
-TEST_F(ReaderPrompts, DxfRefusalsNameTheLine) {
-  struct Case {
-    const char* name;
-    std::string image;
-    std::vector<Prompt> want;
-  };
-  const std::vector<Case> cases = {
-      {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0ENTITIES", 31), {{Kind::Error, kMsgDxfError, "1"}}},
-      {"bad group code", kEntities + "0\nLINE\n1O\n5\n" + kEnd, {{Kind::Error, kMsgDxfError, "7"}}},
-      {"cut after a code", kEntities + "0\nLINE\n10\n", {{Kind::Error, kMsgDxfError, "8"}}},
-      {"sound", kEntities + "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n" + kEnd, {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(dxf(c.image), c.want) << c.name;
-}
-
-TEST_F(ReaderPrompts, DxfUnknownBlockIsAskedUntilAnsweredYes) {
-  const std::string image = kEntities + insertOf("MISSING") + insertOf("GONE") + kEnd;
-  EXPECT_EQ(dxf(image), (std::vector<Prompt>{{Kind::Question, kMsgUnknownBlock, "MISSING"},
-                                             {Kind::Question, kMsgUnknownBlock, "GONE"}}));
-  prompter.answers = {true};
-  EXPECT_EQ(dxf(image), (std::vector<Prompt>{{Kind::Question, kMsgUnknownBlock, "MISSING"}}));
-}
-
-TEST_F(ReaderPrompts, DxfBlockDefinedAgainIsAsked) {
-  EXPECT_EQ(dxf(kBlockB + kEntities + insertOf("B") + kEnd), std::vector<Prompt>{});
-  EXPECT_EQ(dxf(kBlockB + kEntities + insertOf("B") + kEnd),
-            (std::vector<Prompt>{{Kind::Question, kMsgDuplicateBlock, "B"}}));
-}
 
 TEST_F(ReaderPrompts, VkdDamageIsOneError) {
   const std::string image = polylineImage();
