@@ -24,6 +24,7 @@
 #include "script/statements.h"
 #include "script/values.h"
 #include "support/geometry.h"
+#include "support/paths.h"
 
 namespace vk {
 
@@ -265,7 +266,7 @@ EntityId createPolyline(Session& s, const CreateSource& src) {
   if (src.count < 0 || src.count >= kMaxPolylineVertices) return kNoEntity;
   std::vector<Point2> pts;
   for (int i = 0; i <= src.count; ++i) pts.push_back(bufferPoint(s.sv, 2 * i));
-  return addPolyline(s, pts, hatch, true);
+  return addPolyline(s.drawingContext(), pts, hatch, true);
 }
 
 EntityId createPolyline3D(Session& s, const CreateSource& src) {
@@ -274,25 +275,25 @@ EntityId createPolyline3D(Session& s, const CreateSource& src) {
   std::vector<Vertex3> pts;
   for (int i = 0; i <= src.count; ++i)
     pts.push_back({buffer(s.sv, 3 * i), buffer(s.sv, 3 * i + 1), buffer(s.sv, 3 * i + 2)});
-  return addPolyline3D(s, pts, hatch);
+  return addPolyline3D(s.drawingContext(), pts, hatch);
 }
 
 EntityId createArc(Session& s, const CreateSource&) {
-  return addArc(s, bufferPoint(s.sv, 0), bufferPoint(s.sv, 2), bufferPoint(s.sv, 4));
+  return addArc(s.drawingContext(), bufferPoint(s.sv, 0), bufferPoint(s.sv, 2), bufferPoint(s.sv, 4));
 }
 
 uint8_t byteVar(const SysVars& sv, Int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
 
 EntityId createText(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
-  return addText(s, src.text, byteVar(sv, Int::EntityTextFlags), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
+  return addText(s.drawingContext(), src.text, byteVar(sv, Int::EntityTextFlags), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
                  buffer(sv, 3), buffer(sv, 4));
 }
 
 EntityId createDimension(Session& s, const CreateSource& src) {
   std::array<double, 11> values{};
   for (size_t k = 0; k < values.size(); ++k) values[k] = buffer(s.sv, static_cast<int>(k));
-  return addDimension(s, values, byteVar(s.sv, Int::EntityDimensionFlags), src.text);
+  return addDimension(s.drawingContext(), values, byteVar(s.sv, Int::EntityDimensionFlags), src.text);
 }
 
 // Erases a new record from the screen, replaces its bytes and draws it again; false when memory ran out.
@@ -324,17 +325,15 @@ EntityId createAtrdef(Session& s, const CreateSource& src) {
   std::optional<AtrdefStrings> strings;
   if (const auto cur = currentOf(s, EntityClass::Atrdef)) strings = ConstAtrdefView(*cur).strings();
   const uint16_t flags = strings ? strings->flags : 0;
+  const uint8_t textFlags = byteVar(sv, Int::EntityTextFlags);
   if (!src.copyCurrent || !strings) {
-    return addAttributeDefinition(s, byteVar(sv, Int::EntityTextFlags), flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
-                                  buffer(sv, 3), buffer(sv, 4));
+    return addAttributeDefinition(s.drawingContext(), s.program.text(1), s.program.text(2), s.program.text(3),
+                                  textFlags, flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3),
+                                  buffer(sv, 4));
   }
-  const std::vector<ProgramStore::Saved> saved = saveStrings(s, 1, 3);
-  s.program.set(1, strings->tag);
-  s.program.set(2, strings->defaultValue);
-  s.program.set(3, strings->prompt);
-  const EntityId id = addAttributeDefinition(s, byteVar(sv, Int::EntityTextFlags), flags, buffer(sv, 0), buffer(sv, 1),
-                                             buffer(sv, 2), buffer(sv, 3), buffer(sv, 4));
-  restoreStrings(s, 1, saved);
+  const EntityId id = addAttributeDefinition(s.drawingContext(), strings->tag, strings->defaultValue, strings->prompt,
+                                             textFlags, flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
+                                             buffer(sv, 3), buffer(sv, 4));
   if (id == kNoEntity) return kNoEntity;
   const AtrdefStrings made = ConstAtrdefView(s.drawing.bytes(id)).strings();
   if (made.tag != strings->tag || made.defaultValue != strings->defaultValue || made.prompt != strings->prompt)
@@ -378,13 +377,13 @@ EntityId createInsert(Session& s, const CreateSource& src) {
 EntityId createVkdref(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
   const Point2 at = bufferPoint(sv, 4);
-  return addDrawingReference(s, src.text, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
+  return addDrawingReference(s.drawingContext(), resolvePath(s.shell.home, ".VKD", src.text), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
 }
 
 EntityId createBmref(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
   const int modeHigh = (sv.i(Int::EntityImageMode) >> 8) & 0xFF;
-  return addBitmapReference(s, modeHigh, src.text, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3));
+  return addBitmapReference(s.drawingContext(), modeHigh, resolvePath(s.shell.home, "", src.text), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3));
 }
 
 using CreateFn = EntityId (*)(Session&, const CreateSource&);
@@ -426,7 +425,7 @@ void svteCreate(Session& s, Args& a) {
   applyEntityAttributes(s.sv);
   beginCreation(s);
   make(s, src);
-  endCreation(s);
+  endCreation(s.drawing);
   restoreAttributes(s.sv, saved);
 }
 

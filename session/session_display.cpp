@@ -6,6 +6,9 @@
 
 namespace vk {
 
+SessionDisplay::SessionDisplay(Session& s) : s_(s) {}
+SessionDisplay::~SessionDisplay() = default;
+
 void SessionDisplay::draw(EntityId id, bool erase) { drawEntity(s_, id, erase); }
 void SessionDisplay::drawRecord(std::span<const uint8_t> record, bool erase) { drawEntity(s_, record, erase); }
 void SessionDisplay::redrawAll() { redraw(s_); }
@@ -13,5 +16,15 @@ void SessionDisplay::hideDrawingCursor() { s_.toolkit.setDrawingCursorVisible(fa
 void SessionDisplay::progress(std::string_view text) { s_.toolkit.setStatusText(text); }
 void SessionDisplay::processEvents() { s_.toolkit.processEvents(); }
 bool SessionDisplay::stopRequested() { return s_.run.stopRequest || s_.shell.ended; }
+
+// The renderer decides whether one redraw is cheaper; a scope it declines stays unopened.
+bool SessionDisplay::beginBulk(double draws) {
+  auto bulk = std::make_unique<BulkRedraw>(s_, draws);
+  if (!bulk->active()) return false;
+  bulk_ = std::move(bulk);
+  return true;
+}
+
+void SessionDisplay::endBulk() { bulk_.reset(); }
 
 }  // namespace vk

@@ -118,7 +118,7 @@ TEST_F(CreateTest, VertexLimitsOfBothFamilies) {
   EXPECT_EQ(addPolyline(s(), many, false, true), kNoEntity);
   EXPECT_EQ(addPolyline(s(), {}, false, true), kNoEntity);
   std::vector<Vertex3> many3(171);
-  EXPECT_EQ(addPolyline3D(s(), many3, true), kNoEntity);
+  EXPECT_EQ(addPolyline3D(s().drawingContext(), many3, true), kNoEntity);
   EXPECT_EQ(ids().size(), 2u);
 }
 
@@ -184,13 +184,10 @@ TEST_F(CreateTest, AttributeDefinitionTakesStringVariablesOneToThree) {
 }
 
 TEST_F(CreateTest, AttributeStringsOf252CharactersAreRefused) {
-  s().program.set(1, std::string(100, 't'));
-  s().program.set(2, std::string(100, 'd'));
-  s().program.set(3, std::string(52, 'p'));
-  EXPECT_EQ(addAttributeDefinition(s(), 0, 0, 0, 0, 1, 1, 0), kNoEntity);
+  const std::string tag(100, 't'), def(100, 'd');
+  EXPECT_EQ(addAttributeDefinition(s().drawingContext(), tag, def, std::string(52, 'p'), 0, 0, 0, 0, 1, 1, 0), kNoEntity);
   EXPECT_EQ(kind(), kOpNone);
-  s().program.set(3, std::string(51, 'p'));
-  const EntityId id = addAttributeDefinition(s(), 0, 0, 0, 0, 1, 1, 0);
+  const EntityId id = addAttributeDefinition(s().drawingContext(), tag, def, std::string(51, 'p'), 0, 0, 0, 0, 1, 1, 0);
   ASSERT_NE(id, kNoEntity);
   EXPECT_EQ(d().bytes(id).size(), 61u + 251);
   EXPECT_EQ(ConstAtrdefView(d().bytes(id)).prompt().size(), 51u);
@@ -315,7 +312,7 @@ TEST_F(CreateTest, DrawOnlyModeKeepsNothingAndRecordsNothing) {
 TEST_F(CreateTest, SuspendedRecordingKeepsTheLastKind) {
   run({"line 0 0 1 1"});
   d().operation.suspended = 1;
-  addArc(s(), {0, 0}, {1, 0}, {1, 0});
+  addArc(s().drawingContext(), {0, 0}, {1, 0}, {1, 0});
   EXPECT_EQ(kind(), kOpLine);
   EXPECT_EQ(ids().size(), 2u);
 }
