@@ -618,7 +618,7 @@ void Reader::finish() {
     recordOperation(s_, kOpLoad);
     // The records read are the drawing's only live ones when every record before was erased.
     double lo = loadedLow_, hi = loadedHigh_;
-    if (!emptyBefore_) indexMinMax(s_, false, lo, hi);
+    if (!emptyBefore_) indexMinMax(s_.drawing, false, lo, hi);
     if (lo <= hi) d_.runningIndex = static_cast<float>(d_.indexStep < 0 ? lo : hi);
   }
   if (emptyBefore_ && !renamed_) {

@@ -202,24 +202,24 @@ void svxyStatement(Session& s, Args& a) {
 
 // ---- Whole-drawing statements ----
 
-void killStatement(Session& s, Args&) { killAll(s); }
+void killStatement(Session& s, Args&) { killAll(s.drawing, s.sv); }
 void toplistStatement(Session& s, Args& a) { toplist(s, a.integer(1)); }
 void killdupStatement(Session& s, Args& a) {
   killDuplicates(s, a.num(1) != 0, a.num(2) != 0, a.num(3) != 0, a.integer(4));
 }
 
 void indexExist(Session& s, Args& a) {
-  a.setNum(3, countIndex(s, static_cast<float>(a.num(2)), a.num(4) != 0));
+  a.setNum(3, countIndex(s.drawing, static_cast<float>(a.num(2)), a.num(4) != 0));
 }
 void indexMinmax(Session& s, Args& a) {
   double lo = 0, hi = 0;
-  indexMinMax(s, a.num(4) != 0, lo, hi);
+  indexMinMax(s.drawing, a.num(4) != 0, lo, hi);
   a.setNum(2, lo);
   a.setNum(3, hi);
 }
 void indexSet(Session& s, Args& a) {
-  if (isWord(a, 2, "not")) return negateIndex(s, a.num(3) != 0);
-  renumberIndex(s, a.num(2), a.num(3), a.num(4) != 0);
+  if (isWord(a, 2, "not")) return negateIndex(s.drawing, s.sv, a.num(3) != 0);
+  renumberIndex(s.drawing, s.sv, a.num(2), a.num(3), a.num(4) != 0);
 }
 void indexLastget(Session& s, Args& a) {
   a.setNum(2, s.drawing.runningIndex);
