@@ -371,15 +371,8 @@ void copyAtrdef(const DrawingContext& ctx, std::span<const uint8_t> moved) {
   const ConstAtrdefView v(moved);
   const AtrdefStrings str = v.strings();
   const Point2 p = v.alignmentPoint();
-  const EntityId id = addAttributeDefinition(ctx, str.tag, str.defaultValue, str.prompt, v.flags(), str.flags, p.x,
-                                             p.y, v.height(), v.charWidth(), v.angle());
-  if (id == kNoEntity) return;
-  const AtrdefStrings made = ConstAtrdefView(ctx.drawing.bytes(id)).strings();
-  if (made.tag == str.tag && made.defaultValue == str.defaultValue && made.prompt == str.prompt) return;
-  const std::vector<uint8_t> full = withAtrdefStrings(ctx.drawing.bytes(id), str);
-  if (!full.empty() && ctx.drawing.arena.resize(id, full.size())) {
-    std::copy(full.begin(), full.end(), ctx.drawing.bytes(id).begin());
-  }
+  addAttributeDefinition(ctx, str.tag, str.defaultValue, str.prompt, v.flags(), str.flags, p.x, p.y, v.height(),
+                         v.charWidth(), v.angle());
 }
 
 void copyDimension(const DrawingContext& ctx, std::span<const uint8_t> moved) {

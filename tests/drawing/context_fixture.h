@@ -1,0 +1,63 @@
+// A drawing context over plain objects, with a display that records what the operations draw: no
+// session, no home directory, no registry file.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawing/drawing_context.h"
+#include "drawing/selection.h"
+#include "drawing/store.h"
+#include "drawing/undo.h"
+#include "state/sysvars.h"
+#include "tests/recording_hosts.h"
+
+namespace vk::test {
+
+// One call on the display: "draw 3", "erase 3", "draw record", "erase record", "redraw", "hide cursor",
+// "progress TEXT", "events", "bulk N", "bulk end".
+struct RecordingDisplay final : EntityDisplay {
+  std::vector<std::string> calls;
+  bool grantBulk = false;
+  bool stop = false;
+
+  void draw(EntityId id, bool erase) override { calls.push_back((erase ? "erase " : "draw ") + std::to_string(id)); }
+  void drawRecord(std::span<const uint8_t>, bool erase) override { calls.push_back(erase ? "erase record" : "draw record"); }
+  void redrawAll() override { calls.push_back("redraw"); }
+  void hideDrawingCursor() override { calls.push_back("hide cursor"); }
+  void progress(std::string_view text) override { calls.push_back("progress " + std::string(text)); }
+  void processEvents() override { calls.push_back("events"); }
+  bool stopRequested() override { return stop; }
+  bool beginBulk(double draws) override {
+    calls.push_back("bulk " + std::to_string(static_cast<int>(draws)));
+    return grantBulk;
+  }
+  void endBulk() override { calls.push_back("bulk end"); }
+};
+
+class DrawingContextTest : public ::testing::Test {
+ protected:
+  Drawing drawing;
+  SysVars sv;
+  UndoState undo;
+  SelectionState selection;
+  RecordingPrompter prompter;
+  RecordingDisplay display;
+  DrawingContext ctx{drawing, sv, undo, selection, prompter, display};
+
+  // The main list, head (newest) first.
+  std::vector<EntityId> ids() const {
+    std::vector<EntityId> out;
+    for (EntityId e = drawing.head; e != kNoEntity; e = drawing.next(e)) out.push_back(e);
+    return out;
+  }
+  void select(EntityId id) {
+    drawing.arena.setType(id, static_cast<uint8_t>(drawing.arena.type(id) | kEntitySelected));
+    drawing.selectionCount += 1;
+  }
+};
+
+}  // namespace vk::test
