@@ -318,27 +318,18 @@ void restoreStrings(Session& s, int first, const std::vector<ProgramStore::Saved
   for (size_t k = 0; k < saved.size(); ++k) s.program.restore(first + static_cast<int>(k), saved[k]);
 }
 
-// A copy of the current definition takes its strings and flags; string variables hold at most 127
-// characters, so longer strings are put into the record afterwards.
+// A copy of the current definition takes its strings and flags as they are; another definition takes
+// string variables 1$, 2$ and 3$.
 EntityId createAtrdef(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
   std::optional<AtrdefStrings> strings;
   if (const auto cur = currentOf(s, EntityClass::Atrdef)) strings = ConstAtrdefView(*cur).strings();
   const uint16_t flags = strings ? strings->flags : 0;
-  const uint8_t textFlags = byteVar(sv, Int::EntityTextFlags);
-  if (!src.copyCurrent || !strings) {
-    return addAttributeDefinition(s.drawingContext(), s.program.text(1), s.program.text(2), s.program.text(3),
-                                  textFlags, flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3),
-                                  buffer(sv, 4));
-  }
-  const EntityId id = addAttributeDefinition(s.drawingContext(), strings->tag, strings->defaultValue, strings->prompt,
-                                             textFlags, flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
-                                             buffer(sv, 3), buffer(sv, 4));
-  if (id == kNoEntity) return kNoEntity;
-  const AtrdefStrings made = ConstAtrdefView(s.drawing.bytes(id)).strings();
-  if (made.tag != strings->tag || made.defaultValue != strings->defaultValue || made.prompt != strings->prompt)
-    replaceRecord(s, id, withAtrdefStrings(s.drawing.bytes(id), *strings));
-  return id;
+  const bool copy = src.copyCurrent && strings;
+  return addAttributeDefinition(s.drawingContext(), copy ? strings->tag : s.program.text(1),
+                                copy ? strings->defaultValue : s.program.text(2),
+                                copy ? strings->prompt : s.program.text(3), byteVar(sv, Int::EntityTextFlags), flags,
+                                buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3), buffer(sv, 4));
 }
 
 // A copy of the current insert takes its block, its attribute values and its attribute points; another
