@@ -177,29 +177,28 @@ void rotateClassFields(const SysVars& sv, std::span<uint8_t> rec, double a) {
 
 // ---- stretch ----
 
-bool heldBackLayer(const DrawingContext& ctx, int layer) {
-  return (layerWord(ctx.sv, layer) & (kLayerOff | kLayerLocked | kLayerZoomHidden)) != 0;
+bool heldBackLayer(const SysVars& sv, int layer) {
+  return (layerWord(sv, layer) & (kLayerOff | kLayerLocked | kLayerZoomHidden)) != 0;
 }
 
 // held[k]: attribute point k lies with an attribute definition (the k-th leading one of the block) on a
 // layer that is off, locked or zoom-hidden; layer 0 there stands for the insert's layer.
-std::vector<bool> heldBackAttributes(const DrawingContext& ctx, const ConstInsertView& ins) {
+std::vector<bool> heldBackAttributes(const Drawing& d, const SysVars& sv, const ConstInsertView& ins) {
   std::vector<bool> held(static_cast<size_t>(ins.attributeCount()), false);
-  const Drawing& d = ctx.drawing;
   if (ins.blockLink() >= d.blocks.size() || d.blocks[ins.blockLink()].erased) return held;
   size_t k = 0;
   for (EntityId e = d.blocks[ins.blockLink()].head; e != kNoEntity && k < held.size(); e = d.next(e), ++k) {
     const ConstEntityView m(d.bytes(e));
     if (!m.is(EntityClass::Atrdef)) break;
-    held[k] = heldBackLayer(ctx, m.layer() != 0 ? m.layer() : ins.layer());
+    held[k] = heldBackLayer(sv, m.layer() != 0 ? m.layer() : ins.layer());
   }
   return held;
 }
 
 // Point 0 is the insertion point, point k + 1 attribute point k.
-void stretchInsert(const DrawingContext& ctx, std::span<uint8_t> rec, const Coords& c, const std::vector<bool>& inside,
+void stretchInsert(const Drawing& dr, const SysVars& sv, std::span<uint8_t> rec, const Coords& c, const std::vector<bool>& inside,
                    Point2 d) {
-  const std::vector<bool> held = heldBackAttributes(ctx, ConstInsertView(rec));
+  const std::vector<bool> held = heldBackAttributes(dr, sv, ConstInsertView(rec));
   bool whole = true;
   for (size_t i = 0; i < c.size(); ++i) whole = whole && inside[i] && !(i > 0 && held[i - 1]);
   const EntityView e(rec);
@@ -438,7 +437,7 @@ void copyRecord(const DrawingContext& ctx, std::vector<uint8_t>& moved, Point2 d
   const int plane = ctx.undo.transform.plane;
   const int cls = classOf(moved);
   if (cls == kClassPolyline3D && plane >= kPlaneNone) return;
-  moveRecord(ctx, moved, d, plane);
+  moveRecord(moved, d, plane);
   takeHeaderAttributes(ctx, ConstEntityView(moved));
   switch (cls) {
     case kClassPolyline:
@@ -690,32 +689,32 @@ void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy)
   }
 }
 
-void moveRecord(const DrawingContext&, std::span<uint8_t> rec, Point2 d, int plane) {
+void moveRecord(std::span<uint8_t> rec, Point2 d, int plane) {
   mapPoints(rec, controlPoints(rec, plane), [d](Point2 p) { return Point2{p.x + d.x, p.y + d.y}; });
 }
 
-void mapRecord(const DrawingContext&, std::span<uint8_t> rec, const FourPointMapping& m, int plane) {
+void mapRecord(std::span<uint8_t> rec, const FourPointMapping& m, int plane) {
   mapPoints(rec, controlPoints(rec, plane), [&m](Point2 p) { return m.map(p); });
 }
 
-void rotateRecord(const DrawingContext& ctx, std::span<uint8_t> rec, Point2 c, double angle, int plane) {
+void rotateRecord(const SysVars& sv, std::span<uint8_t> rec, Point2 c, double angle, int plane) {
   if (angle == 0) return;
   const double cosA = std::cos(angle), sinA = std::sin(angle);
   mapPoints(rec, controlPoints(rec, plane), [&](Point2 p) {
     const double u = p.x - c.x, v = p.y - c.y;
     return Point2{c.x + u * cosA - v * sinA, c.y + u * sinA + v * cosA};
   });
-  rotateClassFields(ctx.sv, rec, angle);
+  rotateClassFields(sv, rec, angle);
 }
 
-void scaleRecord(const DrawingContext& ctx, std::span<uint8_t> rec, Point2 c, double sx, double sy, int plane) {
+void scaleRecord(const SysVars& sv, std::span<uint8_t> rec, Point2 c, double sx, double sy, int plane) {
   if (sx * sy == 0) sx = sy = 1;
   mapPoints(rec, controlPoints(rec, plane),
             [&](Point2 p) { return Point2{c.x + sx * (p.x - c.x), c.y + sy * (p.y - c.y)}; });
-  scaleClassFields(ctx.sv, rec, sx, sy);
+  scaleClassFields(sv, rec, sx, sy);
 }
 
-bool stretchRecord(const DrawingContext& ctx, std::span<uint8_t> rec, const EditWindow& w, Point2 d, int plane) {
+bool stretchRecord(const Drawing& dr, const SysVars& sv, std::span<uint8_t> rec, const EditWindow& w, Point2 d, int plane) {
   const Coords c = controlPoints(rec, plane);
   const EntityView e(rec);
   std::vector<bool> inside(c.size());
@@ -724,7 +723,7 @@ bool stretchRecord(const DrawingContext& ctx, std::span<uint8_t> rec, const Edit
   const int cls = classOf(rec);
   if (cls == kClassArc && std::find(inside.begin(), inside.end(), false) != inside.end()) return false;
   if (cls == kClassInsert) {
-    stretchInsert(ctx, rec, c, inside, d);
+    stretchInsert(dr, sv, rec, c, inside, d);
     return true;
   }
   for (size_t i = 0; i < c.size(); ++i) {
@@ -732,7 +731,7 @@ bool stretchRecord(const DrawingContext& ctx, std::span<uint8_t> rec, const Edit
     const Point2 p = readPoint(e, c[i]);
     writePoint(e, c[i], {p.x + d.x, p.y + d.y});
   }
-  if (cls == kClassDim) stretchDimension(ctx.sv, rec, inside);
+  if (cls == kClassDim) stretchDimension(sv, rec, inside);
   return true;
 }
 
@@ -776,7 +775,7 @@ void moveSelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane
   setPlane(ctx, plane);
   TransformUndo& u = ctx.undo.transform;
   u.displacement = d;
-  editSelected(ctx, kOpMove, true, [&](std::span<uint8_t> rec) { moveRecord(ctx, rec, d, u.plane); });
+  editSelected(ctx, kOpMove, true, [&](std::span<uint8_t> rec) { moveRecord(rec, d, u.plane); });
 }
 
 bool moveSelectionByReferencePoints(const DrawingContext& ctx) {
@@ -786,7 +785,7 @@ bool moveSelectionByReferencePoints(const DrawingContext& ctx) {
   startEdit(ctx);
   TransformUndo& u = ctx.undo.transform;
   u.displacement = {0, 0};
-  editSelected(ctx, kOpMove, true, [&](std::span<uint8_t> rec) { mapRecord(ctx, rec, m, u.plane); });
+  editSelected(ctx, kOpMove, true, [&](std::span<uint8_t> rec) { mapRecord(rec, m, u.plane); });
   return true;
 }
 
@@ -846,7 +845,7 @@ void rotateSelection(const DrawingContext& ctx, Point2 centre, double angle, std
   TransformUndo& u = ctx.undo.transform;
   u.centre = centre;
   u.angle = a;
-  editSelected(ctx, kOpRotate, true, [&](std::span<uint8_t> rec) { rotateRecord(ctx, rec, centre, a, u.plane); });
+  editSelected(ctx, kOpRotate, true, [&](std::span<uint8_t> rec) { rotateRecord(ctx.sv, rec, centre, a, u.plane); });
 }
 
 void scaleSelection(const DrawingContext& ctx, Point2 centre, double sx, double sy, bool keepImage, std::optional<int> plane) {
@@ -858,7 +857,7 @@ void scaleSelection(const DrawingContext& ctx, Point2 centre, double sx, double 
   u.sx = sx;
   u.sy = sy;
   editSelected(ctx, kOpScale, !keepImage,
-               [&](std::span<uint8_t> rec) { scaleRecord(ctx, rec, centre, sx, sy, u.plane); });
+               [&](std::span<uint8_t> rec) { scaleRecord(ctx.sv, rec, centre, sx, sy, u.plane); });
 }
 
 void stretchSelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane) {
@@ -875,7 +874,7 @@ void stretchSelectionIn(const DrawingContext& ctx, const EditWindow& w, Point2 d
   u.displacement = d;
   u.windowMin = {w.xmin, w.ymin};
   u.windowMax = {w.xmax, w.ymax};
-  editSelected(ctx, kOpStretch, true, [&](std::span<uint8_t> rec) { stretchRecord(ctx, rec, w, d, u.plane); });
+  editSelected(ctx, kOpStretch, true, [&](std::span<uint8_t> rec) { stretchRecord(ctx.drawing, ctx.sv, rec, w, d, u.plane); });
 }
 
 void changeSelection(const DrawingContext& ctx, int mask) {

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "drawing/entity.h"
+#include "drawing/store.h"
 #include "support/geometry.h"
 
 namespace vk {
@@ -27,14 +28,15 @@ struct EditWindow {
   bool contains(Point2 p) const { return p.x >= xmin && p.x <= xmax && p.y >= ymin && p.y <= ymax; }
 };
 
-// The transforms of one record in place (any class; unknown classes stay). The context gives the
-// switches they obey and, for stretch, the block definitions and the layer table.
-void moveRecord(const DrawingContext& ctx, std::span<uint8_t> rec, Point2 d, int plane);
-void mapRecord(const DrawingContext& ctx, std::span<uint8_t> rec, const FourPointMapping& m, int plane);
-void rotateRecord(const DrawingContext& ctx, std::span<uint8_t> rec, Point2 centre, double angle, int plane);
-void scaleRecord(const DrawingContext& ctx, std::span<uint8_t> rec, Point2 centre, double sx, double sy, int plane);
+// The transforms of one record in place (any class; unknown classes stay), by the switches they obey
+// and, for stretch, the block definitions and the layer table.
+void moveRecord(std::span<uint8_t> rec, Point2 d, int plane);
+void mapRecord(std::span<uint8_t> rec, const FourPointMapping& m, int plane);
+void rotateRecord(const SysVars& sv, std::span<uint8_t> rec, Point2 centre, double angle, int plane);
+void scaleRecord(const SysVars& sv, std::span<uint8_t> rec, Point2 centre, double sx, double sy, int plane);
 // Returns false when no control point lies inside the window (the record is unchanged).
-bool stretchRecord(const DrawingContext& ctx, std::span<uint8_t> rec, const EditWindow& w, Point2 d, int plane);
+bool stretchRecord(const Drawing& drawing, const SysVars& sv, std::span<uint8_t> rec, const EditWindow& w, Point2 d,
+                   int plane);
 // The height and char width of a text or attribute definition scaled by sy and sx, with the rule for
 // negative factors (the mirrored-texts switch 33). Also used for block members of scaled inserts.
 // Where a block member lands in an insert: moved by the displacement from the block's base point to the
