@@ -54,6 +54,17 @@ TEST_F(DrawingContextTest, AttributeDefinitionAndReferencesTakeTheirFieldsAsGive
   EXPECT_EQ(ConstVkdrefView(drawing.bytes(r)).fileName(), "/any/where/PART.VKD");
 }
 
+TEST_F(DrawingContextTest, AttributeStringsOf252CharactersAreRefused) {
+  const std::string tag(100, 't'), def(100, 'd');
+  EXPECT_EQ(addAttributeDefinition(ctx, tag, def, std::string(52, 'p'), 0, 0, 0, 0, 1, 1, 0), kNoEntity);
+  EXPECT_EQ(drawing.operation.kind, kOpNone);
+  EXPECT_TRUE(display.calls.empty());
+  const EntityId id = addAttributeDefinition(ctx, tag, def, std::string(51, 'p'), 0, 0, 0, 0, 1, 1, 0);
+  ASSERT_NE(id, kNoEntity);
+  EXPECT_EQ(drawing.bytes(id).size(), 61u + 251);
+  EXPECT_EQ(ConstAtrdefView(drawing.bytes(id)).prompt().size(), 51u);
+}
+
 TEST_F(DrawingContextTest, MoveErasesThenDrawsEachMovedEntityOnly) {
   const EntityId a = line(ctx, {0, 0}, {1, 0});
   const EntityId b = line(ctx, {0, 1}, {1, 1});

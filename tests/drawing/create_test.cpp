@@ -183,16 +183,6 @@ TEST_F(CreateTest, AttributeDefinitionTakesStringVariablesOneToThree) {
   EXPECT_EQ(kind(), kOpAtrdef);
 }
 
-TEST_F(CreateTest, AttributeStringsOf252CharactersAreRefused) {
-  const std::string tag(100, 't'), def(100, 'd');
-  EXPECT_EQ(addAttributeDefinition(s().drawingContext(), tag, def, std::string(52, 'p'), 0, 0, 0, 0, 1, 1, 0), kNoEntity);
-  EXPECT_EQ(kind(), kOpNone);
-  const EntityId id = addAttributeDefinition(s().drawingContext(), tag, def, std::string(51, 'p'), 0, 0, 0, 0, 1, 1, 0);
-  ASSERT_NE(id, kNoEntity);
-  EXPECT_EQ(d().bytes(id).size(), 61u + 251);
-  EXPECT_EQ(ConstAtrdefView(d().bytes(id)).prompt().size(), 51u);
-}
-
 // ---- Dimensions ----
 
 struct DimCase {
