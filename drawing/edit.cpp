@@ -8,12 +8,12 @@
 
 #include "session/session.h"
 #include "drawing/create.h"
+#include "drawing/drawing_context.h"
 #include "drawing/entity.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "render/entity_draw.h"
 #include "render/text.h"
-#include "drawing/drawing_context.h"
 
 namespace vk {
 
