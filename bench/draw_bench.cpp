@@ -114,7 +114,7 @@ Creation createLines(vk::Session& s, const std::vector<Segment>& segs) {
     const Segment& g = segs[i];
     vk::Point2 pts[2] = {{vk::screenToWorldX(v, g.x1), vk::screenToWorldY(v, g.y1)},
                          {vk::screenToWorldX(v, g.x2), vk::screenToWorldY(v, g.y2)}};
-    if (vk::addPolyline(s, pts, false, false) != vk::kNoEntity) ++c.created;
+    if (vk::addPolyline(s.drawingContext(), pts, false, false) != vk::kNoEntity) ++c.created;
     if ((i + 1) % kSampleEvery == 0) {
       counts.push_back(static_cast<double>(i + 1));
       bytes.push_back(static_cast<double>(s.drawing.arena.footprint()));

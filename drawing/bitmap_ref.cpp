@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "session/session.h"
 #include "drawing/create.h"
+#include "drawing/drawing_context.h"
 #include "formats/format_table.h"
+#include "state/sysvars.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -36,11 +37,14 @@ std::vector<uint32_t> buildRowIndex(ByteFile& f, const PcxHeader& h, int rows) {
 }
 
 struct CutOut {
+  const DrawingContext& ctx;
+  std::string_view home;
+  const std::function<void()>& commitUndo;
   bool save = false;
   int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
   int b0 = 0, b1 = 0;
   bool inverted = false;
-  Point2 topLeft;
+  Point2 topLeft{};
   double pixelX = 1, pixelY = 1;
 };
 
@@ -49,7 +53,7 @@ bool pixelSet(const std::vector<uint8_t>& row, int i) {
 }
 
 // Each run of set pixels becomes a line from its first to its last pixel centre, a single pixel a point.
-void explodeRow(Session& s, const CutOut& c, const std::vector<uint8_t>& row, int r) {
+void explodeRow(const CutOut& c, const std::vector<uint8_t>& row, int r) {
   const double y = c.topLeft.y - r * c.pixelY;
   for (int i = c.c0; i <= c.c1;) {
     if (!pixelSet(row, i)) {
@@ -59,13 +63,13 @@ void explodeRow(Session& s, const CutOut& c, const std::vector<uint8_t>& row, in
     int j = i;
     while (j < c.c1 && pixelSet(row, j + 1)) ++j;
     const Point2 piece[2] = {{c.topLeft.x + i * c.pixelX, y}, {c.topLeft.x + j * c.pixelX, y}};
-    addPolyline(s, std::span<const Point2>(piece, j > i ? 2 : 1), false, true);
-    if (s.sv.on(Sw::OutOfMemory)) return;
+    addPolyline(c.ctx, std::span<const Point2>(piece, j > i ? 2 : 1), false, true);
+    if (c.ctx.sv.on(Sw::OutOfMemory)) return;
     i = j + 2;
   }
 }
 
-bool cutOutRow(Session& s, const CutOut& c, ByteFile& in, ByteFile& out, const std::vector<uint32_t>& index,
+bool cutOutRow(const CutOut& c, ByteFile& in, ByteFile& out, const std::vector<uint32_t>& index,
                bool runLength, int r) {
   const size_t at = index[static_cast<size_t>(r)], end = index[static_cast<size_t>(r) + 1];
   std::string packed;
@@ -76,7 +80,7 @@ bool cutOutRow(Session& s, const CutOut& c, ByteFile& in, ByteFile& out, const s
   if (c.inverted)
     for (int b = c.b0; b <= c.b1; ++b) row[static_cast<size_t>(b)] = static_cast<uint8_t>(~row[static_cast<size_t>(b)]);
   if (!c.save) {
-    explodeRow(s, c, row, r);
+    explodeRow(c, row, r);
     return true;
   }
   row[static_cast<size_t>(c.b1)] &= static_cast<uint8_t>((0xFF << (7 - c.c1 % 8)) & 0xFF);
@@ -85,14 +89,14 @@ bool cutOutRow(Session& s, const CutOut& c, ByteFile& in, ByteFile& out, const s
   return out.write(encodePcxRow(bytes)) == kIoOk;
 }
 
-void cutOutPcx(Session& s, const CutOut& c, const std::string& source, std::string_view fileName,
+void cutOutPcx(const CutOut& c, const std::string& source, std::string_view fileName,
                const std::vector<uint32_t>& index) {
   const std::string host = hostPath(source);
   clearFileAttributes(host);
   ByteFile in, out;
   const int32_t opened = in.openRead(host);
   if (opened != kIoOk) {
-    s.setIoResult(opened);
+    c.ctx.sv.setI(Int::IoResult, opened);
     return;
   }
   std::string header;
@@ -100,22 +104,21 @@ void cutOutPcx(Session& s, const CutOut& c, const std::string& source, std::stri
   const bool runLength = parsePcxHeader(asBytes(header)).encoding == 1;
   if (c.save) {
     if (fileName.empty()) return;
-    const std::string target = hostPath(resolvePath(s.shell.home, ".PCX", fileName));
+    const std::string target = hostPath(resolvePath(c.home, ".PCX", fileName));
     clearFileAttributes(target);
     if (out.create(target) != kIoOk || out.write(pcxCutOutHeader(header, c.b1 - c.b0 + 1, c.r1 - c.r0 + 1)) != kIoOk) return;
   } else {
-    beginOperation(s);
-    s.toolkit.setDrawingCursorVisible(false);
+    c.commitUndo();
+    beginOperation(c.ctx);
+    c.ctx.display.hideDrawingCursor();
   }
   for (int r = c.r0; r <= c.r1; ++r) {
-    if (!cutOutRow(s, c, in, out, index, runLength, r)) break;
+    if (!cutOutRow(c, in, out, index, runLength, r)) break;
   }
   if (c.save) {
     out.close();
-  } else {
-    s.toolkit.setDrawingCursorVisible(true);
   }
-  s.setIoResult(in.close());
+  c.ctx.sv.setI(Int::IoResult, in.close());
 }
 
 }  // namespace
@@ -150,13 +153,14 @@ OpenedBitmap openBitmap(const std::string& scriptPath) {
   return b;
 }
 
-void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName) {
-  Drawing& d = s.drawing;
-  if (ref == kNoEntity || !s.shell.started) return;
+void bitmapCutOut(const DrawingContext& ctx, bool started, std::string_view home, const std::function<void()>& commitUndo,
+                  bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName) {
+  Drawing& d = ctx.drawing;
+  if (ref == kNoEntity || !started) return;
   const ConstBmrefView v(d.bytes(ref));
   const int mode = static_cast<uint16_t>(v.imageMode());
   if (!v.is(EntityClass::Bmref) || (mode & (kImageManyBits | kImageManyPlanes))) return;
-  CutOut c;
+  CutOut c{ctx, home, commitUndo};
   c.save = save;
   c.c0 = std::max(c0, 0);
   c.r0 = std::max(r0, 0);
@@ -176,7 +180,7 @@ void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, i
   // Copies: the explode adds records to the drawing while it works.
   const std::string source(v.fileName());
   const std::vector<uint32_t> index = found->second;
-  cutOutPcx(s, c, source, fileName, index);
+  cutOutPcx(c, source, fileName, index);
 }
 
 }  // namespace vk

@@ -3,6 +3,7 @@
 // a new image file, or into points and lines of the drawing).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 namespace vk {
 
 struct Session;
+struct DrawingContext;
 
 // Image mode low byte of a reference: the PCX properties, or all of bits 4-7 for a file that is not
 // PCX or cannot be read.
@@ -41,6 +43,11 @@ OpenedBitmap openBitmap(const std::string& scriptPath);
 
 // Copies columns c0..c1 and rows r0..r1 (inclusive, row 0 at the top) of the bitmap reference `ref` into
 // a new image file (save), or adds its set pixels to the drawing as points and lines (explode).
+// Nothing happens before the shell has started; a saved file's name resolves against home. The explode
+// runs commitUndo before it begins its operation (the session commits its pending undo there).
+void bitmapCutOut(const DrawingContext& ctx, bool started, std::string_view home, const std::function<void()>& commitUndo,
+                  bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName);
+// The same for a caller that holds only a session (defined in session/drawing_bridge.cpp).
 void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName);
 
 }  // namespace vk

@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
 #include "drawing/bitmap_ref.h"
-#include "drawing/undo.h"
-#include "render/entity_draw.h"
+#include "drawing/drawing_context.h"
+#include "state/sysvars.h"
 #include "support/geometry.h"
-#include "support/paths.h"
 
 namespace vk {
 
@@ -30,19 +28,19 @@ EntityHeaderFields currentHeader(const SysVars& sv) {
 
 // Steps 2 to 3 of every creation: allocate (the out-of-memory flag follows the result), take the next
 // index and become the head. Drawing and recording are left to the caller.
-EntityId linkRecord(Session& s, std::vector<uint8_t>& record) {
+EntityId linkRecord(const DrawingContext& c, std::vector<uint8_t>& record) {
   if (record.empty()) return kNoEntity;
-  EntityId id = allocateEntity(s.drawing, s.sv, record);
+  EntityId id = allocateEntity(c.drawing, c.sv, record);
   if (id == kNoEntity) return kNoEntity;
-  EntityView(s.drawing.bytes(id)).setIndex(nextIndex(s.drawing, s.sv));
-  pushHead(s.drawing, id);
+  EntityView(c.drawing.bytes(id)).setIndex(nextIndex(c.drawing, c.sv));
+  pushHead(c.drawing, id);
   return id;
 }
 
-EntityId finish(Session& s, EntityId id, int kind, bool draw = true) {
+EntityId finish(const DrawingContext& c, EntityId id, int kind, bool draw = true) {
   if (id == kNoEntity) return kNoEntity;
-  if (draw) drawEntity(s.renderer(), id, false);
-  recordOperation(s, kind);
+  if (draw) c.display.draw(id, false);
+  recordOperation(c.drawing, c.sv, kind);
   return id;
 }
 
@@ -63,50 +61,6 @@ void fillPolylineAttributes(const SysVars& sv, Fields& f, int count, bool hatch)
   }
 }
 
-}  // namespace
-
-void recordOperation(Session& s, int kind) {
-  if (s.drawing.operation.suspended > 0) return;
-  s.drawing.operation.kind = kind;
-  s.sv.setDrawingModified(true);
-}
-
-void beginOperation(Session& s) {
-  commitPendingUndo(s.drawing, s.sv, s.undo);
-  s.drawing.boundary = s.drawing.head;
-}
-
-void beginCreation(Session& s) {
-  Drawing& d = s.drawing;
-  d.drawOnlyActive = s.sv.on(Sw::DrawOnly);
-  if (d.drawOnlyActive) {
-    d.drawOnlyHead = d.head;
-    ++d.operation.suspended;
-  } else {
-    beginOperation(s);
-  }
-  s.toolkit.setDrawingCursorVisible(false);
-}
-
-void endCreation(Session& s) {
-  Drawing& d = s.drawing;
-  if (!d.drawOnlyActive) return;
-  d.drawOnlyActive = false;
-  if (d.operation.suspended > 0) --d.operation.suspended;
-  // The entity has been drawn; draw-only mode keeps nothing of it.
-  if (d.head != kNoEntity && d.head != d.drawOnlyHead && d.next(d.head) == d.drawOnlyHead) removeHead(d);
-  d.drawOnlyHead = kNoEntity;
-}
-
-int polylineKind(int count, bool hatch, bool is3D) {
-  if (count == 0) return is3D ? kOp3DPoint : kOpPoint;
-  if (count == 1) return is3D ? kOp3DLine : kOpLine;
-  if (hatch) return is3D ? kOp3DHatch : kOpHatch;
-  return is3D ? kOp3DPline : kOpPline;
-}
-
-namespace {
-
 // The record of a polyline from the current attributes into `record`; false (record empty) when the
 // vertices make none.
 bool buildPolyline(Drawing& d, const SysVars& sv, std::span<const Point2> vertices, bool hatch,
@@ -124,11 +78,47 @@ bool buildPolyline(Drawing& d, const SysVars& sv, std::span<const Point2> vertic
 
 }  // namespace
 
-EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw) {
-  std::vector<uint8_t>& record = s.drawing.recordBuffer;
-  if (!buildPolyline(s.drawing, s.sv, vertices, hatch, record)) return kNoEntity;
+void recordOperation(Drawing& d, SysVars& sv, int kind) {
+  if (d.operation.suspended > 0) return;
+  d.operation.kind = kind;
+  sv.setDrawingModified(true);
+}
+
+void beginOperation(const DrawingContext& c) { c.drawing.boundary = c.drawing.head; }
+
+void beginCreation(const DrawingContext& c) {
+  Drawing& d = c.drawing;
+  d.drawOnlyActive = c.sv.on(Sw::DrawOnly);
+  if (d.drawOnlyActive) {
+    d.drawOnlyHead = d.head;
+    ++d.operation.suspended;
+  } else {
+    beginOperation(c);
+  }
+  c.display.hideDrawingCursor();
+}
+
+void endCreation(Drawing& d) {
+  if (!d.drawOnlyActive) return;
+  d.drawOnlyActive = false;
+  if (d.operation.suspended > 0) --d.operation.suspended;
+  // The entity has been drawn; draw-only mode keeps nothing of it.
+  if (d.head != kNoEntity && d.head != d.drawOnlyHead && d.next(d.head) == d.drawOnlyHead) removeHead(d);
+  d.drawOnlyHead = kNoEntity;
+}
+
+int polylineKind(int count, bool hatch, bool is3D) {
+  if (count == 0) return is3D ? kOp3DPoint : kOpPoint;
+  if (count == 1) return is3D ? kOp3DLine : kOpLine;
+  if (hatch) return is3D ? kOp3DHatch : kOpHatch;
+  return is3D ? kOp3DPline : kOpPline;
+}
+
+EntityId addPolyline(const DrawingContext& c, std::span<const Point2> vertices, bool hatch, bool draw) {
+  std::vector<uint8_t>& record = c.drawing.recordBuffer;
+  if (!buildPolyline(c.drawing, c.sv, vertices, hatch, record)) return kNoEntity;
   const int count = static_cast<int>(vertices.size()) - 1;
-  return finish(s, linkRecord(s, record), polylineKind(count, hatch, false), draw);
+  return finish(c, linkRecord(c, record), polylineKind(count, hatch, false), draw);
 }
 
 std::vector<uint8_t> polylineRecord(Drawing& d, const SysVars& sv, std::span<const Point2> vertices, bool hatch) {
@@ -137,39 +127,39 @@ std::vector<uint8_t> polylineRecord(Drawing& d, const SysVars& sv, std::span<con
   return record;
 }
 
-EntityId addCreatedRecord(Session& s, std::vector<uint8_t>& record, int kind) {
-  return finish(s, linkRecord(s, record), kind);
+EntityId addCreatedRecord(const DrawingContext& c, std::vector<uint8_t>& record, int kind) {
+  return finish(c, linkRecord(c, record), kind);
 }
 
-EntityId addPolyline3D(Session& s, std::span<const Vertex3> vertices, bool hatch) {
+EntityId addPolyline3D(const DrawingContext& c, std::span<const Vertex3> vertices, bool hatch) {
   const int count = static_cast<int>(vertices.size()) - 1;
   if (count < 0 || count >= kMaxPolyline3DVertices) return kNoEntity;
   Polyline3DFields f;
-  f.head = currentHeader(s.sv);
-  fillPolylineAttributes(s.sv, f, count, hatch);
+  f.head = currentHeader(c.sv);
+  fillPolylineAttributes(c.sv, f, count, hatch);
   f.vertices.assign(vertices.begin(), vertices.end());
   std::vector<uint8_t> record = makeEntity(f);
-  return finish(s, linkRecord(s, record), polylineKind(count, hatch, true));
+  return finish(c, linkRecord(c, record), polylineKind(count, hatch, true));
 }
 
-EntityId addArc(Session& s, Point2 centre, Point2 start, Point2 end) {
+EntityId addArc(const DrawingContext& c, Point2 centre, Point2 start, Point2 end) {
   ArcFields f;
-  f.head = currentHeader(s.sv);
+  f.head = currentHeader(c.sv);
   f.centre = centre;
   f.start = start;
   f.end = end;
-  f.tline = attributeByte(s.sv, Int::CurrentLineType);
+  f.tline = attributeByte(c.sv, Int::CurrentLineType);
   std::vector<uint8_t> record = makeEntity(f);
-  EntityId id = linkRecord(s, record);
+  EntityId id = linkRecord(c, record);
   if (id == kNoEntity) return kNoEntity;
-  const int kind = ConstArcView(s.drawing.bytes(id)).isCircle() ? kOpCircle : kOpArc;
-  return finish(s, id, kind);
+  const int kind = ConstArcView(c.drawing.bytes(id)).isCircle() ? kOpCircle : kOpArc;
+  return finish(c, id, kind);
 }
 
-EntityId addText(Session& s, std::string_view text, uint8_t flags, double x, double y, double height,
+EntityId addText(const DrawingContext& c, std::string_view text, uint8_t flags, double x, double y, double height,
                  double charWidth, double angle) {
   TextFields f;
-  f.head = currentHeader(s.sv);
+  f.head = currentHeader(c.sv);
   f.alignmentPoint = {x, y};
   f.height = height;
   f.charWidth = charWidth;
@@ -177,16 +167,17 @@ EntityId addText(Session& s, std::string_view text, uint8_t flags, double x, dou
   f.flags = flags;
   f.text = std::string(text);
   std::vector<uint8_t> record = makeEntity(f);
-  return finish(s, linkRecord(s, record), kOpText);
+  return finish(c, linkRecord(c, record), kOpText);
 }
 
-EntityId addAttributeDefinition(Session& s, uint8_t flags, uint16_t attributeFlags, double x, double y,
+EntityId addAttributeDefinition(const DrawingContext& c, std::string_view tag, std::string_view defaultValue,
+                                std::string_view prompt, uint8_t flags, uint16_t attributeFlags, double x, double y,
                                 double height, double charWidth, double angle) {
   AtrdefFields f;
-  f.head = currentHeader(s.sv);
-  f.tag = std::string(s.program.text(1));
-  f.defaultValue = std::string(s.program.text(2));
-  f.prompt = std::string(s.program.text(3));
+  f.head = currentHeader(c.sv);
+  f.tag = std::string(tag);
+  f.defaultValue = std::string(defaultValue);
+  f.prompt = std::string(prompt);
   // Three length bytes, the strings and the flags word must stay within one 256-byte block.
   if (f.tag.size() + f.defaultValue.size() + f.prompt.size() >= kAtrdefStringLimit) return kNoEntity;
   f.alignmentPoint = {x, y};
@@ -196,7 +187,7 @@ EntityId addAttributeDefinition(Session& s, uint8_t flags, uint16_t attributeFla
   f.flags = flags;
   f.attributeFlags = attributeFlags;
   std::vector<uint8_t> record = makeEntity(f);
-  return finish(s, linkRecord(s, record), kOpAtrdef);
+  return finish(c, linkRecord(c, record), kOpAtrdef);
 }
 
 void dimensionTextPosition(const SysVars& sv, const DimView& dim) {
@@ -214,9 +205,10 @@ void dimensionTextPosition(const SysVars& sv, const DimView& dim) {
   dim.setTextPosition(p);
 }
 
-EntityId addDimension(Session& s, const std::array<double, 11>& values, uint8_t flags, std::string_view text) {
+EntityId addDimension(const DrawingContext& c, const std::array<double, 11>& values, uint8_t flags,
+                      std::string_view text) {
   DimFields f;
-  f.head = currentHeader(s.sv);
+  f.head = currentHeader(c.sv);
   f.definitionPoint1 = {values[0], values[1]};
   f.dimLineEnd1 = {values[2], values[3]};
   f.dimLineEnd2 = {values[4], values[5]};
@@ -226,31 +218,31 @@ EntityId addDimension(Session& s, const std::array<double, 11>& values, uint8_t 
   f.flags = flags;
   f.text = std::string(text);
   std::vector<uint8_t> record = makeEntity(f);
-  EntityId id = linkRecord(s, record);
+  EntityId id = linkRecord(c, record);
   if (id == kNoEntity) return kNoEntity;
-  dimensionTextPosition(s.sv, DimView(s.drawing.bytes(id)));
-  return finish(s, id, kOpDim);
+  dimensionTextPosition(c.sv, DimView(c.drawing.bytes(id)));
+  return finish(c, id, kOpDim);
 }
 
-EntityId addDrawingReference(Session& s, std::string_view fileName, double xScale, double yScale, double angle,
-                             double x, double y) {
+EntityId addDrawingReference(const DrawingContext& c, std::string_view resolvedName, double xScale, double yScale,
+                             double angle, double x, double y) {
   if (xScale * yScale == 0) return kNoEntity;
   VkdrefFields f;
-  f.head = currentHeader(s.sv);
+  f.head = currentHeader(c.sv);
   f.xScale = xScale;
   f.yScale = yScale;
   f.rotation = reduceAngle(angle);
   f.insertionPoint = {x, y};
-  f.fileName = resolvePath(s.shell.home, ".VKD", fileName);
+  f.fileName = std::string(resolvedName);
   std::vector<uint8_t> record = makeEntity(f);
-  return finish(s, linkRecord(s, record), kOpVkdref);
+  return finish(c, linkRecord(c, record), kOpVkdref);
 }
 
-EntityId addBitmapReference(Session& s, int modeHigh, std::string_view fileName, double x, double y,
-                            double width, double height) {
+EntityId addBitmapReference(const DrawingContext& c, int modeHigh, std::string_view resolvedName, double x,
+                            double y, double width, double height) {
   BmrefFields f;
-  f.head = currentHeader(s.sv);
-  f.fileName = resolvePath(s.shell.home, "", fileName);
+  f.head = currentHeader(c.sv);
+  f.fileName = std::string(resolvedName);
   OpenedBitmap image = openBitmap(f.fileName);
   // A file the loader could not read as PCX nor through a bitmap reader gives nothing to show.
   if (!image.hasRowIndex && (image.modeLow & 0xF0) == 0xF0) return kNoEntity;
@@ -262,10 +254,10 @@ EntityId addBitmapReference(Session& s, int modeHigh, std::string_view fileName,
   f.pixelSizeX = width;
   f.pixelSizeY = height;
   std::vector<uint8_t> record = makeEntity(f);
-  EntityId id = linkRecord(s, record);
+  EntityId id = linkRecord(c, record);
   if (id == kNoEntity) return kNoEntity;
-  if (image.hasRowIndex) s.drawing.pcxRowIndex[id] = std::move(image.rowIndex);
-  return finish(s, id, kOpBmref);
+  if (image.hasRowIndex) c.drawing.pcxRowIndex[id] = std::move(image.rowIndex);
+  return finish(c, id, kOpBmref);
 }
 
 }  // namespace vk

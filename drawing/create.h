@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "drawing/entity.h"
 #include "drawing/store.h"
@@ -14,6 +13,7 @@ namespace vk {
 
 struct Session;
 class SysVars;
+struct DrawingContext;
 
 // Undo kinds recorded by creation.
 enum OperationKind : int {
@@ -37,32 +37,42 @@ enum OperationKind : int {
 };
 
 // Records the kind of the last operation unless recording is suspended.
-void recordOperation(Session& s, int kind);
-// Sets the operation boundary to the head (purging pending erased records first, once undo exists).
-void beginOperation(Session& s);
-void beginCreation(Session& s);
-void endCreation(Session& s);
+void recordOperation(Drawing& d, SysVars& sv, int kind);
+// Sets the operation boundary to the head; the context form expects no pending undo (the session form
+// commits it first).
+void beginOperation(const DrawingContext& ctx);
+void beginCreation(const DrawingContext& ctx);
+void endCreation(Drawing& d);
 
 // Each returns the new record, or kNoEntity when nothing was created.
-EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw);
+EntityId addPolyline(const DrawingContext& ctx, std::span<const Point2> vertices, bool hatch, bool draw);
 // The record addPolyline would add, from the current attributes, not yet linked (no index); empty when the
 // vertices make none.
 std::vector<uint8_t> polylineRecord(Drawing& d, const SysVars& sv, std::span<const Point2> vertices, bool hatch);
 // Adds a record made from the current attributes as every creation does: the next index, the head of the
 // list, drawn, and recorded as an operation of the kind.
-EntityId addCreatedRecord(Session& s, std::vector<uint8_t>& record, int kind);
-EntityId addPolyline3D(Session& s, std::span<const Vertex3> vertices, bool hatch);
-EntityId addArc(Session& s, Point2 centre, Point2 start, Point2 end);
-EntityId addText(Session& s, std::string_view text, uint8_t flags, double x, double y, double height,
+EntityId addCreatedRecord(const DrawingContext& ctx, std::vector<uint8_t>& record, int kind);
+EntityId addPolyline3D(const DrawingContext& ctx, std::span<const Vertex3> vertices, bool hatch);
+EntityId addArc(const DrawingContext& ctx, Point2 centre, Point2 start, Point2 end);
+EntityId addText(const DrawingContext& ctx, std::string_view text, uint8_t flags, double x, double y, double height,
                  double charWidth, double angle);
-// Tag, default value and prompt from string variables 1$, 2$ and 3$.
-EntityId addAttributeDefinition(Session& s, uint8_t flags, uint16_t attributeFlags, double x, double y,
+EntityId addAttributeDefinition(const DrawingContext& ctx, std::string_view tag, std::string_view defaultValue,
+                                std::string_view prompt, uint8_t flags, uint16_t attributeFlags, double x, double y,
                                 double height, double charWidth, double angle);
-EntityId addDimension(Session& s, const std::array<double, 11>& values, uint8_t flags, std::string_view text);
-EntityId addDrawingReference(Session& s, std::string_view fileName, double xScale, double yScale, double angle,
-                             double x, double y);
-EntityId addBitmapReference(Session& s, int modeHigh, std::string_view fileName, double x, double y,
-                            double width, double height);
+EntityId addDimension(const DrawingContext& ctx, const std::array<double, 11>& values, uint8_t flags,
+                      std::string_view text);
+// The file names arrive resolved against the home directory.
+EntityId addDrawingReference(const DrawingContext& ctx, std::string_view resolvedName, double xScale, double yScale,
+                             double angle, double x, double y);
+EntityId addBitmapReference(const DrawingContext& ctx, int modeHigh, std::string_view resolvedName, double x,
+                            double y, double width, double height);
+
+// The forms for callers that hold only a session (defined in session/drawing_bridge.cpp): beginOperation
+// commits the pending undo, which still works on the session.
+void recordOperation(Session& s, int kind);
+void beginOperation(Session& s);
+void beginCreation(Session& s);
+EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw);
 
 // The operation kind a 2D (or, with is3D, 3D) polyline of count + 1 vertices records.
 int polylineKind(int count, bool hatch, bool is3D);

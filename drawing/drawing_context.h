@@ -33,6 +33,26 @@ struct EntityDisplay {
   virtual void progress(std::string_view text) = 0;
   virtual void processEvents() = 0;
   virtual bool stopRequested() = 0;
+  // An operation about to draw `draws` entities one by one may ask to have the display drawn once at
+  // the end instead; true when granted, and then endBulk follows.
+  virtual bool beginBulk(double) { return false; }
+  virtual void endBulk() {}
+};
+
+// A bulk scope of an EntityDisplay: at most one is granted at a time, so nested scopes stay inactive.
+class BulkDrawing {
+ public:
+  BulkDrawing(EntityDisplay& display, double draws) : display_(display), active_(display.beginBulk(draws)) {}
+  ~BulkDrawing() {
+    if (active_) display_.endBulk();
+  }
+  BulkDrawing(const BulkDrawing&) = delete;
+  BulkDrawing& operator=(const BulkDrawing&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  EntityDisplay& display_;
+  bool active_;
 };
 
 // An EntityDisplay that shows nothing: for batch work and tests of the operations alone.

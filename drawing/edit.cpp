@@ -10,12 +10,12 @@
 
 #include "session/session.h"
 #include "drawing/create.h"
+#include "drawing/drawing_context.h"
 #include "drawing/entity.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "render/entity_draw.h"
 #include "render/text.h"
-#include "render/view.h"
 
 namespace vk {
 
@@ -179,29 +179,28 @@ void rotateClassFields(const SysVars& sv, std::span<uint8_t> rec, double a) {
 
 // ---- stretch ----
 
-bool heldBackLayer(const Session& s, int layer) {
-  return (layerWord(s.sv, layer) & (kLayerOff | kLayerLocked | kLayerZoomHidden)) != 0;
+bool heldBackLayer(const SysVars& sv, int layer) {
+  return (layerWord(sv, layer) & (kLayerOff | kLayerLocked | kLayerZoomHidden)) != 0;
 }
 
 // held[k]: attribute point k lies with an attribute definition (the k-th leading one of the block) on a
 // layer that is off, locked or zoom-hidden; layer 0 there stands for the insert's layer.
-std::vector<bool> heldBackAttributes(const Session& s, const ConstInsertView& ins) {
+std::vector<bool> heldBackAttributes(const Drawing& d, const SysVars& sv, const ConstInsertView& ins) {
   std::vector<bool> held(static_cast<size_t>(ins.attributeCount()), false);
-  const Drawing& d = s.drawing;
   if (ins.blockLink() >= d.blocks.size() || d.blocks[ins.blockLink()].erased) return held;
   size_t k = 0;
   for (EntityId e = d.blocks[ins.blockLink()].head; e != kNoEntity && k < held.size(); e = d.next(e), ++k) {
     const ConstEntityView m(d.bytes(e));
     if (!m.is(EntityClass::Atrdef)) break;
-    held[k] = heldBackLayer(s, m.layer() != 0 ? m.layer() : ins.layer());
+    held[k] = heldBackLayer(sv, m.layer() != 0 ? m.layer() : ins.layer());
   }
   return held;
 }
 
 // Point 0 is the insertion point, point k + 1 attribute point k.
-void stretchInsert(const Session& s, std::span<uint8_t> rec, const Coords& c, const std::vector<bool>& inside,
+void stretchInsert(const Drawing& dr, const SysVars& sv, std::span<uint8_t> rec, const Coords& c, const std::vector<bool>& inside,
                    Point2 d) {
-  const std::vector<bool> held = heldBackAttributes(s, ConstInsertView(rec));
+  const std::vector<bool> held = heldBackAttributes(dr, sv, ConstInsertView(rec));
   bool whole = true;
   for (size_t i = 0; i < c.size(); ++i) whole = whole && inside[i] && !(i > 0 && held[i - 1]);
   const EntityView e(rec);
@@ -229,18 +228,16 @@ bool isProtectedBitmap(std::span<const uint8_t> rec) {
   return e.is(EntityClass::Bmref) && (ConstBmrefView(rec).imageMode() & 0x0400) != 0;
 }
 
-void startEdit(Session& s) {
-  commitPendingUndo(s.drawing, s.sv, s.undo);
-  s.toolkit.setDrawingCursorVisible(false);
+// The session forms commit the pending undo before the operation starts.
+void startEdit(const DrawingContext& ctx) { ctx.display.hideDrawingCursor(); }
+
+void setPlane(const DrawingContext& ctx, std::optional<int> plane) {
+  if (plane) ctx.undo.transform.plane = *plane >= kPlaneXY && *plane < kPlaneNone ? *plane : kPlaneNone;
 }
 
-void setPlane(Session& s, std::optional<int> plane) {
-  if (plane) s.undo.transform.plane = *plane >= kPlaneXY && *plane < kPlaneNone ? *plane : kPlaneNone;
-}
-
-void selectionCleared(Session& s) {
-  s.drawing.selectionCount = 0;
-  s.drawing.firstSelected = kNoEntity;
+void selectionCleared(const DrawingContext& ctx) {
+  ctx.drawing.selectionCount = 0;
+  ctx.drawing.firstSelected = kNoEntity;
 }
 
 // Runs fn on every selected record that is not a protected bitmap; the records it ran on end deselected,
@@ -249,9 +246,9 @@ void selectionCleared(Session& s) {
 // The walk may start further down the list when the records before `from` are known to have bits 0 and 1
 // clear.
 template <class F>
-void editSelected(Session& s, int kind, bool eraseFirst, F fn, EntityId from = kNoEntity) {
-  Drawing& d = s.drawing;
-  const BulkRedraw bulk(s.renderer(), d.selectionCount * (eraseFirst ? 2 : 1));
+void editSelected(const DrawingContext& ctx, int kind, bool eraseFirst, F fn, EntityId from = kNoEntity) {
+  Drawing& d = ctx.drawing;
+  const BulkDrawing bulk(ctx.display, d.selectionCount * (eraseFirst ? 2 : 1));
   for (EntityId e = from != kNoEntity ? from : d.head; e != kNoEntity; e = d.next(e)) {
     d.arena.prefetch(d.next(e));
     if (d.isErased(e)) continue;
@@ -263,20 +260,20 @@ void editSelected(Session& s, int kind, bool eraseFirst, F fn, EntityId from = k
     }
     const bool edited = !isProtectedBitmap(d.bytes(e));
     if (edited) {
-      if (eraseFirst) drawEntity(s.renderer(), e, true);
+      if (eraseFirst) ctx.display.draw(e, true);
       fn(d.bytes(e));
     }
     d.arena.setType(e, static_cast<uint8_t>(cleared | (edited ? kEntityMarked : 0)));
-    drawEntity(s.renderer(), e, false);
+    ctx.display.draw(e, false);
   }
-  selectionCleared(s);
-  if (kind != kOpNone) recordOperation(s, kind);
+  selectionCleared(ctx);
+  if (kind != kOpNone) recordOperation(ctx.drawing, ctx.sv, kind);
 }
 
 // The soft erase of erase and explode; the selected bit stays so that undo selects the entity again.
-void softErase(Session& s, EntityId e) {
-  Drawing& d = s.drawing;
-  drawEntity(s.renderer(), e, true);
+void softErase(const DrawingContext& ctx, EntityId e) {
+  Drawing& d = ctx.drawing;
+  ctx.display.draw(e, true);
   const uint8_t t = d.arena.type(e);
   d.arena.setType(e, static_cast<uint8_t>((t & ~kEntityMarked) | kEntityErased));
   if (d.highlighted == e) d.highlighted = kNoEntity;
@@ -292,27 +289,27 @@ struct SavedAttributes {
   bool autoAdvance = true;
 };
 
-SavedAttributes saveAttributes(const Session& s) {
+SavedAttributes saveAttributes(const DrawingContext& ctx) {
   SavedAttributes a;
-  for (size_t k = 0; k < a.current.size(); ++k) a.current[k] = s.sv.i(Int::CurrentLayer + static_cast<int>(k));
-  a.pointSize = s.sv.r(Real::PointSize);
-  a.spacing = s.sv.r(Real::HatchSpacing);
-  a.runningIndex = s.drawing.runningIndex;
-  a.autoAdvance = s.drawing.autoAdvance;
+  for (size_t k = 0; k < a.current.size(); ++k) a.current[k] = ctx.sv.i(Int::CurrentLayer + static_cast<int>(k));
+  a.pointSize = ctx.sv.r(Real::PointSize);
+  a.spacing = ctx.sv.r(Real::HatchSpacing);
+  a.runningIndex = ctx.drawing.runningIndex;
+  a.autoAdvance = ctx.drawing.autoAdvance;
   return a;
 }
 
-void restoreCurrentAttributes(Session& s, const SavedAttributes& a) {
-  for (size_t k = 0; k < a.current.size(); ++k) s.sv.setI(Int::CurrentLayer + static_cast<int>(k), a.current[k]);
-  s.sv.setR(Real::PointSize, a.pointSize);
-  s.sv.setR(Real::HatchSpacing, a.spacing);
+void restoreCurrentAttributes(const DrawingContext& ctx, const SavedAttributes& a) {
+  for (size_t k = 0; k < a.current.size(); ++k) ctx.sv.setI(Int::CurrentLayer + static_cast<int>(k), a.current[k]);
+  ctx.sv.setR(Real::PointSize, a.pointSize);
+  ctx.sv.setR(Real::HatchSpacing, a.spacing);
 }
 
 // Puts the records created since oldHead into creation order and, when the index settings ask for
 // automatic advance (bits 8 and 9), numbers them afresh.
-void finishCreated(Session& s, EntityId oldHead, const SavedAttributes& a) {
-  Drawing& d = s.drawing;
-  restoreCurrentAttributes(s, a);
+void finishCreated(const DrawingContext& ctx, EntityId oldHead, const SavedAttributes& a) {
+  Drawing& d = ctx.drawing;
+  restoreCurrentAttributes(ctx, a);
   d.runningIndex = a.runningIndex;
   d.autoAdvance = a.autoAdvance;
   EntityId prev = oldHead;
@@ -323,105 +320,93 @@ void finishCreated(Session& s, EntityId oldHead, const SavedAttributes& a) {
     e = n;
   }
   d.head = prev;
-  if ((static_cast<uint32_t>(s.sv.i(Int::IndexSettings)) & 0x300) != 0x300) return;
+  if ((static_cast<uint32_t>(ctx.sv.i(Int::IndexSettings)) & 0x300) != 0x300) return;
   const bool advance = d.autoAdvance;
   d.autoAdvance = true;
   for (EntityId e = d.head; e != oldHead && e != kNoEntity; e = d.next(e)) {
-    EntityView(d.bytes(e)).setIndex(nextIndex(d, s.sv));
+    EntityView(d.bytes(e)).setIndex(nextIndex(d, ctx.sv));
   }
   d.autoAdvance = advance;
 }
 
+void setCurrent(const DrawingContext& ctx, Int n, int v) { ctx.sv.setI(n, v); }
 void setCurrent(Session& s, Int n, int v) { s.sv.setI(n, v); }
 
 // The header attributes a copy takes: the source's where the keep switches say so.
-void takeHeaderAttributes(Session& s, const ConstEntityView& src) {
-  const auto& keep = s.selection.keepAttributes;
-  if (keep[0]) setCurrent(s, Int::CurrentLayer, src.layer());
-  if (keep[1]) setCurrent(s, Int::CurrentColour, src.colour());
-  if (keep[2]) setCurrent(s, Int::CurrentWidth, src.width());
+void takeHeaderAttributes(const DrawingContext& ctx, const ConstEntityView& src) {
+  const auto& keep = ctx.selection.keepAttributes;
+  if (keep[0]) setCurrent(ctx, Int::CurrentLayer, src.layer());
+  if (keep[1]) setCurrent(ctx, Int::CurrentColour, src.colour());
+  if (keep[2]) setCurrent(ctx, Int::CurrentWidth, src.width());
 }
 
-void copyPolyline(Session& s, std::span<const uint8_t> moved) {
+void copyPolyline(const DrawingContext& ctx, std::span<const uint8_t> moved) {
   const ConstPolylineView p(moved);
-  const auto& keep = s.selection.keepAttributes;
-  s.sv.setR(Real::PointSize, p.size());
-  s.sv.setR(Real::HatchSpacing, p.size());
-  if (keep[3]) setCurrent(s, Int::CurrentSline, p.sline());
-  if (keep[4]) setCurrent(s, Int::CurrentLineType, p.lineType());
-  setCurrent(s, Int::CurrentPointStyle, p.tline());
-  setCurrent(s, Int::CurrentHatchPattern, p.hatchPattern());
+  const auto& keep = ctx.selection.keepAttributes;
+  ctx.sv.setR(Real::PointSize, p.size());
+  ctx.sv.setR(Real::HatchSpacing, p.size());
+  if (keep[3]) setCurrent(ctx, Int::CurrentSline, p.sline());
+  if (keep[4]) setCurrent(ctx, Int::CurrentLineType, p.lineType());
+  setCurrent(ctx, Int::CurrentPointStyle, p.tline());
+  setCurrent(ctx, Int::CurrentHatchPattern, p.hatchPattern());
   const bool hatch = p.tline() >= 8;
   const int n = fittingCount(moved, p.vertexStride());
   if (n < 0) return;
   if (p.is3D()) {
     std::vector<Vertex3> v;
     for (int i = 0; i <= n; ++i) v.push_back(p.vertex(i));
-    addPolyline3D(s, v, hatch);
+    addPolyline3D(ctx, v, hatch);
     return;
   }
-  std::vector<Point2>& v = s.drawing.pointBuffer;
+  std::vector<Point2>& v = ctx.drawing.pointBuffer;
   v.clear();
   for (int i = 0; i <= n; ++i) {
     const Vertex3 x = p.vertex(i);
     v.push_back({x.x, x.y});
   }
-  addPolyline(s, v, hatch, true);
+  addPolyline(ctx, v, hatch, true);
 }
 
-// String variables hold shorter strings than a record may: the record gets the source's afterwards.
-void copyAtrdef(Session& s, std::span<const uint8_t> moved) {
+// The copy takes the source's tag, default value and prompt as they are.
+void copyAtrdef(const DrawingContext& ctx, std::span<const uint8_t> moved) {
   const ConstAtrdefView v(moved);
   const AtrdefStrings str = v.strings();
-  std::array<ProgramStore::Saved, 3> saved;
-  for (int k = 0; k < 3; ++k) saved[static_cast<size_t>(k)] = s.program.save(k + 1);
-  s.program.set(1, str.tag);
-  s.program.set(2, str.defaultValue);
-  s.program.set(3, str.prompt);
   const Point2 p = v.alignmentPoint();
-  const EntityId id =
-      addAttributeDefinition(s, v.flags(), str.flags, p.x, p.y, v.height(), v.charWidth(), v.angle());
-  for (int k = 0; k < 3; ++k) s.program.restore(k + 1, saved[static_cast<size_t>(k)]);
-  if (id == kNoEntity) return;
-  const AtrdefStrings made = ConstAtrdefView(s.drawing.bytes(id)).strings();
-  if (made.tag == str.tag && made.defaultValue == str.defaultValue && made.prompt == str.prompt) return;
-  const std::vector<uint8_t> full = withAtrdefStrings(s.drawing.bytes(id), str);
-  if (!full.empty() && s.drawing.arena.resize(id, full.size())) {
-    std::copy(full.begin(), full.end(), s.drawing.bytes(id).begin());
-  }
+  addAttributeDefinition(ctx, str.tag, str.defaultValue, str.prompt, v.flags(), str.flags, p.x, p.y, v.height(),
+                         v.charWidth(), v.angle());
 }
 
-void copyDimension(Session& s, std::span<const uint8_t> moved) {
+void copyDimension(const DrawingContext& ctx, std::span<const uint8_t> moved) {
   const ConstDimView v(moved);
-  addDimension(s, v.values(), v.flags(), v.text());
+  addDimension(ctx, v.values(), v.flags(), v.text());
 }
 
 // An insert is duplicated byte for byte: it keeps its block and its attribute values.
-void copyInsert(Session& s, std::vector<uint8_t>& moved) {
+void copyInsert(const DrawingContext& ctx, std::vector<uint8_t>& moved) {
   const EntityView e(moved);
-  e.setIndex(nextIndex(s.drawing, s.sv));
+  e.setIndex(nextIndex(ctx.drawing, ctx.sv));
   e.setStatus(static_cast<uint8_t>(e.status() & ~kSelectedAndMarked));
-  e.setLayer(static_cast<uint8_t>(s.sv.i(Int::CurrentLayer)));
-  e.setColour(static_cast<uint8_t>(s.sv.i(Int::CurrentColour)));
-  e.setWidth(static_cast<uint8_t>(s.sv.i(Int::CurrentWidth)));
-  const EntityId id = allocateEntity(s.drawing, s.sv, moved);
+  e.setLayer(static_cast<uint8_t>(ctx.sv.i(Int::CurrentLayer)));
+  e.setColour(static_cast<uint8_t>(ctx.sv.i(Int::CurrentColour)));
+  e.setWidth(static_cast<uint8_t>(ctx.sv.i(Int::CurrentWidth)));
+  const EntityId id = allocateEntity(ctx.drawing, ctx.sv, moved);
   if (id == kNoEntity) return;
-  pushHead(s.drawing, id);
-  drawEntity(s.renderer(), id, false);
+  pushHead(ctx.drawing, id);
+  ctx.display.draw(id, false);
 }
 
 // A 2D polyline whose bytes hold exactly its vertices is copied by its bytes, moved and given the
 // attributes that copyPolyline would pass to the creation routine: the record it builds, without the trip
 // through the current attributes (a copy of a whole drawing is mostly such records).
-bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const SavedAttributes& a) {
+bool copyPlainPolyline(const DrawingContext& ctx, std::span<const uint8_t> src, Point2 d, const SavedAttributes& a) {
   if (classOf(src) != kClassPolyline) return false;
   if (src.size() != polylineVertexOffset(size_t{ConstPolylineView(src).count()} + 1, kVertexStride2D)) return false;
-  Drawing& dr = s.drawing;
+  Drawing& dr = ctx.drawing;
   std::vector<uint8_t>& rec = dr.recordBuffer;
   rec.assign(src.begin(), src.end());
   const EntityView e(rec);
   const ConstPolylineView p(src);
-  const auto& keep = s.selection.keepAttributes;
+  const auto& keep = ctx.selection.keepAttributes;
   const auto current = [&a](Int n) { return static_cast<uint8_t>(a.current[static_cast<size_t>(number(n) - number(Int::CurrentLayer))]); };
   e.setNext(0);
   e.setType(static_cast<uint8_t>(kClassPolyline << 4));
@@ -441,49 +426,49 @@ bool copyPlainPolyline(Session& s, std::span<const uint8_t> src, Point2 d, const
     v.setVertex2D(i, {at.x + d.x, at.y + d.y});
   }
   dr.runningIndex = p.index();
-  const EntityId id = allocateEntity(dr, s.sv, rec);
+  const EntityId id = allocateEntity(dr, ctx.sv, rec);
   if (id == kNoEntity) return true;
-  EntityView(dr.bytes(id)).setIndex(nextIndex(dr, s.sv));
+  EntityView(dr.bytes(id)).setIndex(nextIndex(dr, ctx.sv));
   pushHead(dr, id);
-  drawEntity(s.renderer(), id, false);
+  ctx.display.draw(id, false);
   return true;
 }
 
 // `moved` holds a copy of the source, which is moved in place.
-void copyRecord(Session& s, std::vector<uint8_t>& moved, Point2 d) {
-  const int plane = s.undo.transform.plane;
+void copyRecord(const DrawingContext& ctx, std::vector<uint8_t>& moved, Point2 d) {
+  const int plane = ctx.undo.transform.plane;
   const int cls = classOf(moved);
   if (cls == kClassPolyline3D && plane >= kPlaneNone) return;
-  moveRecord(s, moved, d, plane);
-  takeHeaderAttributes(s, ConstEntityView(moved));
+  moveRecord(moved, d, plane);
+  takeHeaderAttributes(ctx, ConstEntityView(moved));
   switch (cls) {
     case kClassPolyline:
-    case kClassPolyline3D: copyPolyline(s, moved); break;
+    case kClassPolyline3D: copyPolyline(ctx, moved); break;
     case kClassArc: {
       const ConstArcView a(moved);
-      if (s.selection.keepAttributes[4]) setCurrent(s, Int::CurrentLineType, a.lineType());
-      addArc(s, a.centre(), a.start(), a.end());
+      if (ctx.selection.keepAttributes[4]) setCurrent(ctx, Int::CurrentLineType, a.lineType());
+      addArc(ctx, a.centre(), a.start(), a.end());
       break;
     }
     case kClassText: {
       const ConstTextView t(moved);
       const Point2 p = t.alignmentPoint();
-      addText(s, t.text(), t.flags(), p.x, p.y, t.height(), t.charWidth(), t.angle());
+      addText(ctx, t.text(), t.flags(), p.x, p.y, t.height(), t.charWidth(), t.angle());
       break;
     }
-    case kClassAtrdef: copyAtrdef(s, moved); break;
-    case kClassDim: copyDimension(s, moved); break;
-    case kClassInsert: copyInsert(s, moved); break;
+    case kClassAtrdef: copyAtrdef(ctx, moved); break;
+    case kClassDim: copyDimension(ctx, moved); break;
+    case kClassInsert: copyInsert(ctx, moved); break;
     case kClassVkdref: {
       const ConstVkdrefView v(moved);
       const Point2 p = v.insertionPoint();
-      addDrawingReference(s, v.fileName(), v.xScale(), v.yScale(), v.rotation(), p.x, p.y);
+      addDrawingReference(ctx, v.fileName(), v.xScale(), v.yScale(), v.rotation(), p.x, p.y);
       break;
     }
     case kClassBmref: {
       const ConstBmrefView b(moved);
       const Point2 p = b.topLeftPixel();
-      addBitmapReference(s, (b.imageMode() >> 8) & 0xFF, b.fileName(), p.x, p.y, b.pixelSizeX(), b.pixelSizeY());
+      addBitmapReference(ctx, (b.imageMode() >> 8) & 0xFF, b.fileName(), p.x, p.y, b.pixelSizeX(), b.pixelSizeY());
       break;
     }
     default: break;
@@ -547,7 +532,7 @@ void explodeText(Session& s, std::span<const uint8_t> rec) {
 void storeExploded(Session& s, std::vector<ExplodedPiece>& pieces) {
   for (ExplodedPiece& p : pieces) {
     if (p.kind == ExplodedPiece::Kind::Created) {
-      if (addCreatedRecord(s, p.bytes, p.operation) == kNoEntity) return;
+      if (addCreatedRecord(s.drawingContext(), p.bytes, p.operation) == kNoEntity) return;
       continue;
     }
     const EntityId id = allocateEntity(s.drawing, s.sv, p.bytes);
@@ -613,40 +598,40 @@ void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
 
 // With resolve-by-layer on, a value becomes the layer's when the current or the entity's value is 0 (the
 // layer's), and stays the entity's otherwise.
-int changedValue(const Session& s, int current, int own, int layerValue) {
-  if (!s.sv.on(Sw::ResolveByLayer)) return current;
+int changedValue(const DrawingContext& ctx, int current, int own, int layerValue) {
+  if (!ctx.sv.on(Sw::ResolveByLayer)) return current;
   return current == 0 || own == 0 ? layerValue : own;
 }
 
-void changePolyline(const Session& s, const PolylineView& p, int mask, uint32_t layer) {
-  const SysVars& sv = s.sv;
+void changePolyline(const DrawingContext& ctx, const PolylineView& p, int mask, uint32_t layer) {
+  const SysVars& sv = ctx.sv;
   const int count = p.count();
   if ((mask & 0x08) && count > 0) p.setSline(static_cast<uint8_t>(sv.i(Int::CurrentSline)));
   if ((mask & 0x10) && count > 0) {
-    p.setLineType(changedValue(s, sv.i(Int::CurrentLineType), p.lineType(), layerLineType(layer)));
+    p.setLineType(changedValue(ctx, sv.i(Int::CurrentLineType), p.lineType(), layerLineType(layer)));
   }
   if ((mask & 0x20) && count == 0) p.setTline(static_cast<uint8_t>(sv.i(Int::CurrentPointStyle)));
   if ((mask & 0x40) && count >= 2) p.setHatchPattern(sv.i(Int::CurrentHatchPattern));
 }
 
-void changeRecord(const Session& s, std::span<uint8_t> rec, int mask) {
-  const SysVars& sv = s.sv;
+void changeRecord(const DrawingContext& ctx, std::span<uint8_t> rec, int mask) {
+  const SysVars& sv = ctx.sv;
   const EntityView e(rec);
   const uint32_t layer = layerWord(sv, e.layer());
   if (mask & 0x01) e.setLayer(static_cast<uint8_t>(sv.i(Int::CurrentLayer)));
   if (mask & 0x02) {
-    e.setColour(static_cast<uint8_t>(changedValue(s, sv.i(Int::CurrentColour), e.colour(), layerColour(layer))));
+    e.setColour(static_cast<uint8_t>(changedValue(ctx, sv.i(Int::CurrentColour), e.colour(), layerColour(layer))));
   }
   if (mask & 0x04) {
-    e.setWidth(static_cast<uint8_t>(changedValue(s, sv.i(Int::CurrentWidth), e.width(), layerWidth(layer))));
+    e.setWidth(static_cast<uint8_t>(changedValue(ctx, sv.i(Int::CurrentWidth), e.width(), layerWidth(layer))));
   }
   switch (classOf(rec)) {
     case kClassPolyline:
-    case kClassPolyline3D: changePolyline(s, PolylineView(rec), mask, layer); break;
+    case kClassPolyline3D: changePolyline(ctx, PolylineView(rec), mask, layer); break;
     case kClassArc:
       if (mask & 0x10) {
         const ArcView a(rec);
-        a.setLineType(changedValue(s, sv.i(Int::CurrentLineType), a.lineType(), layerLineType(layer)));
+        a.setLineType(changedValue(ctx, sv.i(Int::CurrentLineType), a.lineType(), layerLineType(layer)));
       }
       break;
     case kClassText:
@@ -739,32 +724,32 @@ void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy)
   }
 }
 
-void moveRecord(const Session&, std::span<uint8_t> rec, Point2 d, int plane) {
+void moveRecord(std::span<uint8_t> rec, Point2 d, int plane) {
   mapPoints(rec, controlPoints(rec, plane), [d](Point2 p) { return Point2{p.x + d.x, p.y + d.y}; });
 }
 
-void mapRecord(const Session&, std::span<uint8_t> rec, const FourPointMapping& m, int plane) {
+void mapRecord(std::span<uint8_t> rec, const FourPointMapping& m, int plane) {
   mapPoints(rec, controlPoints(rec, plane), [&m](Point2 p) { return m.map(p); });
 }
 
-void rotateRecord(const Session& s, std::span<uint8_t> rec, Point2 c, double angle, int plane) {
+void rotateRecord(const SysVars& sv, std::span<uint8_t> rec, Point2 c, double angle, int plane) {
   if (angle == 0) return;
   const double cosA = std::cos(angle), sinA = std::sin(angle);
   mapPoints(rec, controlPoints(rec, plane), [&](Point2 p) {
     const double u = p.x - c.x, v = p.y - c.y;
     return Point2{c.x + u * cosA - v * sinA, c.y + u * sinA + v * cosA};
   });
-  rotateClassFields(s.sv, rec, angle);
+  rotateClassFields(sv, rec, angle);
 }
 
-void scaleRecord(const Session& s, std::span<uint8_t> rec, Point2 c, double sx, double sy, int plane) {
+void scaleRecord(const SysVars& sv, std::span<uint8_t> rec, Point2 c, double sx, double sy, int plane) {
   if (sx * sy == 0) sx = sy = 1;
   mapPoints(rec, controlPoints(rec, plane),
             [&](Point2 p) { return Point2{c.x + sx * (p.x - c.x), c.y + sy * (p.y - c.y)}; });
-  scaleClassFields(s.sv, rec, sx, sy);
+  scaleClassFields(sv, rec, sx, sy);
 }
 
-bool stretchRecord(const Session& s, std::span<uint8_t> rec, const EditWindow& w, Point2 d, int plane) {
+bool stretchRecord(const Drawing& dr, const SysVars& sv, std::span<uint8_t> rec, const EditWindow& w, Point2 d, int plane) {
   const Coords c = controlPoints(rec, plane);
   const EntityView e(rec);
   std::vector<bool> inside(c.size());
@@ -773,7 +758,7 @@ bool stretchRecord(const Session& s, std::span<uint8_t> rec, const EditWindow& w
   const int cls = classOf(rec);
   if (cls == kClassArc && std::find(inside.begin(), inside.end(), false) != inside.end()) return false;
   if (cls == kClassInsert) {
-    stretchInsert(s, rec, c, inside, d);
+    stretchInsert(dr, sv, rec, c, inside, d);
     return true;
   }
   for (size_t i = 0; i < c.size(); ++i) {
@@ -781,61 +766,72 @@ bool stretchRecord(const Session& s, std::span<uint8_t> rec, const EditWindow& w
     const Point2 p = readPoint(e, c[i]);
     writePoint(e, c[i], {p.x + d.x, p.y + d.y});
   }
-  if (cls == kClassDim) stretchDimension(s.sv, rec, inside);
+  if (cls == kClassDim) stretchDimension(sv, rec, inside);
   return true;
 }
 
 // ---- the operations ----
 
-void eraseSelection(Session& s) {
-  startEdit(s);
-  Drawing& d = s.drawing;
-  const BulkRedraw bulk(s.renderer(), d.selectionCount);
+namespace {
+
+std::optional<FourPointMapping> referenceMapping(const SysVars& sv) {
+  Point2 source[4], target[4];
+  for (int k = 0; k < 4; ++k) {
+    source[k] = {sv.r(Real::MappingSource + 2 * k), sv.r(Real::MappingSource + 2 * k + 1)};
+    target[k] = {sv.r(Real::MappingTarget + 2 * k), sv.r(Real::MappingTarget + 2 * k + 1)};
+  }
+  FourPointMapping m;
+  if (!m.setUp(source, target, sv.r(Real::MappingTolerance))) return std::nullopt;
+  return m;
+}
+
+}  // namespace
+
+void eraseSelection(const DrawingContext& ctx) {
+  startEdit(ctx);
+  Drawing& d = ctx.drawing;
+  const BulkDrawing bulk(ctx.display, d.selectionCount);
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e)) continue;
     const uint8_t t = d.arena.type(e);
     if ((t & kEntitySelected) && !isProtectedBitmap(d.bytes(e))) {
-      softErase(s, e);
+      softErase(ctx, e);
       continue;
     }
     d.arena.setType(e, static_cast<uint8_t>(t & ~kSelectedAndMarked));
-    if (t & kEntitySelected) drawEntity(s.renderer(), e, false);
+    if (t & kEntitySelected) ctx.display.draw(e, false);
   }
-  selectionCleared(s);
-  recordOperation(s, kOpErase);
+  selectionCleared(ctx);
+  recordOperation(ctx.drawing, ctx.sv, kOpErase);
 }
 
-void moveSelection(Session& s, Point2 d, std::optional<int> plane) {
-  startEdit(s);
-  setPlane(s, plane);
-  TransformUndo& u = s.undo.transform;
+void moveSelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane) {
+  startEdit(ctx);
+  setPlane(ctx, plane);
+  TransformUndo& u = ctx.undo.transform;
   u.displacement = d;
-  editSelected(s, kOpMove, true, [&](std::span<uint8_t> rec) { moveRecord(s, rec, d, u.plane); });
+  editSelected(ctx, kOpMove, true, [&](std::span<uint8_t> rec) { moveRecord(rec, d, u.plane); });
 }
 
-bool moveSelectionByReferencePoints(Session& s) {
-  Point2 source[4], target[4];
-  for (int k = 0; k < 4; ++k) {
-    source[k] = {s.sv.r(Real::MappingSource + 2 * k), s.sv.r(Real::MappingSource + 2 * k + 1)};
-    target[k] = {s.sv.r(Real::MappingTarget + 2 * k), s.sv.r(Real::MappingTarget + 2 * k + 1)};
-  }
-  FourPointMapping m;
-  if (!m.setUp(source, target, s.sv.r(Real::MappingTolerance))) return false;
-  startEdit(s);
-  TransformUndo& u = s.undo.transform;
+bool moveSelectionByReferencePoints(const DrawingContext& ctx) {
+  const std::optional<FourPointMapping> mapping = referenceMapping(ctx.sv);
+  if (!mapping) return false;
+  const FourPointMapping& m = *mapping;
+  startEdit(ctx);
+  TransformUndo& u = ctx.undo.transform;
   u.displacement = {0, 0};
-  editSelected(s, kOpMove, true, [&](std::span<uint8_t> rec) { mapRecord(s, rec, m, u.plane); });
+  editSelected(ctx, kOpMove, true, [&](std::span<uint8_t> rec) { mapRecord(rec, m, u.plane); });
   return true;
 }
 
-void copySelection(Session& s, Point2 d, std::optional<int> plane) {
-  beginOperation(s);
-  s.toolkit.setDrawingCursorVisible(false);
-  setPlane(s, plane);
-  Drawing& dr = s.drawing;
+void copySelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane) {
+  beginOperation(ctx);
+  ctx.display.hideDrawingCursor();
+  setPlane(ctx, plane);
+  Drawing& dr = ctx.drawing;
   // Each copy is drawn, and each source again without its highlight.
-  const BulkRedraw bulk(s.renderer(), 2 * dr.selectionCount);
-  const SavedAttributes saved = saveAttributes(s);
+  const BulkDrawing bulk(ctx.display, 2 * dr.selectionCount);
+  const SavedAttributes saved = saveAttributes(ctx);
   dr.autoAdvance = false;
   const EntityId oldHead = dr.head;
   // Drawing in bulk, the sources draw nothing one by one: each settles (deselected, marked when copied) as
@@ -858,87 +854,88 @@ void copySelection(Session& s, Point2 d, std::optional<int> plane) {
       if (settleInWalk) dr.arena.setType(e, cleared);
       continue;
     }
-    if (!copyPlainPolyline(s, dr.bytes(e), d, saved)) {
-      restoreCurrentAttributes(s, saved);
+    if (!copyPlainPolyline(ctx, dr.bytes(e), d, saved)) {
+      restoreCurrentAttributes(ctx, saved);
       dr.runningIndex = ConstEntityView(dr.bytes(e)).index();
       moved.assign(dr.bytes(e).begin(), dr.bytes(e).end());
-      copyRecord(s, moved, d);
+      copyRecord(ctx, moved, d);
     }
-    if (s.sv.on(Sw::OutOfMemory)) break;
+    if (ctx.sv.on(Sw::OutOfMemory)) break;
     if (settleInWalk) dr.arena.setType(e, static_cast<uint8_t>(cleared | kEntityMarked));
   }
-  finishCreated(s, oldHead, saved);
-  recordOperation(s, kOpCopy);
+  finishCreated(ctx, oldHead, saved);
+  recordOperation(ctx.drawing, ctx.sv, kOpCopy);
   // The copies, ahead of oldHead, were made with bits 0 and 1 clear.
   if (!settleInWalk || e != kNoEntity) {
-    editSelected(s, kOpNone, false, [](std::span<uint8_t>) {}, settleInWalk ? e : oldHead);
+    editSelected(ctx, kOpNone, false, [](std::span<uint8_t>) {}, settleInWalk ? e : oldHead);
   } else {
-    selectionCleared(s);
+    selectionCleared(ctx);
   }
 }
 
-void rotateSelection(Session& s, Point2 centre, double angle, std::optional<int> plane) {
-  startEdit(s);
-  setPlane(s, plane);
+void rotateSelection(const DrawingContext& ctx, Point2 centre, double angle, std::optional<int> plane) {
+  startEdit(ctx);
+  setPlane(ctx, plane);
   const double a = reduceAngle(angle);
-  TransformUndo& u = s.undo.transform;
+  TransformUndo& u = ctx.undo.transform;
   u.centre = centre;
   u.angle = a;
-  editSelected(s, kOpRotate, true, [&](std::span<uint8_t> rec) { rotateRecord(s, rec, centre, a, u.plane); });
+  editSelected(ctx, kOpRotate, true, [&](std::span<uint8_t> rec) { rotateRecord(ctx.sv, rec, centre, a, u.plane); });
 }
 
-void scaleSelection(Session& s, Point2 centre, double sx, double sy, bool keepImage, std::optional<int> plane) {
-  startEdit(s);
-  setPlane(s, plane);
+void scaleSelection(const DrawingContext& ctx, Point2 centre, double sx, double sy, bool keepImage, std::optional<int> plane) {
+  startEdit(ctx);
+  setPlane(ctx, plane);
   if (sx * sy == 0 || !std::isfinite(sx * sy)) sx = sy = 1;
-  TransformUndo& u = s.undo.transform;
+  TransformUndo& u = ctx.undo.transform;
   u.centre = centre;
   u.sx = sx;
   u.sy = sy;
-  editSelected(s, kOpScale, !keepImage,
-               [&](std::span<uint8_t> rec) { scaleRecord(s, rec, centre, sx, sy, u.plane); });
+  editSelected(ctx, kOpScale, !keepImage,
+               [&](std::span<uint8_t> rec) { scaleRecord(ctx.sv, rec, centre, sx, sy, u.plane); });
 }
 
-void stretchSelection(Session& s, Point2 d, std::optional<int> plane) {
-  const SysVars& sv = s.sv;
+void stretchSelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane) {
+  const SysVars& sv = ctx.sv;
   const double x1 = sv.r(Real::NormalWindow), y1 = sv.r(Real::NormalWindow + 1);
   const double x2 = sv.r(Real::NormalWindow + 2), y2 = sv.r(Real::NormalWindow + 3);
-  stretchSelectionIn(s, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, d, plane);
+  stretchSelectionIn(ctx, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, d, plane);
 }
 
-void stretchSelectionIn(Session& s, const EditWindow& w, Point2 d, std::optional<int> plane) {
-  startEdit(s);
-  setPlane(s, plane);
-  TransformUndo& u = s.undo.transform;
+void stretchSelectionIn(const DrawingContext& ctx, const EditWindow& w, Point2 d, std::optional<int> plane) {
+  startEdit(ctx);
+  setPlane(ctx, plane);
+  TransformUndo& u = ctx.undo.transform;
   u.displacement = d;
   u.windowMin = {w.xmin, w.ymin};
   u.windowMax = {w.xmax, w.ymax};
-  editSelected(s, kOpStretch, true, [&](std::span<uint8_t> rec) { stretchRecord(s, rec, w, d, u.plane); });
+  editSelected(ctx, kOpStretch, true, [&](std::span<uint8_t> rec) { stretchRecord(ctx.drawing, ctx.sv, rec, w, d, u.plane); });
 }
 
-void changeSelection(Session& s, int mask) {
-  startEdit(s);
-  editSelected(s, kOpNone, true, [&](std::span<uint8_t> rec) { changeRecord(s, rec, mask); });
+void changeSelection(const DrawingContext& ctx, int mask) {
+  startEdit(ctx);
+  editSelected(ctx, kOpNone, true, [&](std::span<uint8_t> rec) { changeRecord(ctx, rec, mask); });
 }
 
 void explodeSelection(Session& s) {
   beginOperation(s);
   s.toolkit.setDrawingCursorVisible(false);
+  const DrawingContext ctx = s.drawingContext();
   Drawing& d = s.drawing;
   const int kind = s.sv.i(Int::ExplodeKind);
-  const SavedAttributes saved = saveAttributes(s);
+  const SavedAttributes saved = saveAttributes(ctx);
   d.autoAdvance = false;
   const EntityId oldHead = d.head;
   for (EntityId e = oldHead; e != kNoEntity; e = d.next(e)) {
     const uint8_t t = d.arena.type(e);
     if (d.isErased(e) || !(t & kEntitySelected) || !explodes(d.bytes(e), kind)) continue;
-    softErase(s, e);
+    softErase(ctx, e);
     explodeRecord(s, d.bytes(e), kind);
     if (s.sv.on(Sw::OutOfMemory)) break;
   }
-  finishCreated(s, oldHead, saved);
+  finishCreated(ctx, oldHead, saved);
   // What is left selected is not of the kind: deselected and marked like a transform's results.
-  editSelected(s, kOpExplode, false, [](std::span<uint8_t>) {});
+  editSelected(ctx, kOpExplode, false, [](std::span<uint8_t>) {});
 }
 
 void reverseTransform(Session& s, int kind) {
@@ -951,7 +948,7 @@ void reverseTransform(Session& s, int kind) {
     marked += sel != 0;
   }
   // Erased, drawn moved back, and drawn again as the selection.
-  const BulkRedraw bulk(s.renderer(), 3 * marked);
+  const BulkDrawing bulk(s.display, 3 * marked);
   const TransformUndo u = s.undo.transform;
   switch (kind) {
     case kOpMove: moveSelection(s, {-u.displacement.x, -u.displacement.y}); break;
@@ -971,10 +968,61 @@ void reverseTransform(Session& s, int kind) {
     if ((t & kEntityErased) || !(t & kEntityMarked)) continue;
     d.arena.setType(e, static_cast<uint8_t>(t | kEntitySelected));
     d.selectionCount += 1;
-    drawEntity(s.renderer(), e, false);
+    s.display.draw(e, false);
   }
   firstSelected(s.drawing);
 }
+
+// ---- the session forms ----
+
+void eraseSelection(Session& s) {
+  commitPendingUndo(s);
+  eraseSelection(s.drawingContext());
+}
+
+void moveSelection(Session& s, Point2 d, std::optional<int> plane) {
+  commitPendingUndo(s);
+  moveSelection(s.drawingContext(), d, plane);
+}
+
+bool moveSelectionByReferencePoints(Session& s) {
+  // The mapping is checked before anything is committed.
+  if (!referenceMapping(s.sv)) return false;
+  commitPendingUndo(s);
+  return moveSelectionByReferencePoints(s.drawingContext());
+}
+
+void copySelection(Session& s, Point2 d, std::optional<int> plane) {
+  commitPendingUndo(s);
+  copySelection(s.drawingContext(), d, plane);
+}
+
+void rotateSelection(Session& s, Point2 centre, double angle, std::optional<int> plane) {
+  commitPendingUndo(s);
+  rotateSelection(s.drawingContext(), centre, angle, plane);
+}
+
+void scaleSelection(Session& s, Point2 centre, double sx, double sy, bool keepImage, std::optional<int> plane) {
+  commitPendingUndo(s);
+  scaleSelection(s.drawingContext(), centre, sx, sy, keepImage, plane);
+}
+
+void stretchSelection(Session& s, Point2 d, std::optional<int> plane) {
+  commitPendingUndo(s);
+  stretchSelection(s.drawingContext(), d, plane);
+}
+
+void stretchSelectionIn(Session& s, const EditWindow& w, Point2 d, std::optional<int> plane) {
+  commitPendingUndo(s);
+  stretchSelectionIn(s.drawingContext(), w, d, plane);
+}
+
+void changeSelection(Session& s, int mask) {
+  commitPendingUndo(s);
+  changeSelection(s.drawingContext(), mask);
+}
+
+void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) { placeMember(s.sv, rec, t); }
 
 InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base) {
   InsertPlacement t;
@@ -989,8 +1037,6 @@ InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base) {
 }
 
 // The scale and rotate transforms of editing, applied to a member copy.
-void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) { placeMember(s.sv, rec, t); }
-
 void placeMember(const SysVars& sv, std::span<uint8_t> rec, const InsertPlacement& t) {
   const EntityView e(rec);
   switch (e.type() >> 4) {

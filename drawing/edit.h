@@ -11,12 +11,14 @@
 #include <span>
 
 #include "drawing/entity.h"
+#include "drawing/store.h"
 #include "support/geometry.h"
 
 namespace vk {
 
 struct Session;
 class SysVars;
+struct DrawingContext;
 
 // The 3D working plane: the two coordinates of a 3D polyline vertex that the transforms change.
 enum WorkingPlane : int { kPlaneXY = 0, kPlaneXZ = 1, kPlaneYZ = 2, kPlaneNone = 3 };
@@ -27,14 +29,15 @@ struct EditWindow {
   bool contains(Point2 p) const { return p.x >= xmin && p.x <= xmax && p.y >= ymin && p.y <= ymax; }
 };
 
-// The transforms of one record in place (any class; unknown classes stay). The session gives the
-// switches they obey and, for stretch, the block definitions and the layer table.
-void moveRecord(const Session& s, std::span<uint8_t> rec, Point2 d, int plane);
-void mapRecord(const Session& s, std::span<uint8_t> rec, const FourPointMapping& m, int plane);
-void rotateRecord(const Session& s, std::span<uint8_t> rec, Point2 centre, double angle, int plane);
-void scaleRecord(const Session& s, std::span<uint8_t> rec, Point2 centre, double sx, double sy, int plane);
+// The transforms of one record in place (any class; unknown classes stay), by the switches they obey
+// and, for stretch, the block definitions and the layer table.
+void moveRecord(std::span<uint8_t> rec, Point2 d, int plane);
+void mapRecord(std::span<uint8_t> rec, const FourPointMapping& m, int plane);
+void rotateRecord(const SysVars& sv, std::span<uint8_t> rec, Point2 centre, double angle, int plane);
+void scaleRecord(const SysVars& sv, std::span<uint8_t> rec, Point2 centre, double sx, double sy, int plane);
 // Returns false when no control point lies inside the window (the record is unchanged).
-bool stretchRecord(const Session& s, std::span<uint8_t> rec, const EditWindow& w, Point2 d, int plane);
+bool stretchRecord(const Drawing& drawing, const SysVars& sv, std::span<uint8_t> rec, const EditWindow& w, Point2 d,
+                   int plane);
 // The height and char width of a text or attribute definition scaled by sy and sx, with the rule for
 // negative factors (the mirrored-texts switch 33). Also used for block members of scaled inserts.
 // Where a block member lands in an insert: moved by the displacement from the block's base point to the
@@ -65,7 +68,24 @@ void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement
 void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy);
 
 // The operations. A plane argument sets the working plane (above 3 counts as 3); without one the
-// previous plane stays.
+// previous plane stays. The context forms expect no pending undo; the session forms commit it first.
+void eraseSelection(const DrawingContext& ctx);
+void moveSelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane = std::nullopt);
+// The trfr function: moves the selection through the four-point mapping of reals 1300..1315 (tolerance
+// 1316); false, and nothing done, when the mapping cannot be set up.
+bool moveSelectionByReferencePoints(const DrawingContext& ctx);
+void copySelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane = std::nullopt);
+void rotateSelection(const DrawingContext& ctx, Point2 centre, double angle, std::optional<int> plane = std::nullopt);
+// With keepImage false the old image of each entity is erased first.
+void scaleSelection(const DrawingContext& ctx, Point2 centre, double sx, double sy, bool keepImage,
+                    std::optional<int> plane = std::nullopt);
+// The window is the normalised selection window (reals 779..782).
+void stretchSelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane = std::nullopt);
+void stretchSelectionIn(const DrawingContext& ctx, const EditWindow& w, Point2 d, std::optional<int> plane = std::nullopt);
+// Replaces the attributes named by the mask bits by the current ones; not undoable.
+void changeSelection(const DrawingContext& ctx, int mask);
+
+// The session forms.
 void eraseSelection(Session& s);
 void moveSelection(Session& s, Point2 d, std::optional<int> plane = std::nullopt);
 // The trfr function: moves the selection through the four-point mapping of reals 1300..1315 (tolerance

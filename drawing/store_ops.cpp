@@ -9,9 +9,9 @@
 
 #include "session/session.h"
 #include "drawing/create.h"
+#include "drawing/drawing_context.h"
 #include "drawing/entity.h"
 #include "drawing/undo.h"
-#include "render/entity_draw.h"
 #include "render/view.h"
 
 namespace vk {
@@ -22,9 +22,7 @@ uint8_t typeOf(const Drawing& d, EntityId e) { return d.arena.type(e); }
 int classOf(const Drawing& d, EntityId e) { return typeOf(d, e) >> 4; }
 bool isSelected(const Drawing& d, EntityId e) { return (typeOf(d, e) & kEntitySelected) != 0; }
 
-void markModified(Session& s) {
-  s.sv.setDrawingModified(true);
-}
+void markModified(SysVars& sv) { sv.setDrawingModified(true); }
 
 // Operations that reorder the list end the undo of the last creation or explode first, because undo
 // by boundary would otherwise remove the wrong records.
@@ -65,11 +63,8 @@ struct DuplicateRule {
   }
 };
 
-bool stopRequested(const Session& s) { return s.run.stopRequest || s.shell.ended; }
-
 // Removes the duplicates of a among the records after it; returns how many.
-int removeDuplicatesOf(Session& s, EntityId a, const DuplicateRule& rule) {
-  Drawing& d = s.drawing;
+int removeDuplicatesOf(Drawing& d, EntityId a, const DuplicateRule& rule) {
   int removed = 0;
   EntityId prev = a;
   for (EntityId b = d.next(a); b != kNoEntity;) {
@@ -87,8 +82,8 @@ int removeDuplicatesOf(Session& s, EntityId a, const DuplicateRule& rule) {
   return removed;
 }
 
-void showProgress(Session& s, int processed, int removed) {
-  s.toolkit.setStatusText(std::to_string(processed) + "/" + std::to_string(removed));
+void showProgress(EntityDisplay& display, int processed, int removed) {
+  display.progress(std::to_string(processed) + "/" + std::to_string(removed));
 }
 
 // The mean depth of a 3D polyline's vertices in the current view.
@@ -168,8 +163,12 @@ int insertBlockIndex(const Drawing& d, EntityId insert) {
 }
 
 void toplist(Session& s, int classCode) {
-  Drawing& d = s.drawing;
   commitReorder(s);
+  toplist(s.drawingContext(), classCode);
+}
+
+void toplist(const DrawingContext& ctx, int classCode) {
+  Drawing& d = ctx.drawing;
   std::vector<EntityId> moved, kept;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) (matchesTopClass(d, e, classCode) ? moved : kept).push_back(e);
   if (moved.empty()) return;
@@ -177,28 +176,33 @@ void toplist(Session& s, int classCode) {
   std::reverse(moved.begin(), moved.end());
   moved.insert(moved.end(), kept.begin(), kept.end());
   relink(d, moved);
-  markModified(s);
+  markModified(ctx.sv);
 }
 
 void killDuplicates(Session& s, bool ignoreIndex, bool ignoreLayer, bool ignoreColour, int progressInterval) {
-  Drawing& d = s.drawing;
   commitPendingUndo(s.drawing, s.sv, s.undo);
-  const DuplicateRule rule{ignoreIndex, ignoreLayer, ignoreColour, s.sv.on(Sw::EntityWidths)};
+  killDuplicates(s.drawingContext(), ignoreIndex, ignoreLayer, ignoreColour, progressInterval);
+}
+
+void killDuplicates(const DrawingContext& ctx, bool ignoreIndex, bool ignoreLayer, bool ignoreColour,
+                    int progressInterval) {
+  Drawing& d = ctx.drawing;
+  const DuplicateRule rule{ignoreIndex, ignoreLayer, ignoreColour, ctx.sv.on(Sw::EntityWidths)};
   int processed = 0, removed = 0;
-  for (EntityId a = d.head; a != kNoEntity && !stopRequested(s); a = d.next(a)) {
+  for (EntityId a = d.head; a != kNoEntity && !ctx.display.stopRequested(); a = d.next(a)) {
     if (d.isErased(a) || !isSelected(d, a)) continue;
-    removed += removeDuplicatesOf(s, a, rule);
+    removed += removeDuplicatesOf(d, a, rule);
     d.arena.setType(a, static_cast<uint8_t>((typeOf(d, a) & ~kEntitySelected) | kEntityMarked));
-    drawEntity(s.renderer(), a, false);
+    ctx.display.draw(a, false);
     ++processed;
-    if (progressInterval > 0 && processed % progressInterval == 0) showProgress(s, processed, removed);
-    s.toolkit.processEvents();
+    if (progressInterval > 0 && processed % progressInterval == 0) showProgress(ctx.display, processed, removed);
+    ctx.display.processEvents();
   }
   d.selectionCount = 0;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
     if (!d.isErased(e) && isSelected(d, e)) d.selectionCount += 1;
   d.firstSelected = kNoEntity;
-  if (removed > 0) markModified(s);
+  if (removed > 0) markModified(ctx.sv);
 }
 
 void hiddenOrder(Session& s) {
@@ -223,53 +227,50 @@ void hiddenOrder(Session& s) {
   std::vector<EntityId> order = std::move(run);
   for (EntityId e = rest; e != kNoEntity; e = d.next(e)) order.push_back(e);
   relink(d, order);
-  markModified(s);
+  markModified(s.sv);
 }
 
-void layerStatistics(Session& s) {
+void layerStatistics(const Drawing& d, SysVars& sv) {
   std::array<double, 256> counts{};
-  for (EntityId e = s.drawing.head; e != kNoEntity; e = s.drawing.next(e))
-    if (!s.drawing.isErased(e)) counts[ConstEntityView(s.drawing.bytes(e)).layer()] += 1;
-  for (int l = 0; l < 256; ++l) s.sv.setR(Real::LayerCounts + l, counts[static_cast<size_t>(l)]);
+  for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
+    if (!d.isErased(e)) counts[ConstEntityView(d.bytes(e)).layer()] += 1;
+  for (int l = 0; l < 256; ++l) sv.setR(Real::LayerCounts + l, counts[static_cast<size_t>(l)]);
 }
 
-void drawingStatistics(Session& s) {
-  const Drawing& d = s.drawing;
+void drawingStatistics(const Drawing& d, SysVars& sv) {
   for (int k = 0; k <= number(Real::StatisticsLastKind) - number(Real::StatisticsFirst); ++k)
-    s.sv.setR(Real::StatisticsFirst + k, 0);
+    sv.setR(Real::StatisticsFirst + k, 0);
   BlockCounter blocks(d);
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e)) continue;
     const int slot = statisticsSlot(d.bytes(e));
     if (slot < 0) continue;
     const Real cell = Real::StatisticsFirst + slot;
-    addToSlot(s.sv, cell, 1);
-    addToSlot(s.sv, Real::StatisticsEntities, 1);
-    if (cell == Real::StatisticsInserts) addToSlot(s.sv, Real::StatisticsInsertedMembers, blocks.entityCount(e));
+    addToSlot(sv, cell, 1);
+    addToSlot(sv, Real::StatisticsEntities, 1);
+    if (cell == Real::StatisticsInserts) addToSlot(sv, Real::StatisticsInsertedMembers, blocks.entityCount(e));
   }
   for (const BlockDefinition& b : d.blocks) {
     if (b.erased) continue;
-    addToSlot(s.sv, Real::StatisticsBlocks, 1);
+    addToSlot(sv, Real::StatisticsBlocks, 1);
     for (EntityId e = b.head; e != kNoEntity; e = d.next(e))
-      if (!d.isErased(e)) addToSlot(s.sv, Real::StatisticsBlockMembers, 1);
+      if (!d.isErased(e)) addToSlot(sv, Real::StatisticsBlockMembers, 1);
   }
-  s.sv.setR(Real::StatisticsFlattened,
-           s.sv.r(Real::StatisticsEntities) - s.sv.r(Real::StatisticsInserts) + s.sv.r(Real::StatisticsInsertedMembers));
-  s.sv.setR(Real::StatisticsPointsDelivered, d.pointsDelivered);
+  sv.setR(Real::StatisticsFlattened,
+           sv.r(Real::StatisticsEntities) - sv.r(Real::StatisticsInserts) + sv.r(Real::StatisticsInsertedMembers));
+  sv.setR(Real::StatisticsPointsDelivered, d.pointsDelivered);
 }
 
-void killAll(Session& s) {
-  Drawing& d = s.drawing;
+void killAll(Drawing& d, SysVars& sv) {
   freeList(d, d.head);
   d.boundary = kNoEntity;
   d.walkPrevious = kNoEntity;
   d.selectionCount = 0;
   d.drawOnlyHead = kNoEntity;
-  recordOperation(s, kOpNone);
+  recordOperation(d, sv, kOpNone);
 }
 
-int countIndex(const Session& s, float v, bool selectedOnly) {
-  const Drawing& d = s.drawing;
+int countIndex(const Drawing& d, float v, bool selectedOnly) {
   int n = 0;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e) || (selectedOnly && !isSelected(d, e))) continue;
@@ -278,8 +279,7 @@ int countIndex(const Session& s, float v, bool selectedOnly) {
   return n;
 }
 
-void indexMinMax(const Session& s, bool selectedOnly, double& lo, double& hi) {
-  const Drawing& d = s.drawing;
+void indexMinMax(const Drawing& d, bool selectedOnly, double& lo, double& hi) {
   lo = kNoIndexLow;
   hi = kNoIndexHigh;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
@@ -290,30 +290,28 @@ void indexMinMax(const Session& s, bool selectedOnly, double& lo, double& hi) {
   }
 }
 
-void renumberIndex(Session& s, double start, double step, bool selectedOnly) {
-  Drawing& d = s.drawing;
+void renumberIndex(Drawing& d, SysVars& sv, double start, double step, bool selectedOnly) {
   double k = 0;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e) || (selectedOnly && !isSelected(d, e))) continue;
     EntityView(d.bytes(e)).setIndex(static_cast<float>(start + k * step));
     k += 1;
   }
-  markModified(s);
+  markModified(sv);
 }
 
-void negateIndex(Session& s, bool selectedOnly) {
-  Drawing& d = s.drawing;
+void negateIndex(Drawing& d, SysVars& sv, bool selectedOnly) {
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     if (d.isErased(e) || (selectedOnly && !isSelected(d, e))) continue;
     const EntityView v(d.bytes(e));
     v.setIndex(-v.index());
   }
-  markModified(s);
+  markModified(sv);
 }
 
-double blockEntityCount(const Session& s, int block) {
-  if (block < 0 || static_cast<size_t>(block) >= s.drawing.blocks.size()) return 0;
-  BlockCounter counter(s.drawing);
+double blockEntityCount(const Drawing& d, int block) {
+  if (block < 0 || static_cast<size_t>(block) >= d.blocks.size()) return 0;
+  BlockCounter counter(d);
   return counter.count(block);
 }
 

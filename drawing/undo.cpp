@@ -112,12 +112,6 @@ std::string_view operationName(int kind) {
   return kind >= 3 && kind <= 32 ? kNames[static_cast<size_t>(kind - 3)] : std::string_view();
 }
 
-void recordOperation(Drawing& d, SysVars& sv, int kind) {
-  if (d.operation.suspended > 0) return;
-  d.operation.kind = kind;
-  sv.setDrawingModified(true);
-}
-
 void purgeErased(Drawing& d) {
   EntityId prev = kNoEntity;
   for (EntityId e = d.head; e != kNoEntity;) {

@@ -46,7 +46,7 @@ void insertStatement(Session& s, Args& a) {
   if (a.count() < 6 && !placeInteractively(s, name, at)) return;
   beginCreation(s);
   addInsert(s.drawingContext(), s.program, block, xScale, yScale, angle, at.x, at.y);
-  endCreation(s);
+  endCreation(s.drawing);
 }
 
 // purge [name…]

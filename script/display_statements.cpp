@@ -468,8 +468,8 @@ void infoDisk(Session& s, Args& a) {
 void infoStatement(Session& s, Args& a) {
   const std::string_view w = a.word(1);
   if (w == "dsk") return infoDisk(s, a);
-  if (w == "gdb") return drawingStatistics(s);
-  if (w == "layer") return layerStatistics(s);
+  if (w == "gdb") return drawingStatistics(s.drawing, s.sv);
+  if (w == "layer") return layerStatistics(s.drawing, s.sv);
   if (w == "mem") return infoMemory(s);
 }
 

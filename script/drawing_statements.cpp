@@ -12,6 +12,7 @@
 #include "drawing/store_ops.h"
 #include "render/view.h"
 #include "script/statements.h"
+#include "support/paths.h"
 
 namespace vk {
 
@@ -32,7 +33,7 @@ template <class Create>
 void create(Session& s, Create&& make) {
   beginCreation(s);
   make();
-  endCreation(s);
+  endCreation(s.drawing);
 }
 
 // The first n + 1 points of the buffer; nothing when they would not fit into one polyline.
@@ -54,44 +55,45 @@ std::vector<Point2> planarPoints(Session& s, const Args& a) {
 
 void pointStatement(Session& s, Args& a) {
   const Point2 p{a.num(1), a.num(2)};
-  create(s, [&] { addPolyline(s, std::span<const Point2>(&p, 1), false, true); });
+  create(s, [&] { addPolyline(s.drawingContext(), std::span<const Point2>(&p, 1), false, true); });
 }
 
 void lineStatement(Session& s, Args& a) {
   const Point2 p[2] = {{a.num(1), a.num(2)}, {a.num(3), a.num(4)}};
-  create(s, [&] { addPolyline(s, p, false, true); });
+  create(s, [&] { addPolyline(s.drawingContext(), p, false, true); });
 }
 
 void plineStatement(Session& s, Args& a) {
   const std::vector<Point2> pts = planarPoints(s, a);
-  create(s, [&] { addPolyline(s, pts, false, true); });
+  create(s, [&] { addPolyline(s.drawingContext(), pts, false, true); });
 }
 
 void hatchStatement(Session& s, Args& a) {
   const std::vector<Point2> pts = planarPoints(s, a);
-  create(s, [&] { addPolyline(s, pts, true, true); });
+  create(s, [&] { addPolyline(s.drawingContext(), pts, true, true); });
 }
 
 void arcStatement(Session& s, Args& a) {
-  create(s, [&] { addArc(s, {a.num(1), a.num(2)}, {a.num(3), a.num(4)}, {a.num(5), a.num(6)}); });
+  create(s, [&] { addArc(s.drawingContext(), {a.num(1), a.num(2)}, {a.num(3), a.num(4)}, {a.num(5), a.num(6)}); });
 }
 
 void circleStatement(Session& s, Args& a) {
   const Point2 c{a.num(1), a.num(2)};
   const Point2 on{c.x + a.num(3), c.y};
-  create(s, [&] { addArc(s, c, on, on); });
+  create(s, [&] { addArc(s.drawingContext(), c, on, on); });
 }
 
 void textStatement(Session& s, Args& a) {
   const std::string text = a.joined(7);
   create(s, [&] {
-    addText(s, text, static_cast<uint8_t>(a.integer(6) & 0xFF), a.num(1), a.num(2), a.num(3), a.num(4), a.num(5));
+    addText(s.drawingContext(), text, static_cast<uint8_t>(a.integer(6) & 0xFF), a.num(1), a.num(2), a.num(3), a.num(4), a.num(5));
   });
 }
 
 void atrdefStatement(Session& s, Args& a) {
   create(s, [&] {
-    addAttributeDefinition(s, static_cast<uint8_t>(a.integer(6) & 0xFF), static_cast<uint16_t>(a.integer(7) & 0xFFFF),
+    addAttributeDefinition(s.drawingContext(), s.program.text(1), s.program.text(2), s.program.text(3),
+                           static_cast<uint8_t>(a.integer(6) & 0xFF), static_cast<uint16_t>(a.integer(7) & 0xFFFF),
                            a.num(1), a.num(2), a.num(3), a.num(4), a.num(5));
   });
 }
@@ -100,12 +102,12 @@ void dimStatement(Session& s, Args& a) {
   std::array<double, 11> values{};
   for (size_t i = 0; i < values.size(); ++i) values[i] = s.sv.r(Real::PointBufferFirst + static_cast<int>(i));
   const std::string text = a.joined(2);
-  create(s, [&] { addDimension(s, values, static_cast<uint8_t>(a.integer(1) & 0xFF), text); });
+  create(s, [&] { addDimension(s.drawingContext(), values, static_cast<uint8_t>(a.integer(1) & 0xFF), text); });
 }
 
 void vkdrefStatement(Session& s, Args& a) {
   const std::string name = a.joined(6);
-  create(s, [&] { addDrawingReference(s, name, a.num(3), a.num(4), a.num(5), a.num(1), a.num(2)); });
+  create(s, [&] { addDrawingReference(s.drawingContext(), resolvePath(s.shell.home, ".VKD", name), a.num(3), a.num(4), a.num(5), a.num(1), a.num(2)); });
 }
 
 // bmref save | explode c0 r0 c1 r1 [file...] work on the last picked reference; each corner pair may
@@ -120,7 +122,7 @@ void bitmapCutOutForm(Session& s, Args& a, bool save) {
 void bmrefStatement(Session& s, Args& a) {
   if (isWord(a, 1, "save") || isWord(a, 1, "explode")) return bitmapCutOutForm(s, a, isWord(a, 1, "save"));
   const std::string name = a.joined(5);
-  create(s, [&] { addBitmapReference(s, 0, name, a.num(1), a.num(2), a.num(3), a.num(4)); });
+  create(s, [&] { addBitmapReference(s.drawingContext(), 0, resolvePath(s.shell.home, "", name), a.num(1), a.num(2), a.num(3), a.num(4)); });
 }
 
 // ---- 3d ----
@@ -139,7 +141,7 @@ std::vector<Vertex3> spatialPoints(Session& s, const Args& a, bool fromBuffer) {
 }
 
 void create3D(Session& s, const std::vector<Vertex3>& pts, bool hatch) {
-  create(s, [&] { addPolyline3D(s, pts, hatch); });
+  create(s, [&] { addPolyline3D(s.drawingContext(), pts, hatch); });
 }
 
 void d3Point(Session& s, Args& a) { create3D(s, {{a.num(2), a.num(3), a.num(4)}}, false); }
@@ -200,24 +202,24 @@ void svxyStatement(Session& s, Args& a) {
 
 // ---- Whole-drawing statements ----
 
-void killStatement(Session& s, Args&) { killAll(s); }
+void killStatement(Session& s, Args&) { killAll(s.drawing, s.sv); }
 void toplistStatement(Session& s, Args& a) { toplist(s, a.integer(1)); }
 void killdupStatement(Session& s, Args& a) {
   killDuplicates(s, a.num(1) != 0, a.num(2) != 0, a.num(3) != 0, a.integer(4));
 }
 
 void indexExist(Session& s, Args& a) {
-  a.setNum(3, countIndex(s, static_cast<float>(a.num(2)), a.num(4) != 0));
+  a.setNum(3, countIndex(s.drawing, static_cast<float>(a.num(2)), a.num(4) != 0));
 }
 void indexMinmax(Session& s, Args& a) {
   double lo = 0, hi = 0;
-  indexMinMax(s, a.num(4) != 0, lo, hi);
+  indexMinMax(s.drawing, a.num(4) != 0, lo, hi);
   a.setNum(2, lo);
   a.setNum(3, hi);
 }
 void indexSet(Session& s, Args& a) {
-  if (isWord(a, 2, "not")) return negateIndex(s, a.num(3) != 0);
-  renumberIndex(s, a.num(2), a.num(3), a.num(4) != 0);
+  if (isWord(a, 2, "not")) return negateIndex(s.drawing, s.sv, a.num(3) != 0);
+  renumberIndex(s.drawing, s.sv, a.num(2), a.num(3), a.num(4) != 0);
 }
 void indexLastget(Session& s, Args& a) {
   a.setNum(2, s.drawing.runningIndex);

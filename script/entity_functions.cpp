@@ -95,7 +95,7 @@ double fnNrab(Session& s, Args& a) {
 double fnNreeb(Session& s, Args& a) {
   int index = -1;
   if (!findBlock(s, a.joined(3), &index)) return -1;
-  return blockEntityCount(s, index);
+  return blockEntityCount(s.drawing, index);
 }
 
 // X = batrdef i name...

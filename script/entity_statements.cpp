@@ -24,6 +24,7 @@
 #include "script/statements.h"
 #include "script/values.h"
 #include "support/geometry.h"
+#include "support/paths.h"
 
 namespace vk {
 
@@ -265,7 +266,7 @@ EntityId createPolyline(Session& s, const CreateSource& src) {
   if (src.count < 0 || src.count >= kMaxPolylineVertices) return kNoEntity;
   std::vector<Point2> pts;
   for (int i = 0; i <= src.count; ++i) pts.push_back(bufferPoint(s.sv, 2 * i));
-  return addPolyline(s, pts, hatch, true);
+  return addPolyline(s.drawingContext(), pts, hatch, true);
 }
 
 EntityId createPolyline3D(Session& s, const CreateSource& src) {
@@ -274,25 +275,25 @@ EntityId createPolyline3D(Session& s, const CreateSource& src) {
   std::vector<Vertex3> pts;
   for (int i = 0; i <= src.count; ++i)
     pts.push_back({buffer(s.sv, 3 * i), buffer(s.sv, 3 * i + 1), buffer(s.sv, 3 * i + 2)});
-  return addPolyline3D(s, pts, hatch);
+  return addPolyline3D(s.drawingContext(), pts, hatch);
 }
 
 EntityId createArc(Session& s, const CreateSource&) {
-  return addArc(s, bufferPoint(s.sv, 0), bufferPoint(s.sv, 2), bufferPoint(s.sv, 4));
+  return addArc(s.drawingContext(), bufferPoint(s.sv, 0), bufferPoint(s.sv, 2), bufferPoint(s.sv, 4));
 }
 
 uint8_t byteVar(const SysVars& sv, Int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
 
 EntityId createText(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
-  return addText(s, src.text, byteVar(sv, Int::EntityTextFlags), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
+  return addText(s.drawingContext(), src.text, byteVar(sv, Int::EntityTextFlags), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
                  buffer(sv, 3), buffer(sv, 4));
 }
 
 EntityId createDimension(Session& s, const CreateSource& src) {
   std::array<double, 11> values{};
   for (size_t k = 0; k < values.size(); ++k) values[k] = buffer(s.sv, static_cast<int>(k));
-  return addDimension(s, values, byteVar(s.sv, Int::EntityDimensionFlags), src.text);
+  return addDimension(s.drawingContext(), values, byteVar(s.sv, Int::EntityDimensionFlags), src.text);
 }
 
 // Erases a new record from the screen, replaces its bytes and draws it again; false when memory ran out.
@@ -317,29 +318,18 @@ void restoreStrings(Session& s, int first, const std::vector<ProgramStore::Saved
   for (size_t k = 0; k < saved.size(); ++k) s.program.restore(first + static_cast<int>(k), saved[k]);
 }
 
-// A copy of the current definition takes its strings and flags; string variables hold at most 127
-// characters, so longer strings are put into the record afterwards.
+// A copy of the current definition takes its strings and flags as they are; another definition takes
+// string variables 1$, 2$ and 3$.
 EntityId createAtrdef(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
   std::optional<AtrdefStrings> strings;
   if (const auto cur = currentOf(s, EntityClass::Atrdef)) strings = ConstAtrdefView(*cur).strings();
   const uint16_t flags = strings ? strings->flags : 0;
-  if (!src.copyCurrent || !strings) {
-    return addAttributeDefinition(s, byteVar(sv, Int::EntityTextFlags), flags, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
-                                  buffer(sv, 3), buffer(sv, 4));
-  }
-  const std::vector<ProgramStore::Saved> saved = saveStrings(s, 1, 3);
-  s.program.set(1, strings->tag);
-  s.program.set(2, strings->defaultValue);
-  s.program.set(3, strings->prompt);
-  const EntityId id = addAttributeDefinition(s, byteVar(sv, Int::EntityTextFlags), flags, buffer(sv, 0), buffer(sv, 1),
-                                             buffer(sv, 2), buffer(sv, 3), buffer(sv, 4));
-  restoreStrings(s, 1, saved);
-  if (id == kNoEntity) return kNoEntity;
-  const AtrdefStrings made = ConstAtrdefView(s.drawing.bytes(id)).strings();
-  if (made.tag != strings->tag || made.defaultValue != strings->defaultValue || made.prompt != strings->prompt)
-    replaceRecord(s, id, withAtrdefStrings(s.drawing.bytes(id), *strings));
-  return id;
+  const bool copy = src.copyCurrent && strings;
+  return addAttributeDefinition(s.drawingContext(), copy ? strings->tag : s.program.text(1),
+                                copy ? strings->defaultValue : s.program.text(2),
+                                copy ? strings->prompt : s.program.text(3), byteVar(sv, Int::EntityTextFlags), flags,
+                                buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3), buffer(sv, 4));
 }
 
 // A copy of the current insert takes its block, its attribute values and its attribute points; another
@@ -379,13 +369,13 @@ EntityId createInsert(Session& s, const CreateSource& src) {
 EntityId createVkdref(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
   const Point2 at = bufferPoint(sv, 4);
-  return addDrawingReference(s, src.text, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
+  return addDrawingReference(s.drawingContext(), resolvePath(s.shell.home, ".VKD", src.text), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
 }
 
 EntityId createBmref(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
   const int modeHigh = (sv.i(Int::EntityImageMode) >> 8) & 0xFF;
-  return addBitmapReference(s, modeHigh, src.text, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3));
+  return addBitmapReference(s.drawingContext(), modeHigh, resolvePath(s.shell.home, "", src.text), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3));
 }
 
 using CreateFn = EntityId (*)(Session&, const CreateSource&);
@@ -427,7 +417,7 @@ void svteCreate(Session& s, Args& a) {
   applyEntityAttributes(s.sv);
   beginCreation(s);
   make(s, src);
-  endCreation(s);
+  endCreation(s.drawing);
   restoreAttributes(s.sv, saved);
 }
 

@@ -1,3 +1,4 @@
+#include "support/paths.h"
 #include "drawing/blocks.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,7 @@ class BlocksTest : public DrawingStoreFixture {
   }
   // An attribute definition at (x, y) with the given tag and attribute flags (non-zero = variable).
   EntityId atrdef(double x, double y, const std::string& tag, uint16_t flags) {
-    s().program.set(1, tag);
-    s().program.set(2, "default");
-    s().program.set(3, "prompt");
-    return addAttributeDefinition(s(), 0, flags, x, y, 1, 1, 0);
+    return addAttributeDefinition(s().drawingContext(), tag, "default", "prompt", 0, flags, x, y, 1, 1, 0);
   }
 
   // A block of the given records, selected and moved in by `block`.
@@ -84,7 +82,7 @@ TEST_F(BlocksTest, BlockMovesAttributeDefinitionsFirstAndKeepsReferences) {
   const EntityId l = line(0, 0, 10, 0);
   const EntityId a = atrdef(1, 1, "T", 1);
   const EntityId kept = line(5, 5, 6, 6);
-  const EntityId ref = addDrawingReference(s(), "x", 1, 1, 0, 0, 0);
+  const EntityId ref = addDrawingReference(s().drawingContext(), resolvePath(s().shell.home, ".VKD", "x"), 1, 1, 0, 0, 0);
   const EntityId l2 = line(7, 7, 8, 8);
   const int b = block("B", {l, a, ref, l2}, {2, 3});
   ASSERT_EQ(b, 0);

@@ -19,9 +19,10 @@
 namespace vk::test {
 
 // One call on the display: "draw 3", "erase 3", "draw record", "erase record", "redraw", "redraw view",
-// "hide cursor", "progress TEXT", "events".
+// "hide cursor", "progress TEXT", "events", "bulk N", "bulk end".
 struct RecordingDisplay final : EntityDisplay {
   std::vector<std::string> calls;
+  bool grantBulk = false;
   bool stop = false;
 
   void draw(EntityId id, bool erase) override { calls.push_back((erase ? "erase " : "draw ") + std::to_string(id)); }
@@ -32,6 +33,11 @@ struct RecordingDisplay final : EntityDisplay {
   void progress(std::string_view text) override { calls.push_back("progress " + std::string(text)); }
   void processEvents() override { calls.push_back("events"); }
   bool stopRequested() override { return stop; }
+  bool beginBulk(double draws) override {
+    calls.push_back("bulk " + std::to_string(static_cast<int>(draws)));
+    return grantBulk;
+  }
+  void endBulk() override { calls.push_back("bulk end"); }
 };
 
 class DrawingContextTest : public ::testing::Test {

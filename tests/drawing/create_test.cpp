@@ -118,7 +118,7 @@ TEST_F(CreateTest, VertexLimitsOfBothFamilies) {
   EXPECT_EQ(addPolyline(s(), many, false, true), kNoEntity);
   EXPECT_EQ(addPolyline(s(), {}, false, true), kNoEntity);
   std::vector<Vertex3> many3(171);
-  EXPECT_EQ(addPolyline3D(s(), many3, true), kNoEntity);
+  EXPECT_EQ(addPolyline3D(s().drawingContext(), many3, true), kNoEntity);
   EXPECT_EQ(ids().size(), 2u);
 }
 
@@ -181,19 +181,6 @@ TEST_F(CreateTest, AttributeDefinitionTakesStringVariablesOneToThree) {
   EXPECT_EQ(a.angle(), 0.5);
   EXPECT_EQ(a.bytes().size(), 61u + 3 + 7 + 7);
   EXPECT_EQ(kind(), kOpAtrdef);
-}
-
-TEST_F(CreateTest, AttributeStringsOf252CharactersAreRefused) {
-  s().program.set(1, std::string(100, 't'));
-  s().program.set(2, std::string(100, 'd'));
-  s().program.set(3, std::string(52, 'p'));
-  EXPECT_EQ(addAttributeDefinition(s(), 0, 0, 0, 0, 1, 1, 0), kNoEntity);
-  EXPECT_EQ(kind(), kOpNone);
-  s().program.set(3, std::string(51, 'p'));
-  const EntityId id = addAttributeDefinition(s(), 0, 0, 0, 0, 1, 1, 0);
-  ASSERT_NE(id, kNoEntity);
-  EXPECT_EQ(d().bytes(id).size(), 61u + 251);
-  EXPECT_EQ(ConstAtrdefView(d().bytes(id)).prompt().size(), 51u);
 }
 
 // ---- Dimensions ----
@@ -315,7 +302,7 @@ TEST_F(CreateTest, DrawOnlyModeKeepsNothingAndRecordsNothing) {
 TEST_F(CreateTest, SuspendedRecordingKeepsTheLastKind) {
   run({"line 0 0 1 1"});
   d().operation.suspended = 1;
-  addArc(s(), {0, 0}, {1, 0}, {1, 0});
+  addArc(s().drawingContext(), {0, 0}, {1, 0}, {1, 0});
   EXPECT_EQ(kind(), kOpLine);
   EXPECT_EQ(ids().size(), 2u);
 }

@@ -298,6 +298,28 @@ TEST_F(Edit, CopyOfAnInsertKeepsItsValuesAndItsBlock) {
   EXPECT_EQ(kind(), kOpCopy);
 }
 
+TEST_F(Edit, CopyOfAnAttributeDefinitionLeavesTheStringVariablesAndCopiesItsStringsExactly) {
+  // A tag longer than a string variable holds, and a tab that a string variable would not keep.
+  const std::string tag(140, 'T'), def = "de\tf", prompt(60, 'p');
+  const EntityId src = link(makeEntity(AtrdefFields{{}, {1, 1}, 2, 1, 0, 0, tag, def, prompt, 9}));
+  s().program.set(1, "one");
+  s().program.set(2, "two");
+  s().program.set(3, "three");
+  select(src);
+  copySelection(s(), {5, 0});
+  EXPECT_EQ(s().program.text(1), "one");
+  EXPECT_EQ(s().program.text(2), "two");
+  EXPECT_EQ(s().program.text(3), "three");
+  ASSERT_EQ(ids().size(), 2u);
+  const EntityId copy = ids().front();
+  const AtrdefStrings made = ConstAtrdefView(d().bytes(copy)).strings();
+  EXPECT_EQ(made.tag, tag);
+  EXPECT_EQ(made.defaultValue, def);
+  EXPECT_EQ(made.prompt, prompt);
+  EXPECT_EQ(made.flags, 9);
+  expectNear(ConstTextView(d().bytes(copy)).alignmentPoint(), 6, 1);
+}
+
 TEST_F(Edit, CopyWithPlaneThreeLeavesThreeDPolylinesOut) {
   run({"3d line 0 0 0 1 1 1", "line 0 0 1 1"});
   selectAll();

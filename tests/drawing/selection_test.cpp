@@ -54,12 +54,12 @@ class SelectionModes : public SelectionTest {
     attributes(2, 5, 3);
     make('B', line(20, 0, 30, 10));
     attributes(1, 5);
-    make('C', addArc(s(), {100, 100}, {110, 100}, {110, 100}));
+    make('C', addArc(s().drawingContext(), {100, 100}, {110, 100}, {110, 100}));
     attributes(1, 0);
     make('D', polyline({{5, 5}}));
     EntityView(d().bytes(entities_['D'])).setMarked(true);
     attributes(3, 1);
-    make('E', addText(s(), "T", 0, 200, 200, 2, 1, 0));
+    make('E', addText(s().drawingContext(), "T", 0, 200, 200, 2, 1, 0));
     attributes(2, 0, 0, 4);
     make('F', polyline({{0, 50}, {20, 70}, {40, 50}}, true));
     s().sv.setI(Int::CurrentLayer, 1);  // current layer 1, colour 1
@@ -266,7 +266,7 @@ TEST_F(SelectionModes, SinglePickRemembersTheLastPickedEntity) {
 }
 
 TEST_F(SelectionModes, ThreeDimensionalViewLetsOnly3DEntitiesBeHit) {
-  addPolyline3D(s(), std::vector<Vertex3>{{0, 0, 0}, {10, 10, 0}}, false);
+  addPolyline3D(s().drawingContext(), std::vector<Vertex3>{{0, 0, 0}, {10, 10, 0}}, false);
   const EntityId e3 = d().head;
   s().sv.setRealAt(1355, 0.5);  // a tilted view: view type "other"
   updateView(s().renderer());
@@ -336,7 +336,7 @@ TEST_F(SelectionTest, BitmapReferencesOnlyWhenSwitchedOn) {
 
 TEST_F(SelectionTest, DimensionsByTextPositionOrByTheirLines) {
   std::array<double, 11> values{0, 0, 0, 10, 20, 10, 20, 0, 10, 12, 20};
-  const EntityId dim = addDimension(s(), values, kDimUserTextPosition, "");
+  const EntityId dim = addDimension(s().drawingContext(), values, kDimUserTextPosition, "");
   ASSERT_NE(dim, kNoEntity);
   setWindow(9, 11, 11, 13);  // around the text position
   selectWalk(s(), kSelectCrossing);

@@ -54,9 +54,9 @@ class SnapModes : public SnapTest, public ::testing::WithParamInterface<SnapCase
  protected:
   SnapModes() {
     line(0, 0, 100, 0);
-    addArc(s(), {200, 100}, {250, 100}, {250, 100});
-    addArc(s(), {100, 200}, {130, 200}, {70, 200});
-    addText(s(), "T", 0, 300, 50, 2, 1, 0);
+    addArc(s().drawingContext(), {200, 100}, {250, 100}, {250, 100});
+    addArc(s().drawingContext(), {100, 200}, {130, 200}, {70, 200});
+    addText(s().drawingContext(), "T", 0, 300, 50, 2, 1, 0);
   }
 };
 
@@ -119,7 +119,7 @@ TEST_F(SnapTest, IntersectionOfTwoLines) {
 
 TEST_F(SnapTest, IntersectionOfCircleWithLineAndLineWithCircle) {
   line(200, 0, 200, 300);
-  addArc(s(), {200, 100}, {250, 100}, {250, 100});
+  addArc(s().drawingContext(), {200, 100}, {250, 100}, {250, 100});
   Point2 p;
   EXPECT_FALSE(snap(4, {200, 10}, p));
   ASSERT_TRUE(snap(4, {202, 148}, p));  // the circle against the line

@@ -263,7 +263,7 @@ TEST_F(StoreStatisticsTest, DrawingStatisticsCountEveryKind) {
   insertOf(0);
   insertOf(1);
   d().pointsDelivered = 4;
-  drawingStatistics(s());
+  drawingStatistics(d(), s().sv);
   const double expected[] = {
       1,   // 788 points
       1, 2,  // 789, 790 lines without and with a line style
@@ -283,16 +283,16 @@ TEST_F(StoreStatisticsTest, DrawingStatisticsCountEveryKind) {
   for (int i = 0; i < 21; ++i) EXPECT_EQ(s().sv.r(Real::PointBufferFirst + i), expected[i]) << "system variable " << 788 + i;
   EXPECT_EQ(s().sv.realAt(809), 5);
   EXPECT_EQ(s().sv.r(Real::StatisticsPointsDelivered), 4);
-  EXPECT_EQ(blockEntityCount(s(), 0), 5);
-  EXPECT_EQ(blockEntityCount(s(), 1), 3);
-  EXPECT_EQ(blockEntityCount(s(), 2), 0);
+  EXPECT_EQ(blockEntityCount(d(), 0), 5);
+  EXPECT_EQ(blockEntityCount(d(), 1), 3);
+  EXPECT_EQ(blockEntityCount(d(), 2), 0);
 }
 
 TEST_F(StoreStatisticsTest, ABlockThatInsertsItselfCountsTheInsertOnce) {
   const EntityId self = insertOf(0);
   run({"point 0 0"});
   makeBlock("LOOP", {d().head, self});
-  EXPECT_EQ(blockEntityCount(s(), 0), 2);
+  EXPECT_EQ(blockEntityCount(d(), 0), 2);
 }
 
 TEST_F(StoreStatisticsTest, LayerStatisticsCountNonErasedEntitiesPerLayer) {
@@ -302,7 +302,7 @@ TEST_F(StoreStatisticsTest, LayerStatisticsCountNonErasedEntitiesPerLayer) {
   EntityView(d().bytes(d().head)).setErased(true);
   s().sv.setI(Int::CurrentLayer, 255);
   run({"point 0 0"});
-  layerStatistics(s());
+  layerStatistics(d(), s().sv);
   EXPECT_EQ(s().sv.r(Real::LayerCounts), 1);
   EXPECT_EQ(s().sv.realAt(1047), 2);
   EXPECT_EQ(s().sv.r(Real::LayerCounts + 255), 1);

@@ -104,7 +104,7 @@ TEST_F(EntityStatements, InsertCopyKeepsBlockValuesAndFlags) {
   s().program.set(1, "value one");
   beginCreation(s());
   const EntityId original = addInsert(s().drawingContext(), s().program, 0, 2, 3, 0.5, 10, 20);
-  endCreation(s());
+  endCreation(s().drawing);
   ASSERT_NE(original, kNoEntity);
   InsertView(d().bytes(original)).setDisplayOptions(4);
   select(original);
