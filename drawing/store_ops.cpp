@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
 #include "drawing/create.h"
 #include "drawing/drawing_context.h"
 #include "drawing/entity.h"
 #include "drawing/undo.h"
-#include "render/view.h"
+#include "state/sysvars.h"
+#include "support/view_geometry.h"
 
 namespace vk {
 
@@ -26,10 +26,10 @@ void markModified(SysVars& sv) { sv.setDrawingModified(true); }
 
 // Operations that reorder the list end the undo of the last creation or explode first, because undo
 // by boundary would otherwise remove the wrong records.
-void commitReorder(Session& s) {
-  const int kind = s.drawing.operation.kind;
+void commitReorder(const DrawingContext& ctx) {
+  const int kind = ctx.drawing.operation.kind;
   const bool byBoundary = kind >= 3 && kind <= 24;
-  if (byBoundary || kind == 27) commitPendingUndo(s.drawing, s.sv, s.undo);
+  if (byBoundary || kind == 27) commitPendingUndo(ctx.drawing, ctx.sv, ctx.undo);
 }
 
 // Relinks the main list in the given order.
@@ -87,12 +87,12 @@ void showProgress(EntityDisplay& display, int processed, int removed) {
 }
 
 // The mean depth of a 3D polyline's vertices in the current view.
-float meanDepth(const Session& s, std::span<const uint8_t> record) {
+float meanDepth(const DerivedView& view, std::span<const uint8_t> record) {
   const ConstPolylineView p(record);
   double sum = 0;
   for (int i = 0; i < p.vertexCount(); ++i) {
     const Vertex3 v = p.vertex(i);
-    sum += project3D(s.render.view, v.x, v.y, v.z).depth;
+    sum += project3D(view, v.x, v.y, v.z).depth;
   }
   return static_cast<float>(sum / p.vertexCount());
 }
@@ -162,12 +162,8 @@ int insertBlockIndex(const Drawing& d, EntityId insert) {
   return link < d.blocks.size() && !d.blocks[link].erased ? static_cast<int>(link) : -1;
 }
 
-void toplist(Session& s, int classCode) {
-  commitReorder(s);
-  toplist(s.drawingContext(), classCode);
-}
-
 void toplist(const DrawingContext& ctx, int classCode) {
+  commitReorder(ctx);
   Drawing& d = ctx.drawing;
   std::vector<EntityId> moved, kept;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) (matchesTopClass(d, e, classCode) ? moved : kept).push_back(e);
@@ -179,13 +175,9 @@ void toplist(const DrawingContext& ctx, int classCode) {
   markModified(ctx.sv);
 }
 
-void killDuplicates(Session& s, bool ignoreIndex, bool ignoreLayer, bool ignoreColour, int progressInterval) {
-  commitPendingUndo(s.drawing, s.sv, s.undo);
-  killDuplicates(s.drawingContext(), ignoreIndex, ignoreLayer, ignoreColour, progressInterval);
-}
-
 void killDuplicates(const DrawingContext& ctx, bool ignoreIndex, bool ignoreLayer, bool ignoreColour,
                     int progressInterval) {
+  commitPendingUndo(ctx.drawing, ctx.sv, ctx.undo);
   Drawing& d = ctx.drawing;
   const DuplicateRule rule{ignoreIndex, ignoreLayer, ignoreColour, ctx.sv.on(Sw::EntityWidths)};
   int processed = 0, removed = 0;
@@ -205,13 +197,13 @@ void killDuplicates(const DrawingContext& ctx, bool ignoreIndex, bool ignoreLaye
   if (removed > 0) markModified(ctx.sv);
 }
 
-void hiddenOrder(Session& s) {
-  Drawing& d = s.drawing;
-  toplist(s, static_cast<int>(EntityClass::Polyline3D));
+void hiddenOrder(const DrawingContext& ctx, const DerivedView& view) {
+  Drawing& d = ctx.drawing;
+  toplist(ctx, static_cast<int>(EntityClass::Polyline3D));
   std::vector<EntityId> run;
   EntityId rest = d.head;
   for (; rest != kNoEntity && classOf(d, rest) == static_cast<int>(EntityClass::Polyline3D); rest = d.next(rest)) {
-    EntityView(d.bytes(rest)).setIndex(meanDepth(s, d.bytes(rest)));
+    EntityView(d.bytes(rest)).setIndex(meanDepth(view, d.bytes(rest)));
     run.push_back(rest);
   }
   if (run.empty()) return;
@@ -227,7 +219,7 @@ void hiddenOrder(Session& s) {
   std::vector<EntityId> order = std::move(run);
   for (EntityId e = rest; e != kNoEntity; e = d.next(e)) order.push_back(e);
   relink(d, order);
-  markModified(s.sv);
+  markModified(ctx.sv);
 }
 
 void layerStatistics(const Drawing& d, SysVars& sv) {

@@ -7,19 +7,17 @@
 
 namespace vk {
 
-struct Session;
 class SysVars;
 struct DrawingContext;
+struct DerivedView;
 
-// class 0 = all, negative = the selected, positive c = those of class c. The context forms expect no
-// pending undo; the session forms commit what a reorder would spoil.
+// class 0 = all, negative = the selected, positive c = those of class c. Both first commit the pending
+// undo that a reorder would spoil.
 void toplist(const DrawingContext& ctx, int classCode);
 void killDuplicates(const DrawingContext& ctx, bool ignoreIndex, bool ignoreLayer, bool ignoreColour,
                     int progressInterval);
-void toplist(Session& s, int classCode);
-void killDuplicates(Session& s, bool ignoreIndex, bool ignoreLayer, bool ignoreColour, int progressInterval);
-// Orders the 3D polylines by their mean depth in the current view (it reads the view, so the session).
-void hiddenOrder(Session& s);
+// Orders the 3D polylines by their mean depth in the view.
+void hiddenOrder(const DrawingContext& ctx, const DerivedView& view);
 void layerStatistics(const Drawing& d, SysVars& sv);
 void drawingStatistics(const Drawing& d, SysVars& sv);
 // Discards every entity of the drawing list (kind 0: cannot be undone).

@@ -167,7 +167,7 @@ void d3Set(Session& s, Args& a) {
   d.projectedReference = {p.x, p.y};
 }
 
-void d3Hidden(Session& s, Args&) { hiddenOrder(s); }
+void d3Hidden(Session& s, Args&) { hiddenOrder(s.drawingContext(), s.render.view); }
 
 constexpr StatementEntry k3DForms[] = {
     {"get", d3Get}, {"hatch", d3Hatch}, {"hidden", d3Hidden}, {"line", d3Line},
@@ -203,9 +203,9 @@ void svxyStatement(Session& s, Args& a) {
 // ---- Whole-drawing statements ----
 
 void killStatement(Session& s, Args&) { killAll(s.drawing, s.sv); }
-void toplistStatement(Session& s, Args& a) { toplist(s, a.integer(1)); }
+void toplistStatement(Session& s, Args& a) { toplist(s.drawingContext(), a.integer(1)); }
 void killdupStatement(Session& s, Args& a) {
-  killDuplicates(s, a.num(1) != 0, a.num(2) != 0, a.num(3) != 0, a.integer(4));
+  killDuplicates(s.drawingContext(), a.num(1) != 0, a.num(2) != 0, a.num(3) != 0, a.integer(4));
 }
 
 void indexExist(Session& s, Args& a) {

@@ -10,7 +10,7 @@
 #include "drawing/create.h"
 #include "drawing/edit.h"
 #include "files/backups.h"
-#include "files/preview.h"
+#include "session/preview.h"
 #include "render/entity_draw.h"
 #include "render/view.h"
 #include "session/autosave.h"

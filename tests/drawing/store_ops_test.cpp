@@ -64,7 +64,7 @@ TEST_F(StoreToplistTest, MovesMatchesToTheHeadInReverseOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     relinkForTest(original);
-    toplist(s(), c.classCode);
+    toplist(s().drawingContext(), c.classCode);
     std::vector<EntityId> expected;
     for (int i : c.expected) expected.push_back(created[static_cast<size_t>(i)]);
     EXPECT_EQ(ids(), expected);
@@ -79,12 +79,12 @@ TEST_F(StoreToplistTest, StatementEndsTheUndoOfTheLastCreation) {
 }
 
 TEST_F(StoreOpsTest, ToplistOfNothingOrOfOneRecordChangesNothing) {
-  toplist(s(), 0);
+  toplist(s().drawingContext(), 0);
   EXPECT_EQ(d().head, kNoEntity);
   run({"line 0 0 1 1"});
   const EntityId only = d().head;
-  toplist(s(), 0);
-  toplist(s(), -1);
+  toplist(s().drawingContext(), 0);
+  toplist(s().drawingContext(), -1);
   EXPECT_EQ(ids(), std::vector<EntityId>{only});
   EXPECT_EQ(d().next(only), kNoEntity);
 }
@@ -111,7 +111,7 @@ TEST_P(StoreKillDupRule, ComparesAsConfigured) {
   c.changeB(EntityView(d().bytes(b)));
   s().sv.setSw(Sw::EntityWidths, c.entityWidths);
   d().selectionCount = 2;
-  killDuplicates(s(), c.ignoreIndex, c.ignoreLayer, c.ignoreColour, 0);
+  killDuplicates(s().drawingContext(), c.ignoreIndex, c.ignoreLayer, c.ignoreColour, 0);
   EXPECT_EQ(ids().size(), c.duplicate ? 1u : 2u);
   EXPECT_EQ(view(a).status(), kEntityMarked);
   // Every selected record was processed (deselected) or removed; an erased one is not counted.
@@ -149,7 +149,7 @@ TEST_F(StoreKillDupTest, RecordsOfOtherLengthsAreNoDuplicates) {
   const EntityId a = link(makeEntity(lineFields(5)));
   select(a);
   select(b);
-  killDuplicates(s(), true, true, true, 0);
+  killDuplicates(s().drawingContext(), true, true, true, 0);
   EXPECT_EQ(ids().size(), 2u);
 }
 
@@ -164,7 +164,7 @@ TEST_F(StoreKillDupTest, BitmapReferencesIgnoreTheirImageHandles) {
   record[16] = 14;    // another stored pixel width
   const EntityId c = link(record);
   for (EntityId e : {a, b, c}) select(e);
-  killDuplicates(s(), false, false, false, 0);
+  killDuplicates(s().drawingContext(), false, false, false, 0);
   EXPECT_EQ(ids(), (std::vector<EntityId>{c, a}));
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "files/preview.h"
+#include "session/preview.h"
 #include "session/drawing_files.h"
 #include "formats/bmp.h"
 #include "render/line.h"

@@ -1,4 +1,4 @@
-#include "files/preview.h"
+#include "session/preview.h"
 
 #include <algorithm>
 #include <cmath>
