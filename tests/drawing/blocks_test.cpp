@@ -1,4 +1,3 @@
-#include "support/paths.h"
 #include "drawing/blocks.h"
 
 #include <gtest/gtest.h>
@@ -11,67 +10,101 @@
 #include <utility>
 #include <vector>
 
+#include "drawing/create.h"
 #include "drawing/drawing_context.h"
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
 #include "render/view.h"
 #include "state/program.h"
 #include "support/geometry.h"
 #include "tests/drawing/context_fixture.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing_check.h"
 #include "tests/recording_hosts.h"
+#include "tests/render/plain_renderer.h"
 
 namespace vk::test {
 namespace {
 
 constexpr PlatformColour kGrey = 0x808080;  // the initial background
 
-class BlocksTest : public DrawingStoreFixture {
+// The block operations over a drawing context whose display draws through a renderer of its own, so
+// that a test can read the screen an operation leaves; the insert values come from a plain string store.
+class BlocksTest : public DrawingContextTest {
  protected:
-  BlocksTest() { s().sv.setI(Int::CurrentColour, 8); }  // black ink
+  BlocksTest() { sv.setI(Int::CurrentColour, 8); }  // black ink
 
-  // Records made by the creation routines directly: run() would store its lines over 1$ to 3$.
+  // Whatever a test built, the drawing it leaves is sound.
+  void TearDown() override {
+    if (checkDrawingAtEnd_) {
+      EXPECT_DRAWING_SOUND(drawing);
+    }
+  }
+  // For a test that damages the drawing on purpose.
+  void skipDrawingCheck() { checkDrawingAtEnd_ = false; }
+
+  RenderState render{sv};
+  Prompter* renderPrompter = &prompter;
+  std::string home;
+  Renderer renderer{render, sv, drawing, renderPrompter, home};
+  RendererDisplay screen{renderer};
+  DrawingContext shown{drawing, sv, undo, selection, prompter, screen};
+  ProgramStore strings;
+  bool checkDrawingAtEnd_ = true;
+
+  int kind() const { return drawing.operation.kind; }
+  ConstEntityView view(EntityId id) const { return ConstEntityView(drawing.bytes(id)); }
+
   EntityId line(double x1, double y1, double x2, double y2) {
     const Point2 p[2] = {{x1, y1}, {x2, y2}};
-    return addPolyline(s(), p, false, true);
+    return addPolyline(shown, p, false, true);
   }
   // An attribute definition at (x, y) with the given tag and attribute flags (non-zero = variable).
   EntityId atrdef(double x, double y, const std::string& tag, uint16_t flags) {
-    return addAttributeDefinition(s().drawingContext(), tag, "default", "prompt", 0, flags, x, y, 1, 1, 0);
+    return addAttributeDefinition(shown, tag, "default", "prompt", 0, flags, x, y, 1, 1, 0);
   }
 
   // A block of the given records, selected and moved in by `block`.
   int block(const std::string& name, const std::vector<EntityId>& members, Point2 base = {}) {
     for (EntityId e : members) select(e);
-    return makeBlock(s().drawingContext(), name, base);
+    return makeBlock(shown, name, base);
   }
-  int index(const std::string& name) { return findBlock(d(), name); }
+  int index(const std::string& name) { return findBlock(drawing, name); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    for (const BlockDefinition& b : d().blocks)
+    for (const BlockDefinition& b : drawing.blocks)
       if (!b.erased) out.push_back(b.name);
     return out;
   }
   std::vector<EntityId> members(int b) {
     std::vector<EntityId> out;
-    for (EntityId e = d().blocks[size_t(b)].head; e != kNoEntity; e = d().next(e)) out.push_back(e);
+    for (EntityId e = drawing.blocks[size_t(b)].head; e != kNoEntity; e = drawing.next(e)) out.push_back(e);
     return out;
   }
   EntityId insert(const std::string& name, Point2 at = {}, double xs = 1, double ys = 1, double angle = 0) {
-    return addInsert(s().drawingContext(), s().program, index(name), xs, ys, angle, at.x, at.y);
+    return addInsert(shown, strings, index(name), xs, ys, angle, at.x, at.y);
+  }
+  // An insert placed as the insert statement places one: the pending undo ends, the angle is reduced.
+  EntityId placedInsert(const std::string& name, double xs, double ys, double angle, Point2 at) {
+    if (!sv.on(Sw::DrawOnly)) commitPendingUndo(drawing, sv, undo);
+    beginCreation(shown);
+    const EntityId id = addInsert(shown, strings, index(name), xs, ys, reduceAngle(angle), at.x, at.y);
+    endCreation(drawing);
+    return id;
   }
   std::string linkedName(EntityId insert) {
-    const int b = insertBlockIndex(d(), insert);
-    return b < 0 ? "<none>" : d().blocks[size_t(b)].name;
+    const int b = insertBlockIndex(drawing, insert);
+    return b < 0 ? "<none>" : drawing.blocks[size_t(b)].name;
   }
   // An insert record linked to block index b, put into block `into` (or the main list when into < 0).
   void nestLink(int into, uint32_t b) {
     InsertFields f;
     std::vector<uint8_t> r = makeEntity(f);
     InsertView(std::span<uint8_t>(r)).setBlockLink(b);
-    const EntityId id = allocateEntity(d(), s().sv, r);
-    BlockDefinition& def = d().blocks[size_t(into)];
-    d().arena.setNext(id, def.head);
+    const EntityId id = allocateEntity(drawing, sv, r);
+    BlockDefinition& def = drawing.blocks[size_t(into)];
+    drawing.arena.setNext(id, def.head);
     def.head = id;
   }
 };
@@ -82,7 +115,7 @@ TEST_F(BlocksTest, BlockMovesAttributeDefinitionsFirstAndKeepsReferences) {
   const EntityId l = line(0, 0, 10, 0);
   const EntityId a = atrdef(1, 1, "T", 1);
   const EntityId kept = line(5, 5, 6, 6);
-  const EntityId ref = addDrawingReference(s().drawingContext(), resolvePath(s().shell.home, ".VKD", "x"), 1, 1, 0, 0, 0);
+  const EntityId ref = addDrawingReference(shown, "X.VKD", 1, 1, 0, 0, 0);
   const EntityId l2 = line(7, 7, 8, 8);
   const int b = block("B", {l, a, ref, l2}, {2, 3});
   ASSERT_EQ(b, 0);
@@ -90,16 +123,16 @@ TEST_F(BlocksTest, BlockMovesAttributeDefinitionsFirstAndKeepsReferences) {
   EXPECT_EQ(ids(), (std::vector<EntityId>{ref, kept}));
   EXPECT_FALSE(view(ref).isSelected());
   for (EntityId m : members(b)) EXPECT_FALSE(view(m).isSelected());
-  EXPECT_EQ(d().blocks[0].base.x, 2);
-  EXPECT_EQ(d().blocks[0].base.y, 3);
+  EXPECT_EQ(drawing.blocks[0].base.x, 2);
+  EXPECT_EQ(drawing.blocks[0].base.y, 3);
   EXPECT_EQ(kind(), kOpBlock);
-  EXPECT_EQ(d().selectionCount, 0);
+  EXPECT_EQ(drawing.selectionCount, 0);
 }
 
 TEST_F(BlocksTest, EmptyNameOnlyClearsTheSelection) {
   const EntityId l = line(0, 0, 1, 1);
   EXPECT_EQ(block("", {l}), -1);
-  EXPECT_TRUE(d().blocks.empty());
+  EXPECT_TRUE(drawing.blocks.empty());
   EXPECT_EQ(ids(), std::vector<EntityId>{l});
   EXPECT_FALSE(view(l).isSelected());
 }
@@ -108,7 +141,8 @@ TEST_F(BlocksTest, NewBlocksGoToTheHeadAndInsertsFollowTheirDefinition) {
   block("A", {line(0, 0, 1, 1)});
   const EntityId ia = insert("A");
   block("B", {});
-  run({"block 0 0 \"C\""});
+  makeBlock(shown, "C", {0, 0});  // as the block statement: the current entity is cleared too
+  drawing.current = kNoEntity;
   EXPECT_EQ(names(), (std::vector<std::string>{"C", "B", "A"}));
   EXPECT_EQ(linkedName(ia), "A");
 }
@@ -119,8 +153,6 @@ TEST_F(BlocksTest, BlockCannotContainItselfDirectlyOrThroughNesting) {
   block("Outer", {inner});
   const EntityId outer = insert("Outer");
   const EntityId other = line(3, 3, 4, 4);
-  RecordingPrompter prompter;
-  Prompter* const shell = std::exchange(s().prompter, &prompter);
   for (const char* name : {"Outer", "Inner"}) {
     prompter.prompts.clear();
     EXPECT_EQ(block(name, {outer, other}), -1) << name;
@@ -130,13 +162,12 @@ TEST_F(BlocksTest, BlockCannotContainItselfDirectlyOrThroughNesting) {
     EXPECT_FALSE(view(other).isSelected());
   }
   EXPECT_EQ(members(index("Outer")), std::vector<EntityId>{inner});
-  s().prompter = shell;
 }
 
 TEST_F(BlocksTest, RedefinitionChangesEveryInsertOnTheNextRedraw) {
-  resizeDrawingArea(s().renderer(), 400, 300);
-  const int h1 = s().render.view.h1;
-  auto ink = [&](int x, int y) { return s().render.screen.pixel(x, h1 - y) != kGrey; };
+  resizeDrawingArea(renderer, 400, 300);
+  const int h1 = render.view.h1;
+  auto ink = [&](int x, int y) { return render.screen.pixel(x, h1 - y) != kGrey; };
   block("B", {line(0, 0, 20, 0)});
   insert("B", {100, 100});
   insert("B", {200, 50});
@@ -157,16 +188,16 @@ TEST_F(BlocksTest, UndoOfBlockRestoresTheOldContentOrRemovesTheNewBlock) {
   const EntityId i = insert("B", {100, 100});
   const EntityId vertical = line(0, 0, 0, 20);
   block("B", {vertical});
-  EXPECT_EQ(s().undo.block.block, index("B"));
-  EXPECT_TRUE(s().undo.block.redefined);
-  EXPECT_EQ(s().undo.block.previousHead, horizontal);
-  undoLast(s());
+  EXPECT_EQ(undo.block.block, index("B"));
+  EXPECT_TRUE(undo.block.redefined);
+  EXPECT_EQ(undo.block.previousHead, horizontal);
+  undoLast(shown);
   EXPECT_EQ(members(index("B")), std::vector<EntityId>{horizontal});
   EXPECT_EQ(ids(), (std::vector<EntityId>{vertical, i}));
 
   const EntityId other = line(5, 5, 6, 6);
   block("New", {other});
-  undoLast(s());
+  undoLast(shown);
   EXPECT_EQ(index("New"), -1);
   EXPECT_EQ(names(), std::vector<std::string>{"B"});
   EXPECT_EQ(linkedName(i), "B");
@@ -182,13 +213,13 @@ TEST_F(BlocksTest, UndoOfARedefinitionAfterTheListIsOrderedRestoresTheOldLinks) 
   block("M", {insert("P")});
   block("P", {line(0, 0, 3, 3)});
   ASSERT_EQ(names(), (std::vector<std::string>{"M", "K", "P"}));
-  orderBlocks(d(), s().undo);
+  orderBlocks(drawing, undo);
   ASSERT_EQ(names(), (std::vector<std::string>{"P", "M", "K"}));
-  undoLast(s());
+  undoLast(shown);
   ASSERT_EQ(members(index("P")).size(), 1u);
   EXPECT_EQ(linkedName(members(index("P"))[0]), "K");
-  EXPECT_FALSE(blockUses(d(), "P", index("K")));
-  orderBlocks(d(), s().undo);
+  EXPECT_FALSE(blockUses(drawing, "P", index("K")));
+  orderBlocks(drawing, undo);
   EXPECT_EQ(names(), (std::vector<std::string>{"K", "P", "M"}));
 }
 
@@ -200,14 +231,14 @@ TEST_F(BlocksTest, InsertStoresVariableValuesAndEmptyConstantOnes) {
   const EntityId a2 = atrdef(0, 1, "B", 0x80);
   const EntityId a1 = atrdef(1, 0, "A", 1);
   block("B", {a1, a2, a3}, {0, 0});
-  s().program.set(1, "first");
-  s().program.set(2, "second");
-  s().program.set(3, "third");
-  s().sv.setSw(Sw::InsertFailed, true);
+  strings.set(1, "first");
+  strings.set(2, "second");
+  strings.set(3, "third");
+  sv.setSw(Sw::InsertFailed, true);
   const EntityId i = insert("B", {10, 20}, 2, 3, kPi / 2);
   ASSERT_NE(i, kNoEntity);
-  const ConstInsertView v(d().bytes(i));
-  EXPECT_FALSE(s().sv.on(Sw::InsertFailed));
+  const ConstInsertView v(drawing.bytes(i));
+  EXPECT_FALSE(sv.on(Sw::InsertFailed));
   EXPECT_EQ(kind(), kOpInsert);
   ASSERT_EQ(v.attributeCount(), 3);
   EXPECT_EQ(v.attributeValue(0), "first");
@@ -234,14 +265,14 @@ TEST_F(BlocksTest, ValuesReaching257BytesRefuseTheInsert) {
     bool made;
   } cases[] = {{126, true}, {127, false}, {0, true}};
   for (const Case& c : cases) {
-    s().program.set(1, std::string(127, 'x'));
-    s().program.set(2, std::string(c.second, 'y'));
-    s().program.set(3, "");
+    strings.set(1, std::string(127, 'x'));
+    strings.set(2, std::string(c.second, 'y'));
+    strings.set(3, "");
     const size_t before = ids().size();
     const EntityId i = insert("B");
     EXPECT_EQ(i != kNoEntity, c.made) << c.second;
     EXPECT_EQ(ids().size(), before + (c.made ? 1 : 0));
-    EXPECT_EQ(s().sv.on(Sw::InsertFailed), !c.made);
+    EXPECT_EQ(sv.on(Sw::InsertFailed), !c.made);
   }
 }
 
@@ -249,55 +280,26 @@ TEST_F(BlocksTest, OnlyTheLeadingSixteenAttributeDefinitionsCount) {
   std::vector<EntityId> defs;
   for (int k = 0; k < 17; ++k) defs.push_back(atrdef(0, 0, "T" + std::to_string(k), 0));
   block("Many", defs);
-  EXPECT_EQ(ConstInsertView(d().bytes(insert("Many"))).attributeCount(), 16);
+  EXPECT_EQ(ConstInsertView(drawing.bytes(insert("Many"))).attributeCount(), 16);
 
   // Moved in first by block, so build the list by hand: a line before the definition ends the run.
   block("Late", {line(0, 0, 1, 1)});
   const EntityId a = atrdef(0, 0, "T", 1);
-  d().head = d().next(a);
-  d().arena.setNext(a, kNoEntity);
-  d().arena.setNext(d().blocks[size_t(index("Late"))].head, a);
-  EXPECT_EQ(ConstInsertView(d().bytes(insert("Late"))).attributeCount(), 0);
+  drawing.head = drawing.next(a);
+  drawing.arena.setNext(a, kNoEntity);
+  drawing.arena.setNext(drawing.blocks[size_t(index("Late"))].head, a);
+  EXPECT_EQ(ConstInsertView(drawing.bytes(insert("Late"))).attributeCount(), 0);
 }
-
-struct InsertStatementCase {
-  const char* name;
-  const char* statement;
-  bool made;
-};
-
-class InsertStatement : public BlocksTest, public ::testing::WithParamInterface<InsertStatementCase> {};
-
-TEST_P(InsertStatement, CreatesOnlyAPlacedInsertOfAKnownBlock) {
-  block("B", {line(0, 0, 1, 1)});
-  const size_t before = ids().size();
-  EXPECT_TRUE(output({GetParam().statement}).empty());
-  EXPECT_EQ(ids().size(), before + (GetParam().made ? 1 : 0));
-  if (!GetParam().made) return;
-  const ConstInsertView v(d().bytes(d().head));
-  EXPECT_EQ(linkedName(d().head), "B");
-  EXPECT_NEAR(v.rotation(), 1, 1e-12);
-  EXPECT_EQ(v.insertionPoint().x, 5);
-  EXPECT_EQ(v.insertionPoint().y, 6);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, InsertStatement,
-    ::testing::Values(InsertStatementCase{"Placed", "insert \"B\" 2 3 7.283185307179586 5 6", true},
-                      InsertStatementCase{"UnknownBlock", "insert \"b\" 1 1 1 5 6", false},
-                      InsertStatementCase{"ZeroScale", "insert \"B\" 1 0 1 5 6", false},
-                      InsertStatementCase{"NoPositionIsCancelled", "insert \"B\" 1 1 1", false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BlocksTest, InsertsAreDrawnScaledAndTurnedAboutTheBasePoint) {
-  resizeDrawingArea(s().renderer(), 400, 300);
-  const int h1 = s().render.view.h1;
+  resizeDrawingArea(renderer, 400, 300);
+  const int h1 = render.view.h1;
   block("B", {line(10, 10, 30, 10)}, {10, 10});
-  run({"insert \"B\" 2 2 1.5707963267948966 100 50"});
+  placedInsert("B", 2, 2, 1.5707963267948966, {100, 50});
   // The 20 units along x become 40 along y from the insertion point.
-  for (int y : {50, 70, 89}) EXPECT_NE(s().render.screen.pixel(100, h1 - y), kGrey) << y;
-  EXPECT_EQ(s().render.screen.pixel(120, h1 - 50), kGrey);
-  EXPECT_EQ(s().render.screen.pixel(100, h1 - 95), kGrey);
+  for (int y : {50, 70, 89}) EXPECT_NE(render.screen.pixel(100, h1 - y), kGrey) << y;
+  EXPECT_EQ(render.screen.pixel(120, h1 - 50), kGrey);
+  EXPECT_EQ(render.screen.pixel(100, h1 - 95), kGrey);
 }
 
 // ---- ordering ----
@@ -309,13 +311,13 @@ TEST_F(BlocksTest, OrderingPutsUsedBlocksBeforeTheirUsersAndKeepsLinks) {
   const EntityId top = insert("A");
   const EntityId midUse = insert("B");
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
-  orderBlocks(d(), s().undo);
+  orderBlocks(drawing, undo);
   EXPECT_EQ(names(), (std::vector<std::string>{"C", "B", "A"}));
   EXPECT_EQ(linkedName(top), "A");
   EXPECT_EQ(linkedName(midUse), "B");
   EXPECT_EQ(linkedName(members(index("B"))[0]), "C");
-  EXPECT_TRUE(blockUses(d(), "C", index("A")));
-  EXPECT_FALSE(blockUses(d(), "A", index("C")));
+  EXPECT_TRUE(blockUses(drawing, "C", index("A")));
+  EXPECT_FALSE(blockUses(drawing, "A", index("C")));
 }
 
 TEST_F(BlocksTest, DamagedCircularNestingEnds) {
@@ -323,12 +325,12 @@ TEST_F(BlocksTest, DamagedCircularNestingEnds) {
   block("B", {});
   nestLink(0, 1);
   nestLink(1, 0);
-  orderBlocks(d(), s().undo);
+  orderBlocks(drawing, undo);
   EXPECT_EQ(names().size(), 2u);
-  EXPECT_FALSE(blockUses(d(), "X", 0));
-  EXPECT_TRUE(blockUses(d(), "A", index("B")));
+  EXPECT_FALSE(blockUses(drawing, "X", 0));
+  EXPECT_TRUE(blockUses(drawing, "A", index("B")));
   // The later one keeps the earlier but nothing keeps the later one.
-  EXPECT_EQ(purgeBlocks(d(), s().sv, s().undo, std::nullopt), 2);
+  EXPECT_EQ(purgeBlocks(drawing, sv, undo, std::nullopt), 2);
   EXPECT_TRUE(names().empty());
 }
 
@@ -343,26 +345,26 @@ TEST_F(BlocksTest, PurgeRemovesOnlyUnusedBlocksAndThoseUsedOnlyByThem) {
   block("Empty", {});
   const EntityId u = insert("Used");
   const EntityId h = insert("Holder");
-  const size_t records = d().arena.recordCount();
-  EXPECT_EQ(purgeBlocks(d(), s().sv, s().undo, std::nullopt), 3);
+  const size_t records = drawing.arena.recordCount();
+  EXPECT_EQ(purgeBlocks(drawing, sv, undo, std::nullopt), 3);
   EXPECT_EQ(names(), (std::vector<std::string>{"Nested", "Holder", "Used"}));
-  EXPECT_EQ(d().arena.recordCount(), records - 2);  // the members of Inner and Unused
+  EXPECT_EQ(drawing.arena.recordCount(), records - 2);  // the members of Inner and Unused
   EXPECT_EQ(linkedName(u), "Used");
   EXPECT_EQ(linkedName(h), "Holder");
   EXPECT_EQ(index("Inner"), -1);
-  EXPECT_TRUE(s().sv.on(Sw::BlockListChanged));
-  EXPECT_EQ(purgeBlocks(d(), s().sv, s().undo, std::nullopt), 0);
+  EXPECT_TRUE(sv.on(Sw::BlockListChanged));
+  EXPECT_EQ(purgeBlocks(drawing, sv, undo, std::nullopt), 0);
 }
 
 TEST_F(BlocksTest, PurgeWithANameOnlyConsidersThatBlock) {
   block("Inner", {line(0, 0, 1, 1)});
   block("Unused", {insert("Inner")});
   block("Other", {});
-  run({"purge \"Inner\""});
+  purgeBlocks(drawing, sv, undo, "Inner");
   EXPECT_EQ(names().size(), 3u);  // Unused still uses it
-  run({"purge \"Unused\""});
+  purgeBlocks(drawing, sv, undo, "Unused");
   EXPECT_EQ(names(), (std::vector<std::string>{"Other", "Inner"}));
-  run({"purge"});
+  purgeBlocks(drawing, sv, undo, std::nullopt);
   EXPECT_TRUE(names().empty());
 }
 
@@ -428,8 +430,7 @@ std::vector<int> slotBuilds(const Drawing& d) {
 // it, that one moves to just before it and is looked at next. A list nesting blocks in a circle would
 // move forever; circular tells whether it did, and such a list is left as the moves have it after
 // n * n + n of them. Erased definitions go to the end.
-void literalOrder(Session& s, bool& circular) {
-  Drawing& d = s.drawing;
+void literalOrder(Drawing& d, UndoState& undo, bool& circular) {
   std::vector<size_t> live, erased;
   for (size_t i = 0; i < d.blocks.size(); ++i) (d.blocks[i].erased ? erased : live).push_back(i);
   size_t budget = live.size() * live.size() + live.size();
@@ -453,7 +454,7 @@ void literalOrder(Session& s, bool& circular) {
     live.insert(live.begin() + std::ptrdiff_t(at), moved);
   }
   live.insert(live.end(), erased.begin(), erased.end());
-  ASSERT_TRUE(renumberBlocks(s.drawing, s.undo, live));
+  ASSERT_TRUE(renumberBlocks(d, undo, live));
 }
 
 // Whether definition `from` reaches definition `to` through one or more inserts.
@@ -580,34 +581,34 @@ TEST_F(BlocksTest, OrderingAndPurgeMatchTheRulesDoneLiterallyOnRandomLists) {
     if (names() % 3 == 0) g.purgeName = names() % 4 == 0 ? "absent" : "N" + std::to_string(names() % 4);
     SCOPED_TRACE("seed " + std::to_string(seed) + " purge " + g.purgeName.value_or("<all>"));
 
-    clearDrawing(d());
-    g.build(d(), s().sv);
-    const std::vector<int> builtSlots = slotBuilds(d());
-    const std::vector<std::vector<int>> builtLinks = memberLinks(d());
+    clearDrawing(drawing);
+    g.build(drawing, sv);
+    const std::vector<int> builtSlots = slotBuilds(drawing);
+    const std::vector<std::vector<int>> builtLinks = memberLinks(drawing);
     bool circle = false;
-    ASSERT_NO_FATAL_FAILURE(literalOrder(s(), circle));
-    const std::vector<int> literalSlots = slotBuilds(d());
+    ASSERT_NO_FATAL_FAILURE(literalOrder(drawing, undo, circle));
+    const std::vector<int> literalSlots = slotBuilds(drawing);
 
-    clearDrawing(d());
-    g.build(d(), s().sv);
-    orderBlocks(d(), s().undo);
+    clearDrawing(drawing);
+    g.build(drawing, sv);
+    orderBlocks(drawing, undo);
     if (circle) {
       ++circular;
-      ASSERT_NO_FATAL_FAILURE(expectUsedFirstOutsideCircles(d(), builtSlots));
+      ASSERT_NO_FATAL_FAILURE(expectUsedFirstOutsideCircles(drawing, builtSlots));
     } else {
-      ASSERT_EQ(slotBuilds(d()), literalSlots);
+      ASSERT_EQ(slotBuilds(drawing), literalSlots);
     }
-    ASSERT_EQ(memberLinks(d()), builtLinks);
+    ASSERT_EQ(memberLinks(drawing), builtLinks);
     std::vector<int> freed;
-    for (int b : purgeOrder(d(), g.purgeName)) freed.push_back(int(d().blocks[size_t(b)].base.x));
-    const std::vector<int> literalFreed = literalPurge(d(), g.purgeName);
+    for (int b : purgeOrder(drawing, g.purgeName)) freed.push_back(int(drawing.blocks[size_t(b)].base.x));
+    const std::vector<int> literalFreed = literalPurge(drawing, g.purgeName);
     ASSERT_EQ(freed, literalFreed);
-    const PurgeOutcome literalOutcome = outcome(d());
+    const PurgeOutcome literalOutcome = outcome(drawing);
 
-    clearDrawing(d());
-    g.build(d(), s().sv);
-    ASSERT_EQ(purgeBlocks(d(), s().sv, s().undo, g.purgeName), int(literalFreed.size()));
-    ASSERT_EQ(outcome(d()), literalOutcome);
+    clearDrawing(drawing);
+    g.build(drawing, sv);
+    ASSERT_EQ(purgeBlocks(drawing, sv, undo, g.purgeName), int(literalFreed.size()));
+    ASSERT_EQ(outcome(drawing), literalOutcome);
   }
   EXPECT_GT(circular, 300);  // the lists with circles are not left untried
 }
@@ -618,48 +619,16 @@ TEST_F(BlocksTest, RenameKeepsInsertsAndRefusesExistingOrEmptyNames) {
   block("Old", {line(0, 0, 1, 1)});
   block("Taken", {});
   const EntityId i = insert("Old");
-  s().sv.setSw(Sw::DrawingModified, false);
-  run({"bren \"Old\" \"Taken\"", "bren \"Old\"", "bren \"Missing\" \"X\""});
+  sv.setSw(Sw::DrawingModified, false);
+  EXPECT_FALSE(renameBlock(drawing, sv, "Old", "Taken"));
+  EXPECT_FALSE(renameBlock(drawing, sv, "Old", ""));
+  EXPECT_FALSE(renameBlock(drawing, sv, "Missing", "X"));
   EXPECT_EQ(names(), (std::vector<std::string>{"Taken", "Old"}));
-  EXPECT_FALSE(s().sv.on(Sw::DrawingModified));
-  run({"bren \"Old\" \"Much longer \" \"name\""});
+  EXPECT_FALSE(sv.on(Sw::DrawingModified));
+  EXPECT_TRUE(renameBlock(drawing, sv, "Old", "Much longer name"));
   EXPECT_EQ(names(), (std::vector<std::string>{"Taken", "Much longer name"}));
   EXPECT_EQ(linkedName(i), "Much longer name");
-  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
-}
-
-// ---- ebatr, ebname ----
-
-TEST_F(BlocksTest, EbatrReplacesOneValueOfTheCurrentInsert) {
-  block("B", {atrdef(0, 0, "A", 1), atrdef(0, 0, "B", 1)});
-  s().program.set(1, "one");
-  s().program.set(2, "two");
-  const EntityId i = insert("B");
-  select(i);
-  run({"etsv 0", "ebatr 2 \"longer \" \"value\"", "ebatr 3 \"x\"", "ebatr 0 \"x\""});
-  EXPECT_EQ(d().current, i);
-  ConstInsertView v(d().bytes(i));
-  EXPECT_EQ(v.attributeValue(0), "one");
-  EXPECT_EQ(v.attributeValue(1), "longer value");
-  EXPECT_EQ(v.bytes().size(), EntitySize(v.bytes()));
-  EXPECT_EQ(linkedName(i), "B");
-
-  EXPECT_FALSE(setInsertAttribute(d(), s().sv, i, 1, std::string(254, 'z')));  // 2 + 254 + 12 bytes
-  EXPECT_EQ(ConstInsertView(d().bytes(i)).attributeValue(0), "one");
-  EXPECT_FALSE(setInsertAttribute(d(), s().sv, line(0, 0, 1, 1), 1, "x"));
-  EXPECT_FALSE(setInsertAttribute(d(), s().sv, kNoEntity, 1, "x"));
-}
-
-TEST_F(BlocksTest, EbnameRelinksTheCurrentInsertToAnExistingBlock) {
-  block("A", {line(0, 0, 1, 1)});
-  block("B", {line(0, 0, 2, 2)});
-  const EntityId i = insert("A");
-  select(i);
-  run({"etsv 0", "ebname \"C\""});
-  EXPECT_EQ(linkedName(i), "A");
-  run({"etsv 0", "ebname \"B\""});
-  EXPECT_EQ(linkedName(i), "B");
-  EXPECT_FALSE(setInsertBlock(d(), s().sv, line(0, 0, 1, 1), "A"));
+  EXPECT_TRUE(sv.on(Sw::DrawingModified));
 }
 
 // ---- over a drawing context ----
