@@ -8,14 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "session/session.h"
 #include "drawing/create.h"
 #include "drawing/drawing_context.h"
 #include "drawing/entity.h"
+#include "drawing/exploded_piece.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
-#include "render/entity_draw.h"
-#include "render/text.h"
+#include "state/sysvars.h"
 
 namespace vk {
 
@@ -330,7 +329,6 @@ void finishCreated(const DrawingContext& ctx, EntityId oldHead, const SavedAttri
 }
 
 void setCurrent(const DrawingContext& ctx, Int n, int v) { ctx.sv.setI(n, v); }
-void setCurrent(Session& s, Int n, int v) { s.sv.setI(n, v); }
 
 // The header attributes a copy takes: the source's where the keep switches say so.
 void takeHeaderAttributes(const DrawingContext& ctx, const ConstEntityView& src) {
@@ -477,15 +475,6 @@ void copyRecord(const DrawingContext& ctx, std::vector<uint8_t>& moved, Point2 d
 
 // ---- explode ----
 
-enum ExplodeKind : int {
-  kExplodePoints = 1,
-  kExplodePlines = 2,
-  kExplodeArcs = 5,
-  kExplodeTexts = 6,
-  kExplode3D = 14,
-  kExplodeInserts = 20,
-};
-
 // Styled lines (3), hatches (4) and dimensions (7) have no drawing of their own yet, so nothing of
 // theirs explodes.
 bool explodes(std::span<const uint8_t> rec, int kind) {
@@ -504,94 +493,15 @@ bool explodes(std::span<const uint8_t> rec, int kind) {
   }
 }
 
-void explodeVertices(Session& s, std::span<const uint8_t> rec) {
-  const ConstPolylineView p(rec);
-  const int n = fittingCount(rec, kVertexStride2D);
-  for (int i = 1; i <= n && !s.sv.on(Sw::OutOfMemory); ++i) {
-    const std::array<Point2, 2> seg{Point2{p.vertex(i - 1).x, p.vertex(i - 1).y}, Point2{p.vertex(i).x, p.vertex(i).y}};
-    addPolyline(s, seg, false, true);
-  }
-}
-
-void explodeText(Session& s, std::span<const uint8_t> rec) {
-  const ConstTextView t(rec);
-  TextParams p;
-  p.font = t.font();
-  p.hAlign = t.hAlign();
-  p.vAlign = t.vAlign();
-  p.x = t.alignmentPoint().x;
-  p.y = t.alignmentPoint().y;
-  p.height = t.height();
-  p.width = t.charWidth();
-  p.angle = t.angle();
-  drawText(s.renderer(), true, false, std::string(t.text()), p);
-}
-
-// Stores what the renderer exploded, in its order, each piece drawn as it is stored; stops at the first
-// piece that cannot be stored (the out-of-memory switch then says so).
-void storeExploded(Session& s, std::vector<ExplodedPiece>& pieces) {
-  for (ExplodedPiece& p : pieces) {
-    if (p.kind == ExplodedPiece::Kind::Created) {
-      if (addCreatedRecord(s.drawingContext(), p.bytes, p.operation) == kNoEntity) return;
-      continue;
-    }
-    const EntityId id = allocateEntity(s.drawing, s.sv, p.bytes);
-    if (id == kNoEntity) return;
-    pushHead(s.drawing, id);
-    if (p.kind == ExplodedPiece::Kind::Piece3D) {
-      drawPlainEntity(s.renderer(), s.drawing.bytes(id), false);
-    } else {
-      drawExplodedMember(s.renderer(), p, s.drawing.bytes(id));
-    }
-  }
-}
-
-}  // namespace
-
-void explodeThroughRenderer(Session& s, const std::function<void()>& explode) {
-  ExplodeCollector collector(s.drawing, s.sv);
-  RenderContext& context = s.render.context;
-  StrokeSink* const sink = std::exchange(context.sink, &collector);
-  explode();
-  context.sink = sink;
-  std::vector<ExplodedPiece> pieces = collector.take();
-  storeExploded(s, pieces);
-}
-
-namespace {
-
 // The pieces take the source's index, layer, colour and width, sline 0 and tline 1 unless the kind
 // says otherwise.
-void explodeRecord(Session& s, std::span<const uint8_t> rec, int kind) {
-  const ConstEntityView e(rec);
-  s.drawing.runningIndex = e.index();
-  setCurrent(s, Int::CurrentLayer, e.layer());
-  setCurrent(s, Int::CurrentColour, e.colour());
-  setCurrent(s, Int::CurrentWidth, e.width());
-  setCurrent(s, Int::CurrentSline, 0);
-  setCurrent(s, Int::CurrentLineType, 1);
-  // The drawing routines read the record while they add pieces in front of it.
-  const std::vector<uint8_t> own(rec.begin(), rec.end());
-  switch (kind) {
-    case kExplodePoints: explodeThroughRenderer(s, [&] { drawPoint(s.renderer(), own); }); break;
-    case kExplodePlines:
-      setCurrent(s, Int::CurrentLineType, ConstPolylineView(own).lineType());
-      explodeVertices(s, own);
-      break;
-    case kExplodeArcs: {
-      const std::span<const uint8_t> pl = arcToPolyline(s.renderer(), own);
-      const std::vector<uint8_t> poly(pl.begin(), pl.end());
-      const ConstPolylineView p(poly);
-      std::vector<Point2> v;
-      for (int i = 0; i <= fittingCount(poly, kVertexStride2D); ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
-      addPolyline(s, v, false, true);
-      break;
-    }
-    case kExplodeTexts: explodeThroughRenderer(s, [&] { explodeText(s, own); }); break;
-    case kExplode3D: explodeThroughRenderer(s, [&] { draw3DPolyline(s.renderer(), true, own); }); break;
-    case kExplodeInserts: explodeThroughRenderer(s, [&] { drawInsert(s.renderer(), true, own, false); }); break;
-    default: break;
-  }
+void takeSourceAttributes(const DrawingContext& ctx, const ConstEntityView& e) {
+  ctx.drawing.runningIndex = e.index();
+  setCurrent(ctx, Int::CurrentLayer, e.layer());
+  setCurrent(ctx, Int::CurrentColour, e.colour());
+  setCurrent(ctx, Int::CurrentWidth, e.width());
+  setCurrent(ctx, Int::CurrentSline, 0);
+  setCurrent(ctx, Int::CurrentLineType, 1);
 }
 
 // ---- change ----
@@ -772,8 +682,6 @@ bool stretchRecord(const Drawing& dr, const SysVars& sv, std::span<uint8_t> rec,
 
 // ---- the operations ----
 
-namespace {
-
 std::optional<FourPointMapping> referenceMapping(const SysVars& sv) {
   Point2 source[4], target[4];
   for (int k = 0; k < 4; ++k) {
@@ -784,8 +692,6 @@ std::optional<FourPointMapping> referenceMapping(const SysVars& sv) {
   if (!m.setUp(source, target, sv.r(Real::MappingTolerance))) return std::nullopt;
   return m;
 }
-
-}  // namespace
 
 void eraseSelection(const DrawingContext& ctx) {
   startEdit(ctx);
@@ -917,12 +823,9 @@ void changeSelection(const DrawingContext& ctx, int mask) {
   editSelected(ctx, kOpNone, true, [&](std::span<uint8_t> rec) { changeRecord(ctx, rec, mask); });
 }
 
-void explodeSelection(Session& s) {
-  beginOperation(s);
-  s.toolkit.setDrawingCursorVisible(false);
-  const DrawingContext ctx = s.drawingContext();
-  Drawing& d = s.drawing;
-  const int kind = s.sv.i(Int::ExplodeKind);
+void explodeSelection(const DrawingContext& ctx, const ExplodeRecord& explodeRecord) {
+  Drawing& d = ctx.drawing;
+  const int kind = ctx.sv.i(Int::ExplodeKind);
   const SavedAttributes saved = saveAttributes(ctx);
   d.autoAdvance = false;
   const EntityId oldHead = d.head;
@@ -930,16 +833,32 @@ void explodeSelection(Session& s) {
     const uint8_t t = d.arena.type(e);
     if (d.isErased(e) || !(t & kEntitySelected) || !explodes(d.bytes(e), kind)) continue;
     softErase(ctx, e);
-    explodeRecord(s, d.bytes(e), kind);
-    if (s.sv.on(Sw::OutOfMemory)) break;
+    takeSourceAttributes(ctx, ConstEntityView(d.bytes(e)));
+    // The explosion reads the record while it adds pieces in front of it.
+    const std::vector<uint8_t> own(d.bytes(e).begin(), d.bytes(e).end());
+    explodeRecord(own, kind);
+    if (ctx.sv.on(Sw::OutOfMemory)) break;
   }
   finishCreated(ctx, oldHead, saved);
   // What is left selected is not of the kind: deselected and marked like a transform's results.
   editSelected(ctx, kOpExplode, false, [](std::span<uint8_t>) {});
 }
 
-void reverseTransform(Session& s, int kind) {
-  Drawing& d = s.drawing;
+void storeExplodedPieces(const DrawingContext& ctx, std::vector<ExplodedPiece>& pieces, const DrawStoredPiece& drawPiece) {
+  for (ExplodedPiece& p : pieces) {
+    if (p.kind == ExplodedPiece::Kind::Created) {
+      if (addCreatedRecord(ctx, p.bytes, p.operation) == kNoEntity) return;
+      continue;
+    }
+    const EntityId id = allocateEntity(ctx.drawing, ctx.sv, p.bytes);
+    if (id == kNoEntity) return;
+    pushHead(ctx.drawing, id);
+    drawPiece(p, ctx.drawing.bytes(id));
+  }
+}
+
+void reverseTransform(const DrawingContext& ctx, int kind) {
+  Drawing& d = ctx.drawing;
   double marked = 0;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e)) {
     const uint8_t t = d.arena.type(e);
@@ -948,16 +867,28 @@ void reverseTransform(Session& s, int kind) {
     marked += sel != 0;
   }
   // Erased, drawn moved back, and drawn again as the selection.
-  const BulkDrawing bulk(s.display, 3 * marked);
-  const TransformUndo u = s.undo.transform;
+  const BulkDrawing bulk(ctx.display, 3 * marked);
+  const TransformUndo u = ctx.undo.transform;
+  // Each inverse transform commits the pending undo first, as an edit of its own.
+  const auto commit = [&] { commitPendingUndo(ctx.drawing, ctx.sv, ctx.undo); };
   switch (kind) {
-    case kOpMove: moveSelection(s, {-u.displacement.x, -u.displacement.y}); break;
-    case kOpRotate: rotateSelection(s, u.centre, -u.angle); break;
-    case kOpScale: scaleSelection(s, u.centre, 1 / u.sx, 1 / u.sy, false); break;
+    case kOpMove:
+      commit();
+      moveSelection(ctx, {-u.displacement.x, -u.displacement.y});
+      break;
+    case kOpRotate:
+      commit();
+      rotateSelection(ctx, u.centre, -u.angle);
+      break;
+    case kOpScale:
+      commit();
+      scaleSelection(ctx, u.centre, 1 / u.sx, 1 / u.sy, false);
+      break;
     case kOpStretch: {
       const EditWindow w{u.windowMin.x + u.displacement.x, u.windowMin.y + u.displacement.y,
                          u.windowMax.x + u.displacement.x, u.windowMax.y + u.displacement.y};
-      stretchSelectionIn(s, w, {-u.displacement.x, -u.displacement.y});
+      commit();
+      stretchSelectionIn(ctx, w, {-u.displacement.x, -u.displacement.y});
       break;
     }
     default: break;
@@ -968,61 +899,10 @@ void reverseTransform(Session& s, int kind) {
     if ((t & kEntityErased) || !(t & kEntityMarked)) continue;
     d.arena.setType(e, static_cast<uint8_t>(t | kEntitySelected));
     d.selectionCount += 1;
-    s.display.draw(e, false);
+    ctx.display.draw(e, false);
   }
-  firstSelected(s.drawing);
+  firstSelected(d);
 }
-
-// ---- the session forms ----
-
-void eraseSelection(Session& s) {
-  commitPendingUndo(s);
-  eraseSelection(s.drawingContext());
-}
-
-void moveSelection(Session& s, Point2 d, std::optional<int> plane) {
-  commitPendingUndo(s);
-  moveSelection(s.drawingContext(), d, plane);
-}
-
-bool moveSelectionByReferencePoints(Session& s) {
-  // The mapping is checked before anything is committed.
-  if (!referenceMapping(s.sv)) return false;
-  commitPendingUndo(s);
-  return moveSelectionByReferencePoints(s.drawingContext());
-}
-
-void copySelection(Session& s, Point2 d, std::optional<int> plane) {
-  commitPendingUndo(s);
-  copySelection(s.drawingContext(), d, plane);
-}
-
-void rotateSelection(Session& s, Point2 centre, double angle, std::optional<int> plane) {
-  commitPendingUndo(s);
-  rotateSelection(s.drawingContext(), centre, angle, plane);
-}
-
-void scaleSelection(Session& s, Point2 centre, double sx, double sy, bool keepImage, std::optional<int> plane) {
-  commitPendingUndo(s);
-  scaleSelection(s.drawingContext(), centre, sx, sy, keepImage, plane);
-}
-
-void stretchSelection(Session& s, Point2 d, std::optional<int> plane) {
-  commitPendingUndo(s);
-  stretchSelection(s.drawingContext(), d, plane);
-}
-
-void stretchSelectionIn(Session& s, const EditWindow& w, Point2 d, std::optional<int> plane) {
-  commitPendingUndo(s);
-  stretchSelectionIn(s.drawingContext(), w, d, plane);
-}
-
-void changeSelection(Session& s, int mask) {
-  commitPendingUndo(s);
-  changeSelection(s.drawingContext(), mask);
-}
-
-void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) { placeMember(s.sv, rec, t); }
 
 InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base) {
   InsertPlacement t;

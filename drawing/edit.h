@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "drawing/entity.h"
+#include "drawing/exploded_piece.h"
 #include "drawing/store.h"
 #include "support/geometry.h"
 
@@ -71,6 +73,8 @@ void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy)
 // previous plane stays. The context forms expect no pending undo; the session forms commit it first.
 void eraseSelection(const DrawingContext& ctx);
 void moveSelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane = std::nullopt);
+// The four-point mapping of reals 1300..1315 (tolerance 1316); none when it cannot be set up.
+std::optional<FourPointMapping> referenceMapping(const SysVars& sv);
 // The trfr function: moves the selection through the four-point mapping of reals 1300..1315 (tolerance
 // 1316); false, and nothing done, when the mapping cannot be set up.
 bool moveSelectionByReferencePoints(const DrawingContext& ctx);
@@ -84,6 +88,29 @@ void stretchSelection(const DrawingContext& ctx, Point2 d, std::optional<int> pl
 void stretchSelectionIn(const DrawingContext& ctx, const EditWindow& w, Point2 d, std::optional<int> plane = std::nullopt);
 // Replaces the attributes named by the mask bits by the current ones; not undoable.
 void changeSelection(const DrawingContext& ctx, int mask);
+
+// The explode kinds (integer 382) that have pieces.
+enum ExplodeKind : int {
+  kExplodePoints = 1,
+  kExplodePlines = 2,
+  kExplodeArcs = 5,
+  kExplodeTexts = 6,
+  kExplode3D = 14,
+  kExplodeInserts = 20,
+};
+// Adds the pieces of one record (a copy of it) of the explode kind.
+using ExplodeRecord = std::function<void(std::span<const uint8_t> record, int kind)>;
+// Explodes the selected records of the explode kind (integer 382): each is erased and handed to
+// explodeRecord with the current attributes set to its own (index, layer, colour, width; sline 0, line
+// type 1); stops when memory runs out. The pieces end in creation order, what is left selected ends
+// deselected and marked, and the explode kind is recorded for undo.
+void explodeSelection(const DrawingContext& ctx, const ExplodeRecord& explodeRecord);
+// Shows a stored piece that is not a creation: `stored` is its record in the drawing.
+using DrawStoredPiece = std::function<void(const ExplodedPiece& piece, std::span<const uint8_t> stored)>;
+// Stores the pieces of an explosion in their order up to the first that cannot be stored (the
+// out-of-memory switch then says so): a created piece as a creation, drawn as one; any other linked at
+// the head as it is and shown by drawPiece.
+void storeExplodedPieces(const DrawingContext& ctx, std::vector<ExplodedPiece>& pieces, const DrawStoredPiece& drawPiece);
 
 // The session forms.
 void eraseSelection(Session& s);
@@ -101,15 +128,10 @@ void stretchSelection(Session& s, Point2 d, std::optional<int> plane = std::null
 void stretchSelectionIn(Session& s, const EditWindow& w, Point2 d, std::optional<int> plane = std::nullopt);
 // Replaces the attributes named by the mask bits by the current ones; not undoable.
 void changeSelection(Session& s, int mask);
-// Explodes the selected entities of the explode kind (integer 382).
-void explodeSelection(Session& s);
-// Runs an explosion of the renderer (explode drawing of a point, a text, a 3D polyline or an insert) into an
-// explode collector, then stores the pieces it made in their order, each drawn as it is stored, up to the
-// first that cannot be stored.
-void explodeThroughRenderer(Session& s, const std::function<void()>& explode);
 
 // Undo of kinds 29..32: the marked records become the selection, then the inverse transform runs and
 // records its own kind, so a second undo redoes. The entities it moved back end selected and marked.
+void reverseTransform(const DrawingContext& ctx, int kind);
 void reverseTransform(Session& s, int kind);
 
 }  // namespace vk

@@ -10,6 +10,7 @@
 
 #include "session/session.h"
 #include "drawing/edit.h"
+#include "session/explode.h"
 #include "session/request.h"
 #include "drawing/selection.h"
 #include "script/statements.h"

@@ -1,6 +1,6 @@
 // The session's forms of undo and of the first-selected cursor, for callers that still hold only the
-// session. Undo of a transform goes to the editing code, which still takes the session; every other undo
-// runs over the session's drawing context.
+// session. Undo of a transform runs the inverse transform through the session's editing forms; every
+// other undo runs over the session's drawing context.
 #include "drawing/edit.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"

@@ -2,6 +2,7 @@
 // display to draw and erase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,54 @@ TEST_F(DrawingContextTest, DuplicateRemovalDrawsWhatItKeepsAndStopsWhenAsked) {
   killDuplicates(ctx, true, false, false, 1);
   EXPECT_EQ(ids(), std::vector<EntityId>{b});
   EXPECT_EQ(display.calls, (Calls{"draw " + id(b), "progress 1/1", "events"}));
+}
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// The explode operation over plain objects: the source is erased, the record explosion sees a copy of it
+// with its attributes current, a created piece is drawn as a creation and any other by the caller's
+// drawing, and the pieces end in the order they were made.
+TEST_F(DrawingContextTest, ExplodeErasesTheSourceAndStoresThePiecesOfTheRecordExplosionInOrder) {
+  PolylineFields f;
+  f.head.layer = 3;
+  f.vertices = {{0, 0}, {5, 5}, {10, 0}};
+  const EntityId source = allocateEntity(drawing, sv, makeEntity(f));
+  pushHead(drawing, source);
+  select(source);
+  sv.setI(Int::ExplodeKind, kExplodePlines);
+  sv.setI(Int::CurrentLayer, 1);
+  std::vector<std::vector<uint8_t>> shown;
+  explodeSelection(ctx, [&](std::span<const uint8_t> rec, int kind) {
+    EXPECT_EQ(kind, kExplodePlines);
+    EXPECT_TRUE(drawing.isErased(source));
+    EXPECT_EQ(sv.i(Int::CurrentLayer), 3);
+    EXPECT_EQ(sv.i(Int::CurrentLineType), 1);
+    PolylineFields created, plain;
+    created.vertices = {{0, 0}, {5, 0}};
+    plain.vertices = {{5, 0}, {10, 0}};
+    std::vector<ExplodedPiece> pieces{{ExplodedPiece::Kind::Created, 0, false, 13, makeEntity(created)},
+                                      {ExplodedPiece::Kind::Piece3D, 0, false, 13, makeEntity(plain)}};
+    EXPECT_EQ(ConstPolylineView(rec).vertex(2).x, 10);
+    storeExplodedPieces(ctx, pieces, [&](const ExplodedPiece& p, std::span<const uint8_t> stored) {
+      EXPECT_EQ(p.kind, ExplodedPiece::Kind::Piece3D);
+      shown.emplace_back(stored.begin(), stored.end());
+    });
+  });
+  const std::vector<EntityId> all = ids();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(ConstPolylineView(drawing.bytes(all[0])).vertex(1).x, 5);  // made first
+  EXPECT_EQ(ConstPolylineView(drawing.bytes(all[1])).vertex(1).x, 10);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(ConstPolylineView(shown[0]).vertex(0).x, 5);
+  EXPECT_EQ(std::count(display.calls.begin(), display.calls.end(), "erase " + id(source)), 1);
+  EXPECT_EQ(std::count(display.calls.begin(), display.calls.end(), "draw " + id(all[0])), 1);
+  EXPECT_EQ(std::count(display.calls.begin(), display.calls.end(), "draw " + id(all[1])), 0);
+  EXPECT_EQ(sv.i(Int::CurrentLayer), 1);  // the current attributes come back
+  EXPECT_EQ(drawing.operation.kind, kOpExplode);
 }
 
 }  // namespace

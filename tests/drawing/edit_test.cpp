@@ -9,6 +9,7 @@
 #include "drawing/edit.h"
 #include "drawing/undo.h"
 #include "render/view.h"
+#include "session/explode.h"
 #include "tests/drawing/drawing_fixture.h"
 #include "tests/render/raster_art.h"
 

@@ -11,6 +11,7 @@
 #include "drawing/entity.h"
 #include "drawing/undo.h"
 #include "session/drawing_files.h"
+#include "session/explode.h"
 #include "render/view.h"
 #include "tests/drawing/drawing_fixture.h"
 

@@ -13,6 +13,7 @@
 #include "render/entity_draw.h"
 #include "render/line.h"
 #include "render/view.h"
+#include "session/explode.h"
 #include "tests/render/plain_renderer.h"
 #include "tests/render/raster_art.h"
 #include "tests/session_fixture.h"

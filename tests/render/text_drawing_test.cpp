@@ -9,6 +9,7 @@
 #include "render/line.h"
 #include "render/text.h"
 #include "render/view.h"
+#include "session/explode.h"
 #include "support/geometry.h"
 #include "tests/render/raster_art.h"
 #include "tests/session_fixture.h"

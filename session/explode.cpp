@@ -1,0 +1,92 @@
+#include "session/explode.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "drawing/create.h"
+#include "drawing/drawing_context.h"
+#include "drawing/edit.h"
+#include "drawing/entity.h"
+#include "render/entity_draw.h"
+#include "render/text.h"
+#include "session/session.h"
+
+namespace vk {
+
+namespace {
+
+void explodeVertices(Session& s, std::span<const uint8_t> rec) {
+  const ConstPolylineView p(rec);
+  const int n = fittingCount(rec, kVertexStride2D);
+  for (int i = 1; i <= n && !s.sv.on(Sw::OutOfMemory); ++i) {
+    const std::array<Point2, 2> seg{Point2{p.vertex(i - 1).x, p.vertex(i - 1).y}, Point2{p.vertex(i).x, p.vertex(i).y}};
+    addPolyline(s, seg, false, true);
+  }
+}
+
+void explodeText(Session& s, std::span<const uint8_t> rec) {
+  const ConstTextView t(rec);
+  TextParams p;
+  p.font = t.font();
+  p.hAlign = t.hAlign();
+  p.vAlign = t.vAlign();
+  p.x = t.alignmentPoint().x;
+  p.y = t.alignmentPoint().y;
+  p.height = t.height();
+  p.width = t.charWidth();
+  p.angle = t.angle();
+  drawText(s.renderer(), true, false, std::string(t.text()), p);
+}
+
+// The current attributes are the source's already.
+void explodeRecord(Session& s, std::span<const uint8_t> own, int kind) {
+  switch (kind) {
+    case kExplodePoints: explodeThroughRenderer(s, [&] { drawPoint(s.renderer(), own); }); break;
+    case kExplodePlines:
+      s.sv.setI(Int::CurrentLineType, ConstPolylineView(own).lineType());
+      explodeVertices(s, own);
+      break;
+    case kExplodeArcs: {
+      const std::span<const uint8_t> pl = arcToPolyline(s.renderer(), own);
+      const std::vector<uint8_t> poly(pl.begin(), pl.end());
+      const ConstPolylineView p(poly);
+      std::vector<Point2> v;
+      for (int i = 0; i <= fittingCount(poly, kVertexStride2D); ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
+      addPolyline(s, v, false, true);
+      break;
+    }
+    case kExplodeTexts: explodeThroughRenderer(s, [&] { explodeText(s, own); }); break;
+    case kExplode3D: explodeThroughRenderer(s, [&] { draw3DPolyline(s.renderer(), true, own); }); break;
+    case kExplodeInserts: explodeThroughRenderer(s, [&] { drawInsert(s.renderer(), true, own, false); }); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void explodeThroughRenderer(Session& s, const std::function<void()>& explode) {
+  ExplodeCollector collector(s.drawing, s.sv);
+  RenderContext& context = s.render.context;
+  StrokeSink* const sink = std::exchange(context.sink, &collector);
+  explode();
+  context.sink = sink;
+  std::vector<ExplodedPiece> pieces = collector.take();
+  storeExplodedPieces(s.drawingContext(), pieces, [&](const ExplodedPiece& p, std::span<const uint8_t> stored) {
+    if (p.kind == ExplodedPiece::Kind::Piece3D) {
+      drawPlainEntity(s.renderer(), stored, false);
+    } else {
+      drawExplodedMember(s.renderer(), p, stored);
+    }
+  });
+}
+
+void explodeSelection(Session& s) {
+  beginOperation(s);
+  s.toolkit.setDrawingCursorVisible(false);
+  explodeSelection(s.drawingContext(), [&](std::span<const uint8_t> own, int kind) { explodeRecord(s, own, kind); });
+}
+
+}  // namespace vk
