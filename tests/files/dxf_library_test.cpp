@@ -7,12 +7,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "drawing/blocks.h"
-#include "session/import.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "drawing/drawing_context.h"
+#include "drawing/selection.h"
+#include "drawing/store.h"
+#include "drawing/undo.h"
+#include "files/dxf.h"
+#include "state/program.h"
+#include "state/sysvars.h"
+#include "tests/drawing_check.h"
+#include "tests/recording_hosts.h"
 
 namespace vk::test {
 namespace {
@@ -38,26 +46,43 @@ std::vector<std::filesystem::path> libraryFiles() {
   return out;
 }
 
-class DxfLibraryTest : public DrawingStoreFixture {};
+// One file's import into a drawing of its own, over plain objects.
+struct PlainImport {
+  Drawing drawing;
+  SysVars sv;
+  UndoState undo;
+  SelectionState selection;
+  RecordingPrompter prompter;
+  NoDisplay display;
+  ProgramStore names;
+  DrawingContext c{drawing, sv, undo, selection, prompter, display};
+};
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class DxfLibraryTest : public ::testing::Test {};
 
 TEST_F(DxfLibraryTest, EveryPartImportsCleanly) {
   const std::vector<std::filesystem::path> files = libraryFiles();
   if (files.empty()) GTEST_SKIP() << "no DXF files under " << kLibrary << " (install the Debian package librecad-data)";
-  s().messages.texts[kMsgDxfError] = "Error in the DXF file on line ";
   std::ostringstream summary;
   summary << "file\tpasses\tentities\tblocks\tlogged\n";
   std::map<std::string, int> loggedNames;
   size_t totalEntities = 0, totalBlocks = 0;
   for (const auto& path : files) {
-    auto session = makeShellSession(toolkit_, system_);
-    session->shell.home = s().shell.home;
-    session->messages.texts = s().messages.texts;
-    toolkit_.boxes.clear();
-    const DxfReadResult r = importDxf(*session, scriptPathFromHost(path.string()));
+    auto session = std::make_unique<PlainImport>();
+    const std::string image = fileBytes(path);
+    ASSERT_FALSE(image.empty()) << path;
+    const DxfReadResult r = readDxfImage(session->c, session->names, image, path.filename().string());
     ASSERT_TRUE(r.opened) << path;
-    for (const std::string& box : toolkit_.lines()) EXPECT_EQ(box.find("Error in the DXF"), std::string::npos) << path << ": " << box;
+    for (const Prompt& p : session->prompter.prompts) EXPECT_NE(p.message, kMsgDxfError) << path << ": " << p;
     EXPECT_EQ(r.errorLine, 0) << path;
-    std::ifstream log(home_ / "DXFIN.LOG", std::ios::binary);
+    std::istringstream log(r.log);
     std::string line;
     bool first = true;
     while (std::getline(log, line)) {

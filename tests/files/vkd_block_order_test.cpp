@@ -4,18 +4,21 @@
 
 #include <string>
 
-#include "session/drawing_files.h"
+#include "drawing/create.h"
+#include "drawing/entity.h"
 #include "files/vkd_internal.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing_check.h"
+#include "tests/files/vkd_plain.h"
 
 namespace vk::test {
 namespace {
 
-class VkdBlockOrder : public DrawingStoreFixture {
+class VkdBlockOrder : public ::testing::Test {
  protected:
+  PlainDrawing plain_;
+  Drawing& d() { return plain_.drawing; }
   void addBlock(const std::string& name, Point2 base, const std::vector<uint8_t>& member) {
-    const EntityId id = allocateEntity(d(), s().sv, member);
-    d().blocks.push_back({name, base, id, false});
+    plain_.addBlock(name, base, {member});
   }
   static std::vector<uint8_t> insertOf(uint32_t block) {
     InsertFields f;
@@ -41,7 +44,7 @@ TEST_F(VkdBlockOrder, AnInsertedBlockIsWrittenBeforeItsUsers) {
   addBlock("A", {1, 1}, insertOf(1));
   addBlock("B", {2, 2}, makeEntity(PolylineFields{{}, 0, 0, 1, {{0, 0}, {1, 1}}}));
   addBlock("C", {3, 3}, insertOf(0));
-  const std::string image = drawingImage(s(), "");
+  const std::string image = plain_.savedImage();
   const size_t a = headerAt(image, "A", {1, 1}), b = headerAt(image, "B", {2, 2}), c = headerAt(image, "C", {3, 3});
   ASSERT_NE(a, std::string::npos);
   ASSERT_NE(b, std::string::npos);
@@ -51,8 +54,8 @@ TEST_F(VkdBlockOrder, AnInsertedBlockIsWrittenBeforeItsUsers) {
 
   // Read back, each insert still names the block it inserted.
   clearDrawing(d());
-  ASSERT_EQ(readDrawingImage(s(), image, "", false, "X.VKD").status, kVkdOk);
-  EXPECT_DRAWING_SOUND(s().drawing);
+  ASSERT_EQ(plain_.read(image).status, kVkdOk);
+  EXPECT_DRAWING_SOUND(d());
   ASSERT_EQ(d().blocks.size(), 3u);
   const auto linkedName = [&](const std::string& user) {
     for (const BlockDefinition& def : d().blocks) {

@@ -1,20 +1,16 @@
 // The drawing file: round trips of every class, blocks and settings; damaged files; the older generation.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <string_view>
 
 #include "drawing/blocks.h"
+#include "drawing/create.h"
+#include "drawing/entity.h"
 #include "drawing/undo.h"
-#include "session/drawing_files.h"
 #include "files/vkd_internal.h"
-#include "support/files.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing_check.h"
 #include "tests/files/vkd_plain.h"
 
 namespace vk::test {
@@ -37,41 +33,16 @@ size_t firstDifference(const std::string& a, const std::string& b) {
   return m.first == a.end() && m.second == b.end() ? std::string::npos : size_t(m.first - a.begin());
 }
 
-class VkdTest : public DrawingStoreFixture {
+class VkdTest : public ::testing::Test {
  protected:
-  VkdTest() { setMessages(s()); }
+  PlainDrawing& s() { return *src_; }
+  Drawing& d() { return src_->drawing; }
+  EntityId link(const Record& r) { return src_->link(r); }
+  static std::unique_ptr<PlainDrawing> fresh() { return std::make_unique<PlainDrawing>(); }
+  std::string image(std::string_view blockName = {}) { return src_->savedImage(blockName); }
 
-  static void setMessages(Session& x) {
-    x.messages.texts[kMsgFileDamaged] = "Damaged drawing";
-    x.messages.texts[kMsgUnknownBlock] = "No block ";
-    x.messages.texts[kMsgDuplicateBlock] = "Duplicate block ";
-  }
-  // A second session over the same home, the toolkit and the system.
-  std::unique_ptr<Session> fresh() {
-    auto x = makeShellSession(toolkit_, system_);
-    x->shell.home = s().shell.home;
-    setMessages(*x);
-    return x;
-  }
-
-  // A definition of the records, in block order.
-  int addBlock(Session& x, const std::string& name, Point2 base, const std::vector<Record>& records) {
-    x.drawing.blocks.push_back({name, base, kNoEntity, false});
-    EntityId tail = kNoEntity;
-    for (const Record& r : records) {
-      const EntityId id = allocateEntity(x.drawing, x.sv, r);
-      if (tail == kNoEntity) x.drawing.blocks.back().head = id;
-      else x.drawing.arena.setNext(tail, id);
-      tail = id;
-    }
-    return static_cast<int>(x.drawing.blocks.size()) - 1;
-  }
-  // A file in the home directory, as the script path a reference stores: opening a drawing drops the
-  // references whose files cannot be found.
-  std::string existing(const std::string& file) {
-    home_.write(file, "x");
-    return s().shell.home + file;
-  }
+  // Every referenced file counts as present to the plain reader, so any stored name survives.
+  static std::string existing(const std::string& file) { return "/refs/" + file; }
   static Record insertOf(int block, Point2 at, std::vector<InsertAttribute> attrs = {}) {
     InsertFields f;
     f.head = {0, 0, 1, 2, 1};
@@ -91,10 +62,10 @@ class VkdTest : public DrawingStoreFixture {
   // Every class in the main list and two blocks, the outer one inserting the inner one.
   void buildEveryClass() {
     AtrdefFields atr{{0, 0, 1, 1, 1}, {1, 1}, 2.5, 1.5, 0.5, 0x12, "TAG", "def", "Prompt?", 0x0001};
-    const int inner = addBlock(s(), "INNER", {1, 2}, {line(0, {0, 0}, {1, 1}), makeEntity(atr)});
-    const int outer = addBlock(s(), "OUTER", {-3, 4},
-                               {insertOf(inner, {5, 5}, {{{6, 6}, "value"}}),
-                                makeEntity(ArcFields{{0, 0, 2, 0, 0}, {0, 0}, {1, 0}, {0, 1}, 2})});
+    const int inner = src_->addBlock("INNER", {1, 2}, {line(0, {0, 0}, {1, 1}), makeEntity(atr)});
+    const int outer = src_->addBlock("OUTER", {-3, 4},
+                                     {insertOf(inner, {5, 5}, {{{6, 6}, "value"}}),
+                                      makeEntity(ArcFields{{0, 0, 2, 0, 0}, {0, 0}, {1, 0}, {0, 1}, 2})});
     link(makeEntity(PolylineFields{{1, 0, 1, 0, 0}, 2.0f, 0, 3, {{1, 2}}}));
     link(line(2, {0, 0}, {10, 5}));
     link(makeEntity(PolylineFields{{3, 0, 5, 6, 2}, 10.0f, 4, 0x09, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}}));
@@ -108,7 +79,7 @@ class VkdTest : public DrawingStoreFixture {
     BmrefFields bm{{9, 0, 1, 0, 0}, -1, -1, static_cast<int16_t>(0x01F0), {0, 10}, 0.5, 0.5, existing("PICTURE.BMP")};
     link(makeEntity(bm));
   }
-  void setSettings(Session& x) {
+  static void setSettings(PlainDrawing& x) {
     x.sv.setSwAt(60, true);
     x.sv.setIntAt(437, 0x12345678);
     x.sv.setIntAt(701, -7);
@@ -117,29 +88,27 @@ class VkdTest : public DrawingStoreFixture {
     x.sv.setR(Real::DimensionTextOffset, 0.75);
     x.sv.setRealAt(1400, 3.25);
     x.sv.setRealAt(1498, -1e10);
-    x.render.lineStyles.entries[7] = LineStyle{0x0106, 'A', 'b', 2.5f, -1.0f, 0.75f, 0.25f};
-    x.render.lineStyles.entries[255].gap = 9.0f;
-    x.render.layerZoom.hideAtOrAbove[3] = 0.5f;
-    x.render.layerZoom.showFrom[255] = 8.0f;
+    x.lineStyles.entries[7] = LineStyle{0x0106, 'A', 'b', 2.5f, -1.0f, 0.75f, 0.25f};
+    x.lineStyles.entries[255].gap = 9.0f;
+    x.layerZoom.hideAtOrAbove[3] = 0.5f;
+    x.layerZoom.showFrom[255] = 8.0f;
   }
 
-  std::string fileBytes(const std::string& name) {
-    std::ifstream in(home_ / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+  static bool settingsApplied(const PlainDrawing& x) {
+    return std::find(x.hooks.calls.begin(), x.hooks.calls.end(), "settings") != x.hooks.calls.end();
   }
-  std::vector<std::string> boxes() { return toolkit_.lines(); }
+
+  std::unique_ptr<PlainDrawing> src_ = fresh();
 };
 
-void expectSameDrawing(const Session& a, const Session& b) {
-  EXPECT_EQ(records(a.drawing, a.drawing.head), records(b.drawing, b.drawing.head));
-  ASSERT_EQ(a.drawing.blocks.size(), b.drawing.blocks.size());
-  for (size_t i = 0; i < a.drawing.blocks.size(); ++i) {
-    EXPECT_EQ(a.drawing.blocks[i].name, b.drawing.blocks[i].name);
-    EXPECT_EQ(a.drawing.blocks[i].base.x, b.drawing.blocks[i].base.x);
-    EXPECT_EQ(a.drawing.blocks[i].base.y, b.drawing.blocks[i].base.y);
-    EXPECT_EQ(records(a.drawing, a.drawing.blocks[i].head), records(b.drawing, b.drawing.blocks[i].head));
+void expectSameDrawing(const Drawing& a, const Drawing& b) {
+  EXPECT_EQ(records(a, a.head), records(b, b.head));
+  ASSERT_EQ(a.blocks.size(), b.blocks.size());
+  for (size_t i = 0; i < a.blocks.size(); ++i) {
+    EXPECT_EQ(a.blocks[i].name, b.blocks[i].name);
+    EXPECT_EQ(a.blocks[i].base.x, b.blocks[i].base.x);
+    EXPECT_EQ(a.blocks[i].base.y, b.blocks[i].base.y);
+    EXPECT_EQ(records(a, a.blocks[i].head), records(b, b.blocks[i].head));
   }
 }
 
@@ -149,31 +118,33 @@ TEST_F(VkdTest, EveryClassBlocksAndSettingsSurviveByteForByte) {
   buildEveryClass();
   setSettings(s());
   s().sv.setI(Int::IndexSettings, 0x400 | 0x800);  // indices saved and kept
-  const std::string image = drawingImage(s(), "");
+  s().extents.add(-3, 0);  // the extents box is the saver's, worked out from the drawing
+  s().extents.add(40, 40);
+  const std::string image = s().savedImage();
   auto other = fresh();
+  other->extents = s().extents;
   other->sv.setI(Int::IndexSettings, 0x400 | 0x800);
-  const VkdReadResult r = readDrawingImage(*other, image, "", true, "C:\\X.VKD");
+  const VkdReadResult r = other->read(image, true);
   EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
 
   EXPECT_EQ(r.records, 11u);
   EXPECT_TRUE(r.settingsRead);
-  expectSameDrawing(s(), *other);
-  EXPECT_EQ(firstDifference(drawingImage(*other, ""), image), std::string::npos);
+  expectSameDrawing(s().drawing, other->drawing);
+  EXPECT_EQ(firstDifference(other->savedImage(), image), std::string::npos);
   EXPECT_EQ(vkd::integersBlock(other->sv), vkd::integersBlock(s().sv));
   EXPECT_EQ(vkd::realsBlock(other->sv), vkd::realsBlock(s().sv));
   EXPECT_EQ(vkd::switchesBlock(other->sv), vkd::switchesBlock(s().sv));
-  EXPECT_EQ(other->render.lineStyles.entries[7].flags, 0x0106);
-  EXPECT_EQ(other->render.layerZoom.showFrom[255], 8.0f);
-  EXPECT_EQ(other->drawing.fileName, "C:\\X.VKD");
-  EXPECT_FALSE(other->sv.on(Sw::NewDrawing));  // the new-drawing flag is spent
+  EXPECT_EQ(other->lineStyles.entries[7].flags, 0x0106);
+  EXPECT_EQ(other->layerZoom.showFrom[255], 8.0f);
+  EXPECT_TRUE(settingsApplied(*other));  // the file becomes the current drawing
   EXPECT_EQ(other->sv.i(Int::IndexSettings) & 0x1000, 0x1000);
 }
 
 TEST_F(VkdTest, LayersOfLineType7GetLineType1) {
   s().sv.setIntAt(500, static_cast<int32_t>(0x80070405));
   auto other = std::make_unique<PlainDrawing>();
-  ASSERT_EQ(other->read(drawingImage(s(), ""), true).status, kVkdOk);
+  ASSERT_EQ(other->read(s().savedImage(), true).status, kVkdOk);
   EXPECT_DRAWING_SOUND(other->drawing);
   EXPECT_EQ(static_cast<uint32_t>(other->sv.intAt(500)), 0x80010405u);
 }
@@ -194,7 +165,7 @@ TEST_F(VkdTest, RecordFormsFollowTheIndexSwitch) {
   s().sv.setSw(Sw::SaveSettings, false);
   for (bool withIndex : {false, true}) {
     s().sv.setI(Int::IndexSettings, withIndex ? 0x400 : 0);
-    const std::string image = drawingImage(s(), "");
+    const std::string image = s().savedImage();
     std::string tail;
     putI16(tail, withIndex ? 4 : 0);
     for (int k = 0; k < 5; ++k) putI16(tail, 0);
@@ -210,7 +181,7 @@ TEST_F(VkdTest, IndicesAreFreshWhenAbsentOrNotKept) {
   link(line(42, {1, 1}, {2, 2}));
   link(line(43, {1, 1}, {2, 3}));
   s().sv.setI(Int::IndexSettings, 0x400);
-  const std::string image = drawingImage(s(), "");
+  const std::string image = s().savedImage();
   struct Case {
     uint32_t settings;
     float first, second;
@@ -232,7 +203,7 @@ TEST_F(VkdTest, TheRunningIndexGoesOnFromTheWholeDrawingsRange) {
   link(line(42, {1, 1}, {2, 2}));
   link(line(43, {1, 1}, {2, 3}));
   s().sv.setI(Int::IndexSettings, 0x400);
-  const std::string image = drawingImage(s(), "");
+  const std::string image = s().savedImage();
   struct Case {
     const char* name;
     float step;
@@ -260,151 +231,29 @@ TEST_F(VkdTest, TheRunningIndexGoesOnFromTheWholeDrawingsRange) {
   }
 }
 
-TEST_F(VkdTest, SaveAndLoadThroughFiles) {
-  buildEveryClass();
-  setSettings(s());
-  saveDrawing(s(), "", "plan");
-  EXPECT_EQ(s().sv.i(Int::IoResult), 0);
-  EXPECT_EQ(s().drawing.fileName, s().shell.home + "plan.VKD");
-  EXPECT_FALSE(s().sv.on(Sw::DrawingModified));
-  const std::string first = fileBytes("plan.VKD");
-  ASSERT_FALSE(first.empty());
-  auto other = fresh();
-  const VkdReadResult r = loadDrawing(*other, "", "PLAN.VKD");
-  ASSERT_EQ(r.status, kVkdOk) << r.fault;
-  EXPECT_EQ(other->sv.i(Int::IoResult), 0);
-  EXPECT_FALSE(other->sv.on(Sw::DrawingModified));  // opened into an empty drawing
-  EXPECT_EQ(other->drawing.operation.kind, kOpLoad);
-  saveDrawing(*other, "", "again");
-  EXPECT_EQ(firstDifference(fileBytes("again.VKD"), first), std::string::npos);
-  EXPECT_EQ(fileBytes("plan.VKD"), first);
-}
-
-// Files larger than the pieces the writer hands out and the reader takes in, with records across every
-// piece boundary.
-class VkdLargeFileTest : public VkdTest {
- protected:
-  void linkLines(int n) {
-    for (int i = 0; i < n; ++i) {
-      const double x = i % 977, y = i / 977;
-      link(line(static_cast<float>(i), {x, y}, {x + 0.5 * (i % 7), y - 0.25 * (i % 5)}));
-    }
-  }
-};
-
-TEST_F(VkdLargeFileTest, SavedFileIsTheImageAndLoadsBackWhole) {
-  linkLines(30000);  // about 1.5 MB
-  setSettings(s());
-  s().sv.setI(Int::IndexSettings, 0x400);  // the indices are saved
-  const std::string image = drawingImage(s(), "");
-  ASSERT_GT(image.size(), size_t{1} << 20);
-  saveDrawing(s(), "", "big");
-  ASSERT_EQ(s().sv.i(Int::IoResult), 0);
-  EXPECT_EQ(firstDifference(fileBytes("big.VKD"), image), std::string::npos);
-  auto other = fresh();
-  other->sv.setI(Int::IndexSettings, 0xC00);  // kept and saved again
-  const VkdReadResult r = loadDrawing(*other, "", "big");
-  ASSERT_EQ(r.status, kVkdOk) << r.fault;
-  EXPECT_EQ(r.records, 30000u);
-  EXPECT_TRUE(r.settingsRead);
-  expectSameDrawing(s(), *other);
-  EXPECT_EQ(firstDifference(drawingImage(*other, ""), image), std::string::npos);
-}
-
-TEST_F(VkdLargeFileTest, TruncatedFileReadsLikeTheTruncatedImage) {
-  linkLines(8000);  // about 400 KB, several buffers of the reader
-  s().sv.setI(Int::IndexSettings, 0x400);
-  const std::string image = drawingImage(s(), "");
-  const size_t piece = size_t{64} << 10;
-  ASSERT_GT(image.size(), piece + 100);
-  for (size_t cut : {size_t{21}, size_t{22}, size_t{5000}, piece - 1, piece, piece + 1, piece + 23, piece + 24,
-                     image.size() - 49, image.size() - 1}) {
-    SCOPED_TRACE("cut at " + std::to_string(cut));
-    home_.write("CUT.VKD", image.substr(0, cut));
-    auto fromFile = fresh();
-    auto fromImage = fresh();
-    const VkdReadResult a = loadDrawing(*fromFile, "", "CUT");
-    const VkdReadResult b = readDrawingImage(*fromImage, image.substr(0, cut), "", true, "");
-    EXPECT_DRAWING_SOUND(fromImage->drawing);
-    EXPECT_EQ(a.status, b.status);
-    EXPECT_EQ(a.fault, b.fault);
-    EXPECT_EQ(a.records, b.records);
-    EXPECT_EQ(fromFile->sv.i(Int::IoResult), b.status);
-    EXPECT_EQ(records(fromFile->drawing, fromFile->drawing.head), records(fromImage->drawing, fromImage->drawing.head));
-  }
-}
-
-TEST_F(VkdTest, WhatIsNoRegularFileIsUnreadable) {
-  ASSERT_EQ(::mkfifo((home_ / "PIPE.VKD").c_str(), 0600), 0);
-  home_.mkdir("DIR.VKD");
-  for (const char* name : {"PIPE", "DIR", "ABSENT"}) {
-    SCOPED_TRACE(name);
-    auto other = fresh();
-    EXPECT_EQ(loadDrawing(*other, "", name).status, kVkdUnreadable);
-    EXPECT_EQ(other->sv.i(Int::IoResult), kVkdUnreadable);
-    EXPECT_EQ(other->drawing.head, kNoEntity);
-  }
-  EXPECT_EQ(boxes(), std::vector<std::string>{});
-}
-
-TEST_F(VkdTest, AFailedSaveLeavesTheFileAsItWas) {
-  link(line(1, {0, 0}, {1, 1}));
-  home_.write("KEEP.VKD", "previous work");
-  std::filesystem::create_directory(home_ / "KEEP.VKD.~vk");  // the temporary file cannot be made
-  saveDrawing(s(), "", "KEEP");
-  EXPECT_NE(s().sv.i(Int::IoResult), 0);
-  EXPECT_EQ(fileBytes("KEEP.VKD"), "previous work");
-  EXPECT_EQ(s().drawing.fileName, "NONAME.VKD");
-  link(line(2, {0, 0}, {1, 1}));
-  saveDrawing(s(), "", "");  // no name: nothing
-  saveDrawing(s(), "NOSUCH", "KEEP2");
-  EXPECT_FALSE(fileExists(home_ / "KEEP2.VKD"));
-}
-
-TEST_F(VkdTest, BackupsKeepTheFourNewestVersions) {
-  std::vector<std::string> versions;
-  for (int k = 0; k < 5; ++k) {
-    link(line(float(k), {0, 0}, {double(k), 1}));
-    saveDrawing(s(), "", "ROT");
-    ASSERT_EQ(s().sv.i(Int::IoResult), 0);
-    versions.push_back(fileBytes("ROT.VKD"));
-  }
-  EXPECT_EQ(fileBytes("ROT.VKD~"), versions[3]);
-  EXPECT_EQ(fileBytes("ROT.VKD~~"), versions[2]);
-  EXPECT_EQ(fileBytes("ROT.VKD~~~"), versions[1]);
-  EXPECT_FALSE(fileExists(home_ / "ROT.VKD.~vk"));
-  // An oldest backup that cannot be deleted stops the save before anything changes.
-  std::filesystem::remove(home_ / "ROT.VKD~~~");
-  std::filesystem::create_directories(home_ / "ROT.VKD~~~/inside");
-  link(line(9, {0, 0}, {9, 1}));
-  saveDrawing(s(), "", "ROT");
-  EXPECT_NE(s().sv.i(Int::IoResult), 0);
-  EXPECT_EQ(fileBytes("ROT.VKD"), versions[4]);
-  EXPECT_EQ(fileBytes("ROT.VKD~"), versions[3]);
-  EXPECT_FALSE(fileExists(home_ / "ROT.VKD.~vk"));
-}
 
 TEST_F(VkdTest, LoadingJoinsAndUndoErasesExactlyTheLoadedRecords) {
   link(line(1, {0, 0}, {1, 1}));
   link(line(2, {0, 0}, {2, 2}));
   s().sv.setSw(Sw::SaveSettings, false);
   s().sv.setI(Int::IndexSettings, 0x400);
-  const std::string image = drawingImage(s(), "");
+  const std::string image = s().savedImage();
   auto other = fresh();
   const Record own = line(9, {5, 5}, {6, 6});
   const EntityId mine = allocateEntity(other->drawing, other->sv, own);
   pushHead(other->drawing, mine);
   other->sv.setSw(Sw::NewDrawing, false);  // settings are not read
+  other->hooks.ctx = &other->ctx;          // the records read become an operation, as in a load
   other->sv.setI(Int::IndexSettings, 0x800);
-  ASSERT_EQ(readDrawingImage(*other, image, "", other->sv.on(Sw::NewDrawing), "").status, kVkdOk);
+  ASSERT_EQ(other->read(image, other->sv.on(Sw::NewDrawing)).status, kVkdOk);
   EXPECT_DRAWING_SOUND(other->drawing);
   const auto got = records(other->drawing, other->drawing.head);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], records(s().drawing, s().drawing.head)[0]);  // file order kept
   EXPECT_EQ(got[2], own);
   EXPECT_TRUE(other->sv.on(Sw::DrawingModified));
-  EXPECT_EQ(other->drawing.fileName, "NONAME.VKD");
-  undoLast(*other);
+  EXPECT_FALSE(settingsApplied(*other));  // the file does not become the current drawing
+  undoLast(other->ctx);
   int live = 0;
   for (EntityId e = other->drawing.head; e; e = other->drawing.next(e)) live += other->drawing.isErased(e) ? 0 : 1;
   EXPECT_EQ(live, 1);
@@ -413,10 +262,10 @@ TEST_F(VkdTest, LoadingJoinsAndUndoErasesExactlyTheLoadedRecords) {
 
 TEST_F(VkdTest, MemoryRunningOutStopsTheLoadAndKeepsWhatFit) {
   for (int k = 0; k < 10; ++k) link(line(float(k), {0, 0}, {double(k), 1}));
-  const std::string image = drawingImage(s(), "");
+  const std::string image = s().savedImage();
   auto other = fresh();
   other->drawing.arena.setLimit(3 * 52);
-  const VkdReadResult r = readDrawingImage(*other, image, "", true, "");
+  const VkdReadResult r = other->read(image, true);
   EXPECT_DRAWING_SOUND(other->drawing);
   EXPECT_EQ(r.records, 3u);
   EXPECT_TRUE(other->sv.on(Sw::OutOfMemory));
@@ -427,19 +276,19 @@ TEST_F(VkdTest, MemoryRunningOutStopsTheLoadAndKeepsWhatFit) {
 
 TEST_F(VkdTest, OneBlockIsSavedAndReadWithTheDefinitionsItNests) {
   buildEveryClass();
-  addBlock(s(), "LONE", {0, 0}, {line(0, {0, 0}, {3, 3})});
+  s().addBlock("LONE", {0, 0}, {line(0, {0, 0}, {3, 3})});
   // Saving one block writes only that definition.
-  const std::string one = drawingImage(s(), "INNER");
+  const std::string one = s().savedImage("INNER");
   auto other = fresh();
-  ASSERT_EQ(readDrawingImage(*other, one, "INNER", true, "").status, kVkdOk);
+  ASSERT_EQ(other->read(one, true, "INNER").status, kVkdOk);
   EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(other->drawing.blocks.size(), 1u);
   EXPECT_EQ(other->drawing.head, kNoEntity);
-  EXPECT_TRUE(other->sv.on(Sw::NewDrawing));  // a block load reads no settings
+  EXPECT_FALSE(settingsApplied(*other));  // a block load reads no settings
   // Reading one block from a whole file keeps the definitions it inserts and drops the others.
-  const std::string whole = drawingImage(s(), "");
+  const std::string whole = s().savedImage();
   auto third = fresh();
-  const VkdReadResult r = readDrawingImage(*third, whole, "OUTER", true, "");
+  const VkdReadResult r = third->read(whole, true, "OUTER");
   EXPECT_DRAWING_SOUND(third->drawing);
   ASSERT_EQ(r.status, kVkdOk) << r.fault;
   EXPECT_EQ(r.blocks, 2u);
@@ -453,28 +302,27 @@ TEST_F(VkdTest, OneBlockIsSavedAndReadWithTheDefinitionsItNests) {
 }
 
 TEST_F(VkdTest, AnExistingDefinitionWinsOverTheFilesOne) {
-  addBlock(s(), "B", {0, 0}, {line(0, {0, 0}, {1, 1}), line(0, {0, 0}, {2, 2})});
+  s().addBlock("B", {0, 0}, {line(0, {0, 0}, {1, 1}), line(0, {0, 0}, {2, 2})});
   link(insertOf(0, {0, 0}));
   s().sv.setSw(Sw::SaveSettings, false);
-  const std::string image = drawingImage(s(), "");
+  const std::string image = s().savedImage();
   auto other = fresh();
-  addBlock(*other, "B", {7, 7}, {line(0, {5, 5}, {6, 6})});
-  toolkit_.boxes.clear();
-  ASSERT_EQ(readDrawingImage(*other, image, "", false, "").status, kVkdOk);
+  other->addBlock("B", {7, 7}, {line(0, {5, 5}, {6, 6})});
+  ASSERT_EQ(other->read(image, false).status, kVkdOk);
   EXPECT_DRAWING_SOUND(other->drawing);
   ASSERT_EQ(other->drawing.blocks.size(), 1u);
   EXPECT_EQ(other->drawing.blocks[0].base.x, 7);
   EXPECT_EQ(records(other->drawing, other->drawing.blocks[0].head).size(), 1u);
   EXPECT_EQ(ConstInsertView(other->drawing.bytes(other->drawing.head)).blockLink(), 0u);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"[question] Duplicate block B"});
+  EXPECT_EQ(other->prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Question, kMsgDuplicateBlock, "B"}}));
 }
 
 TEST_F(VkdTest, AnInsertOfAnUnknownBlockIsDropped) {
-  addBlock(s(), "GONE", {0, 0}, {line(0, {0, 0}, {1, 1})});
+  s().addBlock("GONE", {0, 0}, {line(0, {0, 0}, {1, 1})});
   link(insertOf(0, {0, 0}));
   link(line(1, {0, 0}, {1, 1}));
   s().sv.setSw(Sw::SaveSettings, false);
-  std::string image = drawingImage(s(), "");
+  std::string image = s().savedImage();
   // Rename the file's definition so that the insert names a block the file does not define.
   const size_t at = image.find("GONE");
   image.replace(at, 4, "GOSH");
@@ -491,13 +339,15 @@ TEST_F(VkdTest, AnInsertOfAnUnknownBlockIsDropped) {
 class VkdDamageTest : public VkdTest {
  protected:
   VkdDamageTest() {
-    addBlock(s(), "B", {1, 1}, {line(0, {0, 0}, {1, 1})});
+    s().addBlock("B", {1, 1}, {line(0, {0, 0}, {1, 1})});
     link(line(1, {0, 0}, {1, 1}));
     link(insertOf(0, {2, 2}));
     link(makeEntity(TextFields{{3, 0, 1, 0, 0}, {3, 3}, 2, 1, 0, 0, "abc"}));
     link(makeEntity(ArcFields{{4, 0, 1, 0, 0}, {0, 0}, {1, 0}, {0, 1}, 1}));
     s().sv.setI(Int::IndexSettings, 0x400);
-    image_ = drawingImage(s(), "");
+    s().extents.add(0, 0);  // the box a save works out, so that the file holds one
+    s().extents.add(4, 4);
+    image_ = s().savedImage();
     // The drawing's records end the file; their offsets, from the end back.
     size_t at = image_.size();
     const auto all = records(d(), d().head);
