@@ -1,0 +1,110 @@
+// The creating statements: their argument forms (pairs, the point buffer, its limits), the circle as
+// an arc through centre plus radius, and the attribute definition's string variables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drawing/create.h"
+#include "tests/drawing/drawing_fixture.h"
+
+namespace vk::test {
+namespace {
+
+class CreateStatement : public DrawingStoreFixture {
+ protected:
+  CreateStatement() { setAttributes(7, 3, 2, 4, 3, 5, 6, 1.5, 7.5); }
+
+  void expectCurrentHeader(ConstEntityView v, EntityClass c) {
+    EXPECT_EQ(v.classCode(), static_cast<int>(c));
+    EXPECT_EQ(v.status(), 0);
+    EXPECT_EQ(v.layer(), 7);
+    EXPECT_EQ(v.colour(), 3);
+    EXPECT_EQ(v.width(), 2);
+  }
+};
+
+TEST_F(CreateStatement, VerticesAreCopiedUnchangedInArgumentOrder) {
+  run({"pline 1.25 -2 3 4 5", "3d line 1 2 3 -4 -5 -6"});
+  const ConstPolylineView line3(d().bytes(ids()[0]));
+  EXPECT_EQ(line3.vertex(1).z, -6);
+  EXPECT_EQ(line3.vertex(0).x, 1);
+  // Five numbers give two points: the odd last one is ignored.
+  const ConstPolylineView p(d().bytes(ids()[1]));
+  ASSERT_EQ(p.vertexCount(), 2);
+  EXPECT_EQ(p.vertex(0).x, 1.25);
+  EXPECT_EQ(p.vertex(0).y, -2);
+  EXPECT_EQ(p.vertex(1).x, 3);
+  EXPECT_EQ(p.vertex(1).y, 4);
+}
+
+TEST_F(CreateStatement, PointBufferFormsTakeTheFirstNPlusOnePoints) {
+  run({"svxy 1 1", "pline 2", "hatch 3", "3d pline 1", "pline"});
+  const std::vector<EntityId> list = ids();
+  ASSERT_EQ(list.size(), 4u);
+  // pline without arguments: point 0 of the buffer.
+  const ConstPolylineView point(d().bytes(list[0]));
+  EXPECT_EQ(point.count(), 0);
+  EXPECT_EQ(point.vertex(0).x, 1);
+  const ConstPolylineView p3(d().bytes(list[1]));
+  ASSERT_EQ(p3.vertexCount(), 2);
+  EXPECT_EQ(p3.vertex(1).x, 4);
+  EXPECT_EQ(p3.vertex(1).y, 5);
+  EXPECT_EQ(p3.vertex(1).z, 6);
+  const ConstPolylineView hatch(d().bytes(list[2]));
+  EXPECT_EQ(hatch.kind(), PolylineKind::Hatch);
+  EXPECT_EQ(hatch.vertexCount(), 4);
+  EXPECT_EQ(hatch.vertex(3).y, 8);
+  const ConstPolylineView pline(d().bytes(list[3]));
+  ASSERT_EQ(pline.vertexCount(), 3);
+  EXPECT_EQ(pline.vertex(2).x, 5);
+  EXPECT_EQ(pline.vertex(2).y, 6);
+}
+
+TEST_F(CreateStatement, VertexLimitsOfBothFamilies) {
+  run({"pline 255", "pline 256", "pline -1", "3d pline 169", "3d hatch 170"});
+  const std::vector<EntityId> list = ids();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(d().bytes(list[0]).size(), 44u + 24 * 169);
+  EXPECT_EQ(d().bytes(list[1]).size(), kMaxEntitySize);
+  std::vector<Point2> many(257);
+  EXPECT_EQ(addPolyline(s(), many, false, true), kNoEntity);
+  EXPECT_EQ(addPolyline(s(), {}, false, true), kNoEntity);
+  std::vector<Vertex3> many3(171);
+  EXPECT_EQ(addPolyline3D(s().drawingContext(), many3, true), kNoEntity);
+  EXPECT_EQ(ids().size(), 2u);
+}
+
+TEST_F(CreateStatement, CircleIsTheArcThroughCentrePlusRadius) {
+  run({"circle 0 0 5", "arc 0 0 5 0 5 0"});
+  const std::vector<EntityId> list = ids();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(bytes(list[0]), bytes(list[1]));
+  const ConstArcView a(d().bytes(list[0]));
+  expectCurrentHeader(a, EntityClass::Arc);
+  EXPECT_TRUE(a.isCircle());
+  EXPECT_EQ(a.start().x, 5);
+  EXPECT_EQ(a.start().y, 0);
+  EXPECT_EQ(a.tline(), 3);
+  EXPECT_EQ(a.u8(60) | a.u8(61) | a.u8(62), 0);
+  EXPECT_EQ(kind(), kOpCircle);
+}
+
+TEST_F(CreateStatement, AttributeDefinitionTakesStringVariablesOneToThree) {
+  run({"1$ = \"TAG\"", "2$ = \"default\"", "3$ = \"Prompt?\"", "atrdef 4 5 2 1 0.5 33 385"});
+  ASSERT_EQ(ids().size(), 1u);
+  const ConstAtrdefView a(d().bytes(d().head));
+  expectCurrentHeader(a, EntityClass::Atrdef);
+  EXPECT_EQ(a.tag(), "TAG");
+  EXPECT_EQ(a.u8(56), 3);
+  EXPECT_EQ(a.defaultValue(), "default");
+  EXPECT_EQ(a.prompt(), "Prompt?");
+  EXPECT_EQ(a.attributeFlags(), 385);
+  EXPECT_EQ(a.flags(), 33);
+  EXPECT_EQ(a.angle(), 0.5);
+  EXPECT_EQ(a.bytes().size(), 61u + 3 + 7 + 7);
+  EXPECT_EQ(kind(), kOpAtrdef);
+}
+
+}  // namespace
+}  // namespace vk::test
