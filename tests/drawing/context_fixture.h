@@ -96,6 +96,22 @@ class CreationContextTest : public DrawingContextTest {
     create([&] { id = addPolyline(ctx, p, false, true); });
     return id;
   }
+  // As the point and circle statements create them.
+  EntityId point(Point2 p) {
+    EntityId id = kNoEntity;
+    create([&] { id = addPolyline(ctx, std::span<const Point2>(&p, 1), false, true); });
+    return id;
+  }
+  void circle(Point2 c, double r) {
+    const Point2 on{c.x + r, c.y};
+    create([&] { addArc(ctx, c, on, on); });
+  }
+  // Links a built record at the head without the creation routines.
+  EntityId link(const std::vector<uint8_t>& record) {
+    const EntityId id = allocateEntity(drawing, sv, record);
+    if (id != kNoEntity) pushHead(drawing, id);
+    return id;
+  }
   int kind() const { return drawing.operation.kind; }
   std::vector<uint8_t> bytes(EntityId id) const {
     const auto b = drawing.bytes(id);

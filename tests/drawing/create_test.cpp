@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -25,14 +24,6 @@ class CreateTest : public CreationContextTest {
     EXPECT_EQ(v.layer(), 7);
     EXPECT_EQ(v.colour(), 3);
     EXPECT_EQ(v.width(), 2);
-  }
-  // As the point and circle statements create them.
-  void point(Point2 p) {
-    create([&] { addPolyline(ctx, std::span<const Point2>(&p, 1), false, true); });
-  }
-  void circle(Point2 c, double r) {
-    const Point2 on{c.x + r, c.y};
-    create([&] { addArc(ctx, c, on, on); });
   }
   static constexpr const char* kHome = "C:\\HOME\\";
 };

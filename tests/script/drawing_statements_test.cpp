@@ -1,5 +1,6 @@
-// The creating statements: their argument forms (pairs, the point buffer, its limits), the circle as
-// an arc through centre plus radius, and the attribute definition's string variables.
+// The statements of the drawing: the creating statements' argument forms (pairs, the point buffer, its
+// limits), the circle as an arc through centre plus radius, the attribute definition's string
+// variables; index and its forms' outputs, svxy, and 3d get and set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,6 +105,90 @@ TEST_F(CreateStatement, AttributeDefinitionTakesStringVariablesOneToThree) {
   EXPECT_EQ(a.angle(), 0.5);
   EXPECT_EQ(a.bytes().size(), 61u + 3 + 7 + 7);
   EXPECT_EQ(kind(), kOpAtrdef);
+}
+
+// ---- index, svxy, 3d get and set ----
+
+class DrawingStatement : public DrawingStoreFixture {};
+
+TEST_F(DrawingStatement, IndexStatementForms) {
+  run({"line 0 0 1 1", "line 0 0 2 2", "line 0 0 3 3"});
+  const std::vector<EntityId> list = ids();
+  s().sv.setSw(Sw::DrawingModified, false);
+  run({"index set 10 -2", "index minmax A B", "index exist 8 C", "index exist 7 D"});
+  EXPECT_EQ(view(list[0]).index(), 10.0f);
+  EXPECT_EQ(view(list[2]).index(), 6.0f);
+  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
+  EXPECT_EQ(var('A'), 6);
+  EXPECT_EQ(var('B'), 10);
+  EXPECT_EQ(var('C'), 1);
+  EXPECT_EQ(var('D'), 0);
+  select(list[2]);
+  run({"index set not 1", "index minmax A B 1", "index exist -6 C 1", "index exist 10 D 1"});
+  EXPECT_EQ(view(list[0]).index(), 10.0f);
+  EXPECT_EQ(var('A'), -6);
+  EXPECT_EQ(var('B'), -6);
+  EXPECT_EQ(var('C'), 1);
+  EXPECT_EQ(var('D'), 0);
+  // Erased records are not counted.
+  EntityView(d().bytes(list[0])).setErased(true);
+  run({"index set 100 1 1", "index set not", "index minmax A B", "index exist -10 C"});
+  EXPECT_EQ(view(list[2]).index(), -100.0f);
+  EXPECT_EQ(view(list[0]).index(), 10.0f);
+  EXPECT_EQ(var('A'), -100);
+  EXPECT_EQ(var('B'), -8);
+  EXPECT_EQ(var('C'), 0);
+  run({"kill", "index minmax A B"});
+  EXPECT_EQ(var('A'), 3.39e38);
+  EXPECT_EQ(var('B'), -3.39e38);
+}
+
+TEST_F(DrawingStatement, IndexLastsetTakesAnIntegerAndAStepWithinOne) {
+  run({"index lastset 7.9 0.25", "index lastget P Q"});
+  EXPECT_EQ(var('P'), 7);
+  EXPECT_EQ(var('Q'), 0.25);
+  run({"index lastset -3 2", "index lastget P Q", "index lastset 1 0", "index lastget R S"});
+  EXPECT_EQ(var('P'), -3);
+  EXPECT_EQ(var('Q'), 0.25);
+  EXPECT_EQ(var('S'), 0.25);
+  run({"index lastset 1 -1", "index lastget R S"});
+  EXPECT_EQ(var('S'), -1);
+}
+
+TEST_F(DrawingStatement, SvxyFillsAndShiftsThePointBuffer) {
+  run({"svxy 1.5 0.25"});
+  EXPECT_EQ(s().sv.r(Real::PointBufferFirst), 1.5);
+  EXPECT_EQ(s().sv.r(Real::PointBufferLast), 1.5 + 511 * 0.25);
+  EXPECT_EQ(s().sv.r(Real::MappingSource), 0);
+  run({"svxy 0 1", "svxy + 2"});
+  EXPECT_EQ(s().sv.realAt(789), 1);
+  EXPECT_EQ(s().sv.realAt(790), 2);
+  EXPECT_EQ(s().sv.realAt(791), 2);
+  EXPECT_EQ(s().sv.realAt(792), 3);
+  EXPECT_EQ(s().sv.r(Real::PointBufferLast), 510);
+  run({"svxy 0 1", "svxy - 2"});
+  EXPECT_EQ(s().sv.realAt(789), 1);
+  EXPECT_EQ(s().sv.realAt(790), 3);
+  EXPECT_EQ(s().sv.realAt(1298), 511);
+  EXPECT_EQ(s().sv.r(Real::PointBufferLast), 511);
+  run({"svxy 0 1", "svxy + 511", "svxy - -1", "svxy + 510"});
+  EXPECT_EQ(s().sv.realAt(1298), 510);
+  EXPECT_EQ(s().sv.r(Real::PointBufferLast), 510);
+  EXPECT_EQ(s().sv.realAt(1297), 509);
+  EXPECT_EQ(s().sv.r(Real::PointBufferFirst), 0);
+}
+
+TEST_F(DrawingStatement, ThreeDReferencePointIsKeptAndProjected) {
+  run({"3d get F X Y Z"});
+  EXPECT_EQ(var('F'), 0);
+  run({"3d set 1 2 3", "3d get F X Y Z"});
+  EXPECT_EQ(var('F'), 1);
+  EXPECT_EQ(var('X'), 1);
+  EXPECT_EQ(var('Y'), 2);
+  EXPECT_EQ(var('Z'), 3);
+  // The plan view drops z.
+  EXPECT_EQ(d().projectedReference.x, 1);
+  EXPECT_EQ(d().projectedReference.y, 2);
 }
 
 }  // namespace
