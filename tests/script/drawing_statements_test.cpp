@@ -1,13 +1,16 @@
 // The statements of the drawing: the creating statements' argument forms (pairs, the point buffer, its
 // limits), the circle as an arc through centre plus radius, the attribute definition's string
-// variables; index and its forms' outputs, svxy, and 3d get and set.
+// variables; index and its forms' outputs, svxy, 3d get and set, and the corners of bmref save.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "drawing/bitmap_ref.h"
 #include "drawing/create.h"
+#include "support/files.h"
 #include "tests/drawing/drawing_fixture.h"
+#include "tests/formats/pcx_fixture.h"
 
 namespace vk::test {
 namespace {
@@ -189,6 +192,59 @@ TEST_F(DrawingStatement, ThreeDReferencePointIsKeptAndProjected) {
   // The plan view drops z.
   EXPECT_EQ(d().projectedReference.x, 1);
   EXPECT_EQ(d().projectedReference.y, 2);
+}
+
+// ---- bmref save: the corners in either order ----
+
+std::vector<uint8_t> asVector(const std::string& s) { return {s.begin(), s.end()}; }
+
+class BitmapStatement : public DrawingStoreFixture {
+ protected:
+  BitmapStatement() { s().shell.started = true; }
+  std::string path(const char* name) { return s().shell.home + name; }
+  EntityId reference(const char* name, double x = 10, double y = 20, double w = 2, double h = 3) {
+    run({"bmref " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+         std::to_string(h) + " \"" + name + "\""});
+    return d().head;
+  }
+};
+
+class BitmapCutOutStatement : public BitmapStatement {
+ protected:
+  // A 16 x 3 one-bit image: row 0 all set, row 1 pixels 0, 1, 2 and 4, row 2 alternate bytes.
+  void SetUp() override {
+    PcxLayout p;
+    p.ymax = 2;
+    home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}, {0xC1, 0xE8, 0x00}, {0xC1, 0xF0, 0x0F}}));
+    ref = reference("IMG.PCX");
+    ASSERT_NE(ref, kNoEntity);
+  }
+  // The cut-out works on the last picked entity, which every run starts without: the program picks the
+  // reference, the newest entity, first.
+  void run(const std::vector<std::string>& lines) {
+    std::vector<std::string> all;
+    if (picked) all.push_back("sel 12");
+    all.insert(all.end(), lines.begin(), lines.end());
+    SessionTest::run(all);
+  }
+  bool picked = true;
+  std::vector<uint8_t> written(const char* name) { return asVector(slurp(home_ / name)); }
+  static int word(const std::vector<uint8_t>& f, size_t off) { return f[off] | (f[off + 1] << 8); }
+  EntityId ref = kNoEntity;
+};
+
+TEST_F(BitmapCutOutStatement, CornersInEitherOrderAndBeyondTheImage) {
+  run({"bmref save 10 2 0 1 \"A\"", "bmref save 0 1 10 2 \"B\"", "bmref save -5 0 99 99 \"C\""});
+  const std::vector<uint8_t> a = written("A.PCX");
+  EXPECT_EQ(a, written("B.PCX"));
+  // Rows 1 and 2 with columns 11 to 15 cleared; bytes of 192 or more are written as runs of one.
+  EXPECT_EQ(std::vector<uint8_t>(a.begin() + kPcxHeaderSize, a.end()),
+            (std::vector<uint8_t>{0xC1, 0xE8, 0x00, 0xC1, 0xF0, 0x00}));
+  EXPECT_EQ(word(a, 10), 1);
+  EXPECT_EQ(word(a, 8), 15);
+  const std::vector<uint8_t> c = written("C.PCX");
+  EXPECT_EQ(word(c, 10), 2);
+  EXPECT_EQ(word(c, 66), 2);
 }
 
 }  // namespace
