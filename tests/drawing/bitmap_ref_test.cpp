@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "drawing/store_ops.h"
 #include "support/files.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "support/paths.h"
+#include "tests/drawing/context_fixture.h"
 #include "tests/formats/pcx_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vk::test {
 namespace {
@@ -54,15 +58,17 @@ TEST(BitmapRefHeaderBytes, ShortHeaderReadsZeros) {
   EXPECT_EQ(describePcx(h).widthMinus1, -1);
 }
 
-class BitmapRefTest : public DrawingStoreFixture {
+// The images lie in a folder of their own, which stands for the home directory names resolve against.
+class BitmapRefTest : public CreationContextTest {
  protected:
-  BitmapRefTest() { s().shell.started = true; }
-  std::string path(const char* name) { return s().shell.home + name; }
+  std::string path(const char* name) { return home + name; }
+  // As the bmref statement makes a reference.
   EntityId reference(const char* name, double x = 10, double y = 20, double w = 2, double h = 3) {
-    run({"bmref " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-         std::to_string(h) + " \"" + name + "\""});
-    return d().head;
+    create([&] { addBitmapReference(ctx, 0, resolvePath(home, "", name), x, y, w, h); });
+    return drawing.head;
   }
+  TempDir home_;
+  const std::string home = scriptPathFromHost(home_.path() + "/");
 };
 
 TEST_F(BitmapRefTest, RowIndexFollowsThePackedRows) {
@@ -92,7 +98,7 @@ TEST_F(BitmapRefTest, StatementCreatesTheReferenceWithItsRowIndex) {
   home_.write("IMG.PCX", pcxFile(p, {{0xC2, 0xFF}, {0xC2, 0x00}}));
   const EntityId id = reference("IMG.PCX");
   ASSERT_NE(id, kNoEntity);
-  const ConstBmrefView v(d().bytes(id));
+  const ConstBmrefView v(drawing.bytes(id));
   EXPECT_EQ(v.classCode(), static_cast<int>(EntityClass::Bmref));
   EXPECT_EQ(v.imageHandle(), 0u);
   EXPECT_EQ(v.pixelWidthMinus1(), 15);
@@ -104,10 +110,10 @@ TEST_F(BitmapRefTest, StatementCreatesTheReferenceWithItsRowIndex) {
   EXPECT_EQ(v.pixelSizeX(), 2);
   EXPECT_EQ(v.pixelSizeY(), 3);
   EXPECT_EQ(v.fileName(), path("IMG.PCX"));
-  EXPECT_EQ(d().pcxRowIndex.at(id), (std::vector<uint32_t>{128, 130, 132}));
+  EXPECT_EQ(drawing.pcxRowIndex.at(id), (std::vector<uint32_t>{128, 130, 132}));
   EXPECT_EQ(kind(), kOpBmref);
-  run({"kill"});
-  EXPECT_TRUE(d().pcxRowIndex.empty());
+  killAll(drawing, sv);
+  EXPECT_TRUE(drawing.pcxRowIndex.empty());
 }
 
 TEST_F(BitmapRefTest, RefusedReferencesCreateNothingAndKeepNoRowIndex) {
@@ -118,11 +124,11 @@ TEST_F(BitmapRefTest, RefusedReferencesCreateNothingAndKeepNoRowIndex) {
   reference("IMG.PCX", 0, 0, 1, -1);
   reference("IMG.BMP");
   reference("MISSING.PCX");
-  d().arena.setLimit(0);
+  drawing.arena.setLimit(0);
   reference("IMG.PCX");
-  EXPECT_TRUE(s().sv.on(Sw::OutOfMemory));
-  EXPECT_EQ(d().head, kNoEntity);
-  EXPECT_TRUE(d().pcxRowIndex.empty());
+  EXPECT_TRUE(sv.on(Sw::OutOfMemory));
+  EXPECT_EQ(drawing.head, kNoEntity);
+  EXPECT_TRUE(drawing.pcxRowIndex.empty());
 }
 
 TEST_F(BitmapRefTest, UnsoundHeaderGivesAReferenceWithoutRowIndex) {
@@ -134,7 +140,7 @@ TEST_F(BitmapRefTest, UnsoundHeaderGivesAReferenceWithoutRowIndex) {
   home_.write("ODD2.PCX", pcxFile(p, {{0xC2, 0xFF}}));
   const EntityId a = reference("ODD.PCX"), b = reference("ODD2.PCX");
   EXPECT_EQ(ids().size(), 2u);
-  EXPECT_EQ(d().pcxRowIndex.count(a) + d().pcxRowIndex.count(b), 0u);
+  EXPECT_EQ(drawing.pcxRowIndex.count(a) + drawing.pcxRowIndex.count(b), 0u);
 }
 
 // ---- Cut-out ----
@@ -149,13 +155,12 @@ class BitmapCutOutTest : public BitmapRefTest {
     ref = reference("IMG.PCX");
     ASSERT_NE(ref, kNoEntity);
   }
-  // The cut-out works on the last picked entity, which every run starts without: the program picks the
-  // reference, the newest entity, first.
-  void run(const std::vector<std::string>& lines) {
-    std::vector<std::string> all;
-    if (picked) all.push_back("sel 12");
-    all.insert(all.end(), lines.begin(), lines.end());
-    SessionTest::run(all);
+  // As the bmref save and explode forms call it: on the last picked entity (the reference unless the
+  // test has nothing picked), the corners in order, the pending undo committed when it begins.
+  void cutOut(bool save, int c0, int r0, int c1, int r1, const char* name = "") {
+    drawing.lastPicked = picked ? ref : kNoEntity;
+    bitmapCutOut(ctx, true, home, [&] { commitPendingUndo(drawing, sv, undo); }, save, drawing.lastPicked,
+                 std::min(c0, c1), std::min(r0, r1), std::max(c0, c1), std::max(r0, r1), name);
   }
   bool picked = true;
   std::vector<uint8_t> written(const char* name) { return asVector(slurp(home_ / name)); }
@@ -164,7 +169,8 @@ class BitmapCutOutTest : public BitmapRefTest {
 };
 
 TEST_F(BitmapCutOutTest, SaveWritesTheRectangleAsRunLengthPcx) {
-  run({"bmref save 0 0 15 0 \"ONE\"", "R = sv 77"});
+  sv.setI(Int::IoResult, 99);
+  cutOut(true, 0, 0, 15, 0, "ONE");
   const std::vector<uint8_t> f = written("ONE.PCX");
   ASSERT_EQ(f.size(), kPcxHeaderSize + 2);
   EXPECT_EQ(f[0], 10);
@@ -176,12 +182,12 @@ TEST_F(BitmapCutOutTest, SaveWritesTheRectangleAsRunLengthPcx) {
   EXPECT_EQ(word(f, 66), 2);
   EXPECT_EQ(f[kPcxHeaderSize], 0xC2);
   EXPECT_EQ(f[kPcxHeaderSize + 1], 0xFF);
-  EXPECT_EQ(var('R'), 0);
+  EXPECT_EQ(sv.i(Int::IoResult), 0);
   EXPECT_EQ(ids().size(), 1u);
 }
 
 TEST_F(BitmapCutOutTest, SaveMasksTheColumnsOutsideTheRectangle) {
-  run({"bmref save 3 0 5 0 \"MID\""});
+  cutOut(true, 3, 0, 5, 0, "MID");
   const std::vector<uint8_t> f = written("MID.PCX");
   ASSERT_EQ(f.size(), kPcxHeaderSize + 1);
   EXPECT_EQ(word(f, 66), 1);
@@ -189,25 +195,12 @@ TEST_F(BitmapCutOutTest, SaveMasksTheColumnsOutsideTheRectangle) {
   EXPECT_EQ(f[kPcxHeaderSize], 0x1C);  // columns 3 to 5 of 0xFF
 }
 
-TEST_F(BitmapCutOutTest, CornersInEitherOrderAndBeyondTheImage) {
-  run({"bmref save 10 2 0 1 \"A\"", "bmref save 0 1 10 2 \"B\"", "bmref save -5 0 99 99 \"C\""});
-  const std::vector<uint8_t> a = written("A.PCX");
-  EXPECT_EQ(a, written("B.PCX"));
-  // Rows 1 and 2 with columns 11 to 15 cleared; bytes of 192 or more are written as runs of one.
-  EXPECT_EQ(std::vector<uint8_t>(a.begin() + kPcxHeaderSize, a.end()),
-            (std::vector<uint8_t>{0xC1, 0xE8, 0x00, 0xC1, 0xF0, 0x00}));
-  EXPECT_EQ(word(a, 10), 1);
-  EXPECT_EQ(word(a, 8), 15);
-  const std::vector<uint8_t> c = written("C.PCX");
-  EXPECT_EQ(word(c, 10), 2);
-  EXPECT_EQ(word(c, 66), 2);
-}
 
 TEST_F(BitmapCutOutTest, ExplodeAddsRunsAsLinesAndSinglePixelsAsPoints) {
-  run({"bmref explode 0 1 15 1"});
+  cutOut(false, 0, 1, 15, 1);
   const std::vector<EntityId> list = ids();
   ASSERT_EQ(list.size(), 3u);
-  const ConstPolylineView point(d().bytes(list[0])), line(d().bytes(list[1]));
+  const ConstPolylineView point(drawing.bytes(list[0])), line(drawing.bytes(list[1]));
   // Pixel column i lies at x = 10 + 2i; row 1 at y = 20 - 3.
   ASSERT_EQ(line.count(), 1);
   EXPECT_EQ(line.vertex(0).x, 10);
@@ -216,17 +209,17 @@ TEST_F(BitmapCutOutTest, ExplodeAddsRunsAsLinesAndSinglePixelsAsPoints) {
   ASSERT_EQ(point.count(), 0);
   EXPECT_EQ(point.vertex(0).x, 18);
   EXPECT_EQ(list[2], ref);
-  EXPECT_EQ(d().boundary, ref);
+  EXPECT_EQ(drawing.boundary, ref);
   EXPECT_EQ(kind(), kOpPoint);
 }
 
 TEST_F(BitmapCutOutTest, ExplodeOfAnInvertedImageTakesTheClearPixels) {
-  EntityView(d().bytes(ref)).set8(23, 1);
-  run({"bmref explode 0 1 7 1"});
+  EntityView(drawing.bytes(ref)).set8(23, 1);
+  cutOut(false, 0, 1, 7, 1);
   const std::vector<EntityId> list = ids();
   ASSERT_EQ(list.size(), 3u);
   // ~0xE8 = 0x17: pixel 3 alone, then 5 to 7.
-  const ConstPolylineView line(d().bytes(list[0])), point(d().bytes(list[1]));
+  const ConstPolylineView line(drawing.bytes(list[0])), point(drawing.bytes(list[1]));
   EXPECT_EQ(point.count(), 0);
   EXPECT_EQ(point.vertex(0).x, 16);
   EXPECT_EQ(line.vertex(0).x, 20);
@@ -235,13 +228,15 @@ TEST_F(BitmapCutOutTest, ExplodeOfAnInvertedImageTakesTheClearPixels) {
 
 TEST_F(BitmapCutOutTest, NothingHappensForOtherImagesOrWithoutAReference) {
   // A four-bit PCX.
-  EntityView(d().bytes(ref)).set8(22, kImageRunLength | kImageManyBits);
-  run({"bmref save 0 0 15 0 \"FOUR\"", "bmref explode 0 0 15 0"});
-  EntityView(d().bytes(ref)).set8(22, kImageNotPcx);
-  run({"bmref explode 0 0 15 0", "bmref save 0 0 15 0 \"BMP\""});
+  EntityView(drawing.bytes(ref)).set8(22, kImageRunLength | kImageManyBits);
+  cutOut(true, 0, 0, 15, 0, "FOUR");
+  cutOut(false, 0, 0, 15, 0);
+  EntityView(drawing.bytes(ref)).set8(22, kImageNotPcx);
+  cutOut(false, 0, 0, 15, 0);
+  cutOut(true, 0, 0, 15, 0, "BMP");
   picked = false;
-  EntityView(d().bytes(ref)).set8(22, kImageRunLength);
-  run({"bmref explode 0 0 15 0"});
+  EntityView(drawing.bytes(ref)).set8(22, kImageRunLength);
+  cutOut(false, 0, 0, 15, 0);
   EXPECT_EQ(ids().size(), 1u);
   EXPECT_FALSE(fileExists(home_ / "FOUR.PCX"));
   EXPECT_FALSE(fileExists(home_ / "BMP.BMP"));

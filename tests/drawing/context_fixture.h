@@ -15,6 +15,9 @@
 #include "drawing/undo.h"
 #include "state/sysvars.h"
 #include "tests/recording_hosts.h"
+#include "drawing/create.h"
+#include "drawing/undo.h"
+#include "tests/drawing_check.h"
 
 namespace vk::test {
 
@@ -71,6 +74,58 @@ class DrawingContextTest : public ::testing::Test {
   }
   void lockLayer(int layer) { sv.setI(layerCell(layer), static_cast<int32_t>(layerWord(sv, layer) | kLayerLocked)); }
   static std::string id(EntityId e) { return std::to_string(e); }
+};
+
+// A context for the creation routines: the statements' bracket around a creation and the current
+// attributes a new record takes; whatever a test builds, the drawing it leaves is sound.
+class CreationContextTest : public DrawingContextTest {
+ protected:
+  void TearDown() override { EXPECT_DRAWING_SOUND(drawing); }
+  // As each creating statement does: the pending undo committed (not in draw-only mode), then
+  // beginCreation, the creation, endCreation.
+  template <class Make>
+  void create(Make&& make) {
+    if (!sv.on(Sw::DrawOnly)) commitPendingUndo(drawing, sv, undo);
+    beginCreation(ctx);
+    make();
+    endCreation(drawing);
+  }
+  EntityId addLine(Point2 a, Point2 b) {
+    const Point2 p[2] = {a, b};
+    EntityId id = kNoEntity;
+    create([&] { id = addPolyline(ctx, p, false, true); });
+    return id;
+  }
+  // As the point and circle statements create them.
+  EntityId point(Point2 p) {
+    EntityId id = kNoEntity;
+    create([&] { id = addPolyline(ctx, std::span<const Point2>(&p, 1), false, true); });
+    return id;
+  }
+  void circle(Point2 c, double r) {
+    const Point2 on{c.x + r, c.y};
+    create([&] { addArc(ctx, c, on, on); });
+  }
+  // Links a built record at the head without the creation routines.
+  EntityId link(const std::vector<uint8_t>& record) {
+    const EntityId id = allocateEntity(drawing, sv, record);
+    if (id != kNoEntity) pushHead(drawing, id);
+    return id;
+  }
+  int kind() const { return drawing.operation.kind; }
+  std::vector<uint8_t> bytes(EntityId id) const {
+    const auto b = drawing.bytes(id);
+    return {b.begin(), b.end()};
+  }
+  ConstEntityView view(EntityId id) const { return ConstEntityView(drawing.bytes(id)); }
+  // Layer, colour, width, sline, tline, point style, hatch pattern, point size, hatch spacing.
+  void setAttributes(int layer, int colour, int width, int sline, int tline, int pointStyle, int pattern,
+                     double pointSize, double spacing) {
+    const int v[] = {layer, colour, width, sline, tline, pointStyle, pattern};
+    for (int i = 0; i < 7; ++i) sv.setI(Int::CurrentLayer + i, v[i]);
+    sv.setR(Real::PointSize, pointSize);
+    sv.setR(Real::HatchSpacing, spacing);
+  }
 };
 
 }  // namespace vk::test

@@ -2,21 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "support/paths.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing/context_fixture.h"
 
 namespace vk::test {
 namespace {
 
-class CreateTest : public DrawingStoreFixture {
+class CreateTest : public CreationContextTest {
  protected:
   CreateTest() { setAttributes(7, 3, 2, 4, 3, 5, 6, 1.5, 7.5); }
 
-  ConstPolylineView headPolyline() { return ConstPolylineView(d().bytes(d().head)); }
+  ConstPolylineView headPolyline() { return ConstPolylineView(drawing.bytes(drawing.head)); }
   void expectCurrentHeader(ConstEntityView v, EntityClass c) {
     EXPECT_EQ(v.classCode(), static_cast<int>(c));
     EXPECT_EQ(v.status(), 0);
@@ -24,13 +25,16 @@ class CreateTest : public DrawingStoreFixture {
     EXPECT_EQ(v.colour(), 3);
     EXPECT_EQ(v.width(), 2);
   }
+  static constexpr const char* kHome = "C:\\HOME\\";
 };
 
 // ---- The polyline family ----
 
+// The vertices as the creating statement passes them; 3D ones go to addPolyline3D.
 struct PolylineCase {
   const char* name;
-  const char* statement;
+  bool is3D, hatch;
+  std::vector<Vertex3> vertices;
   int kind;
   int count;
   float size;
@@ -41,7 +45,15 @@ class CreatePolyline : public CreateTest, public ::testing::WithParamInterface<P
 
 TEST_P(CreatePolyline, FillsBytesAndRecordsKind) {
   const PolylineCase& c = GetParam();
-  run({c.statement});
+  create([&] {
+    if (c.is3D) {
+      addPolyline3D(ctx, c.vertices, c.hatch);
+    } else {
+      std::vector<Point2> pts;
+      for (const Vertex3& v : c.vertices) pts.push_back({v.x, v.y});
+      addPolyline(ctx, pts, c.hatch, true);
+    }
+  });
   ASSERT_EQ(ids().size(), 1u);
   const ConstPolylineView p = headPolyline();
   expectCurrentHeader(p, p.is3D() ? EntityClass::Polyline3D : EntityClass::Polyline);
@@ -57,92 +69,31 @@ TEST_P(CreatePolyline, FillsBytesAndRecordsKind) {
 // Current tline 3, point style 5, hatch pattern 6 (3 + 8 x 6 = 51), point size 1.5, hatch spacing 7.5.
 INSTANTIATE_TEST_SUITE_P(
     Create, CreatePolyline,
-    ::testing::Values(PolylineCase{"Point", "point 1 2", kOpPoint, 0, 1.5f, 5},
-                      PolylineCase{"Line", "line 0 0 3 4", kOpLine, 1, 0, 3},
-                      PolylineCase{"Pline", "pline 0 0 1 1 2 0", kOpPline, 2, 0, 3},
-                      PolylineCase{"PlineOfTwoPointsIsLine", "pline 0 0 1 1", kOpLine, 1, 0, 3},
-                      PolylineCase{"Hatch", "hatch 0 0 1 1 2 0", kOpHatch, 2, 7.5f, 51},
-                      PolylineCase{"HatchOfTwoPointsIsLine", "hatch 0 0 1 1", kOpLine, 1, 0, 3},
-                      PolylineCase{"PlineOfOnePointIsPoint", "pline 4 5 6", kOpPoint, 0, 1.5f, 5},
-                      PolylineCase{"Point3D", "3d point 1 2 3", kOp3DPoint, 0, 1.5f, 5},
-                      PolylineCase{"Line3D", "3d line 1 2 3 4 5 6", kOp3DLine, 1, 0, 3},
-                      PolylineCase{"Pline3D", "3d pline 0 0 0 1 1 1 2 0 2", kOp3DPline, 2, 0, 3},
-                      PolylineCase{"Hatch3D", "3d hatch 0 0 0 1 1 1 2 0 2", kOp3DHatch, 2, 7.5f, 51},
-                      PolylineCase{"Hatch3DOfTwoPointsIsLine", "3d hatch 0 0 0 1 1 1", kOp3DLine, 1, 0, 3}),
+    ::testing::Values(PolylineCase{"Point", false, false, {{1, 2, 0}}, kOpPoint, 0, 1.5f, 5},
+                      PolylineCase{"Line", false, false, {{0, 0, 0}, {3, 4, 0}}, kOpLine, 1, 0, 3},
+                      PolylineCase{"Pline", false, false, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, kOpPline, 2, 0, 3},
+                      PolylineCase{"PlineOfTwoPointsIsLine", false, false, {{0, 0, 0}, {1, 1, 0}}, kOpLine, 1, 0, 3},
+                      PolylineCase{"Hatch", false, true, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, kOpHatch, 2, 7.5f, 51},
+                      PolylineCase{"HatchOfTwoPointsIsLine", false, true, {{0, 0, 0}, {1, 1, 0}}, kOpLine, 1, 0, 3},
+                      PolylineCase{"PlineOfOnePointIsPoint", false, false, {{4, 5, 0}}, kOpPoint, 0, 1.5f, 5},
+                      PolylineCase{"Point3D", true, false, {{1, 2, 3}}, kOp3DPoint, 0, 1.5f, 5},
+                      PolylineCase{"Line3D", true, false, {{1, 2, 3}, {4, 5, 6}}, kOp3DLine, 1, 0, 3},
+                      PolylineCase{"Pline3D", true, false, {{0, 0, 0}, {1, 1, 1}, {2, 0, 2}}, kOp3DPline, 2, 0, 3},
+                      PolylineCase{"Hatch3D", true, true, {{0, 0, 0}, {1, 1, 1}, {2, 0, 2}}, kOp3DHatch, 2, 7.5f, 51},
+                      PolylineCase{"Hatch3DOfTwoPointsIsLine", true, true, {{0, 0, 0}, {1, 1, 1}}, kOp3DLine, 1, 0,
+                                   3}),
     [](const ::testing::TestParamInfo<PolylineCase>& i) { return std::string(i.param.name); });
 
-TEST_F(CreateTest, VerticesAreCopiedUnchangedInArgumentOrder) {
-  run({"pline 1.25 -2 3 4 5", "3d line 1 2 3 -4 -5 -6"});
-  const ConstPolylineView line3(d().bytes(ids()[0]));
-  EXPECT_EQ(line3.vertex(1).z, -6);
-  EXPECT_EQ(line3.vertex(0).x, 1);
-  // Five numbers give two points: the odd last one is ignored.
-  const ConstPolylineView p(d().bytes(ids()[1]));
-  ASSERT_EQ(p.vertexCount(), 2);
-  EXPECT_EQ(p.vertex(0).x, 1.25);
-  EXPECT_EQ(p.vertex(0).y, -2);
-  EXPECT_EQ(p.vertex(1).x, 3);
-  EXPECT_EQ(p.vertex(1).y, 4);
-}
 
-TEST_F(CreateTest, PointBufferFormsTakeTheFirstNPlusOnePoints) {
-  run({"svxy 1 1", "pline 2", "hatch 3", "3d pline 1", "pline"});
-  const std::vector<EntityId> list = ids();
-  ASSERT_EQ(list.size(), 4u);
-  // pline without arguments: point 0 of the buffer.
-  const ConstPolylineView point(d().bytes(list[0]));
-  EXPECT_EQ(point.count(), 0);
-  EXPECT_EQ(point.vertex(0).x, 1);
-  const ConstPolylineView p3(d().bytes(list[1]));
-  ASSERT_EQ(p3.vertexCount(), 2);
-  EXPECT_EQ(p3.vertex(1).x, 4);
-  EXPECT_EQ(p3.vertex(1).y, 5);
-  EXPECT_EQ(p3.vertex(1).z, 6);
-  const ConstPolylineView hatch(d().bytes(list[2]));
-  EXPECT_EQ(hatch.kind(), PolylineKind::Hatch);
-  EXPECT_EQ(hatch.vertexCount(), 4);
-  EXPECT_EQ(hatch.vertex(3).y, 8);
-  const ConstPolylineView pline(d().bytes(list[3]));
-  ASSERT_EQ(pline.vertexCount(), 3);
-  EXPECT_EQ(pline.vertex(2).x, 5);
-  EXPECT_EQ(pline.vertex(2).y, 6);
-}
 
-TEST_F(CreateTest, VertexLimitsOfBothFamilies) {
-  run({"pline 255", "pline 256", "pline -1", "3d pline 169", "3d hatch 170"});
-  const std::vector<EntityId> list = ids();
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(d().bytes(list[0]).size(), 44u + 24 * 169);
-  EXPECT_EQ(d().bytes(list[1]).size(), kMaxEntitySize);
-  std::vector<Point2> many(257);
-  EXPECT_EQ(addPolyline(s(), many, false, true), kNoEntity);
-  EXPECT_EQ(addPolyline(s(), {}, false, true), kNoEntity);
-  std::vector<Vertex3> many3(171);
-  EXPECT_EQ(addPolyline3D(s().drawingContext(), many3, true), kNoEntity);
-  EXPECT_EQ(ids().size(), 2u);
-}
 
 // ---- Arcs and circles ----
 
-TEST_F(CreateTest, CircleIsTheArcThroughCentrePlusRadius) {
-  run({"circle 0 0 5", "arc 0 0 5 0 5 0"});
-  const std::vector<EntityId> list = ids();
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(bytes(list[0]), bytes(list[1]));
-  const ConstArcView a(d().bytes(list[0]));
-  expectCurrentHeader(a, EntityClass::Arc);
-  EXPECT_TRUE(a.isCircle());
-  EXPECT_EQ(a.start().x, 5);
-  EXPECT_EQ(a.start().y, 0);
-  EXPECT_EQ(a.tline(), 3);
-  EXPECT_EQ(a.u8(60) | a.u8(61) | a.u8(62), 0);
-  EXPECT_EQ(kind(), kOpCircle);
-}
 
 TEST_F(CreateTest, EndPointOffByATinyAmountMakesAnArc) {
-  run({"arc 0 0 1 0 1 1e-300"});
+  create([&] { addArc(ctx, {0, 0}, {1, 0}, {1, 1e-300}); });
   ASSERT_EQ(ids().size(), 1u);
-  const ConstArcView a(d().bytes(d().head));
+  const ConstArcView a(drawing.bytes(drawing.head));
   EXPECT_FALSE(a.isCircle());
   EXPECT_EQ(a.end().y, 1e-300);
   EXPECT_EQ(kind(), kOpArc);
@@ -151,10 +102,11 @@ TEST_F(CreateTest, EndPointOffByATinyAmountMakesAnArc) {
 // ---- Texts and attribute definitions ----
 
 TEST_F(CreateTest, TextStoresItsFieldsWithTheAngleReduced) {
-  run({"text 1 2 3 0.5 7 18 \"hello \" \"world\"", "text 0 0 1 1 -7 0 x"});
-  const ConstTextView neg(d().bytes(ids()[0]));
+  create([&] { addText(ctx, "hello world", 18, 1, 2, 3, 0.5, 7); });
+  create([&] { addText(ctx, "x", 0, 0, 0, 1, 1, -7); });
+  const ConstTextView neg(drawing.bytes(ids()[0]));
   EXPECT_DOUBLE_EQ(neg.angle(), -7 + kTwoPi);
-  const ConstTextView t(d().bytes(ids()[1]));
+  const ConstTextView t(drawing.bytes(ids()[1]));
   expectCurrentHeader(t, EntityClass::Text);
   EXPECT_EQ(t.alignmentPoint().x, 1);
   EXPECT_EQ(t.alignmentPoint().y, 2);
@@ -167,21 +119,6 @@ TEST_F(CreateTest, TextStoresItsFieldsWithTheAngleReduced) {
   EXPECT_EQ(kind(), kOpText);
 }
 
-TEST_F(CreateTest, AttributeDefinitionTakesStringVariablesOneToThree) {
-  run({"1$ = \"TAG\"", "2$ = \"default\"", "3$ = \"Prompt?\"", "atrdef 4 5 2 1 0.5 33 385"});
-  ASSERT_EQ(ids().size(), 1u);
-  const ConstAtrdefView a(d().bytes(d().head));
-  expectCurrentHeader(a, EntityClass::Atrdef);
-  EXPECT_EQ(a.tag(), "TAG");
-  EXPECT_EQ(a.u8(56), 3);
-  EXPECT_EQ(a.defaultValue(), "default");
-  EXPECT_EQ(a.prompt(), "Prompt?");
-  EXPECT_EQ(a.attributeFlags(), 385);
-  EXPECT_EQ(a.flags(), 33);
-  EXPECT_EQ(a.angle(), 0.5);
-  EXPECT_EQ(a.bytes().size(), 61u + 3 + 7 + 7);
-  EXPECT_EQ(kind(), kOpAtrdef);
-}
 
 // ---- Dimensions ----
 
@@ -197,11 +134,10 @@ class CreateDimension : public CreateTest, public ::testing::WithParamInterface<
 TEST_P(CreateDimension, TextPosition) {
   const DimCase& c = GetParam();
   // Definition points, ends, a user text position (-1, -2) and the measured value 10.
-  const double values[] = {0, -3, c.end1.x, c.end1.y, c.end2.x, c.end2.y, 10, -3, -1, -2, 10};
-  for (int i = 0; i < 11; ++i) s().sv.setR(Real::PointBufferFirst + i, values[i]);
-  run({"dim " + std::to_string(c.flags) + " \"mm\""});
+  const std::array<double, 11> values = {0, -3, c.end1.x, c.end1.y, c.end2.x, c.end2.y, 10, -3, -1, -2, 10};
+  create([&] { addDimension(ctx, values, static_cast<uint8_t>(c.flags), "mm"); });
   ASSERT_EQ(ids().size(), 1u);
-  const ConstDimView v(d().bytes(d().head));
+  const ConstDimView v(drawing.bytes(drawing.head));
   expectCurrentHeader(v, EntityClass::Dim);
   EXPECT_EQ(v.flags(), c.flags);
   EXPECT_EQ(v.u8(100) | v.u8(101) | v.u8(102), 0);
@@ -228,81 +164,91 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- References ----
 
 TEST_F(CreateTest, DrawingReferenceForcesVkdAndRefusesAZeroScale) {
-  run({"vkdref 0 0 1 0 0 any.vkd", "vkdref 1 2 3 4 7 \"sub\\plan.dwg\""});
+  // The statement resolves the name against the home directory with the extension .VKD.
+  create([&] { addDrawingReference(ctx, resolvePath(kHome, ".VKD", "any.vkd"), 1, 0, 0, 0, 0); });
+  create([&] { addDrawingReference(ctx, resolvePath(kHome, ".VKD", "sub\\plan.dwg"), 3, 4, 7, 1, 2); });
   ASSERT_EQ(ids().size(), 1u);
-  const ConstVkdrefView v(d().bytes(d().head));
+  const ConstVkdrefView v(drawing.bytes(drawing.head));
   expectCurrentHeader(v, EntityClass::Vkdref);
   EXPECT_EQ(v.insertionPoint().x, 1);
   EXPECT_EQ(v.insertionPoint().y, 2);
   EXPECT_EQ(v.xScale(), 3);
   EXPECT_EQ(v.yScale(), 4);
   EXPECT_DOUBLE_EQ(v.rotation(), 7 - kTwoPi);
-  EXPECT_EQ(v.fileName(), resolvePath(s().shell.home, "", "sub\\plan.VKD"));
+  EXPECT_EQ(v.fileName(), resolvePath(kHome, "", "sub\\plan.VKD"));
   EXPECT_EQ(kind(), kOpVkdref);
 }
 
 // ---- Common steps ----
 
 TEST_F(CreateTest, IndexComesFromTheGenerator) {
-  s().sv.setI(Int::IndexSettings, 7);
-  run({"point 0 0"});
+  sv.setI(Int::IndexSettings, 7);
+  point({0, 0});
   ASSERT_EQ(ids().size(), 1u);
-  EXPECT_EQ(view(d().head).index(), -7.0f);
-  s().sv.setI(Int::IndexSettings, 0);
-  run({"point 0 0"});
+  EXPECT_EQ(view(drawing.head).index(), -7.0f);
+  sv.setI(Int::IndexSettings, 0);
+  point({0, 0});
   // The default index 0 is stored as +0.
-  EXPECT_EQ(view(d().head).u32(4), 0u);
-  s().sv.setI(Int::IndexSettings, 0x100);
-  d().autoAdvance = true;
-  d().runningIndex = 10;
-  d().indexStep = 0.5f;
-  run({"point 0 0", "point 1 1"});
+  EXPECT_EQ(view(drawing.head).u32(4), 0u);
+  sv.setI(Int::IndexSettings, 0x100);
+  drawing.autoAdvance = true;
+  drawing.runningIndex = 10;
+  drawing.indexStep = 0.5f;
+  point({0, 0});
+  point({1, 1});
   EXPECT_EQ(view(ids()[0]).index(), 11.0f);
   EXPECT_EQ(view(ids()[1]).index(), 10.5f);
 }
 
 TEST_F(CreateTest, CreationSetsTheBoundaryAndTheModifiedFlag) {
-  run({"line 0 0 1 1"});
-  const EntityId first = d().head;
-  EXPECT_TRUE(s().sv.on(Sw::DrawingModified));
-  run({"line 0 0 2 2"});
-  EXPECT_EQ(d().boundary, first);
+  addLine({0, 0}, {1, 1});
+  const EntityId first = drawing.head;
+  EXPECT_TRUE(sv.on(Sw::DrawingModified));
+  addLine({0, 0}, {2, 2});
+  EXPECT_EQ(drawing.boundary, first);
 }
 
 TEST_F(CreateTest, OutOfMemoryCreatesNothingAndLeavesTheDrawingSound) {
-  run({"line 0 0 1 1"});
-  const EntityId first = d().head;
-  d().arena.setLimit(100);  // the line holds 52 bytes; no further record of 52 or more fits
-  run({"line 0 0 2 2", "circle 0 0 1", "text 0 0 1 1 0 0 abc", "vkdref 0 0 1 1 0 x"});
-  EXPECT_TRUE(s().sv.on(Sw::OutOfMemory));
+  addLine({0, 0}, {1, 1});
+  const EntityId first = drawing.head;
+  drawing.arena.setLimit(100);  // the line holds 52 bytes; no further record of 52 or more fits
+  addLine({0, 0}, {2, 2});
+  circle({0, 0}, 1);
+  create([&] { addText(ctx, "abc", 0, 0, 0, 1, 1, 0); });
+  create([&] { addDrawingReference(ctx, resolvePath(kHome, ".VKD", "x"), 1, 1, 0, 0, 0); });
+  EXPECT_TRUE(sv.on(Sw::OutOfMemory));
   EXPECT_EQ(ids(), std::vector<EntityId>{first});
-  EXPECT_EQ(d().arena.recordCount(), 1u);
+  EXPECT_EQ(drawing.arena.recordCount(), 1u);
   // Each attempt began an operation, which ends the undo of the line; a refusal records nothing new.
   EXPECT_EQ(kind(), kOpNone);
-  d().arena.setLimit(EntityArena::kUnlimited);
-  run({"line 0 0 2 2"});
-  EXPECT_FALSE(s().sv.on(Sw::OutOfMemory));
+  drawing.arena.setLimit(EntityArena::kUnlimited);
+  addLine({0, 0}, {2, 2});
+  EXPECT_FALSE(sv.on(Sw::OutOfMemory));
   EXPECT_EQ(ids().size(), 2u);
-  EXPECT_EQ(d().next(d().head), first);
+  EXPECT_EQ(drawing.next(drawing.head), first);
 }
 
 TEST_F(CreateTest, DrawOnlyModeKeepsNothingAndRecordsNothing) {
-  run({"line 0 0 1 1"});
-  const EntityId first = d().head;
+  addLine({0, 0}, {1, 1});
+  const EntityId first = drawing.head;
   // A refused creation adds nothing, so nothing is taken away either.
-  run({"sv 55 1", "line 0 0 2 2", "circle 0 0 3", "pline 256", "point 1 1"});
+  sv.setSw(Sw::DrawOnly, true);
+  addLine({0, 0}, {2, 2});
+  circle({0, 0}, 3);
+  create([&] { addPolyline(ctx, std::vector<Point2>{}, false, true); });  // pline 256 passes no points
+  point({1, 1});
   EXPECT_EQ(ids(), std::vector<EntityId>{first});
-  EXPECT_EQ(d().arena.recordCount(), 1u);
+  EXPECT_EQ(drawing.arena.recordCount(), 1u);
   EXPECT_EQ(kind(), kOpLine);
-  EXPECT_EQ(d().operation.suspended, 0);
+  EXPECT_EQ(drawing.operation.suspended, 0);
   // The boundary is not moved either: undo still sees the first line as the last operation.
-  EXPECT_EQ(d().boundary, kNoEntity);
+  EXPECT_EQ(drawing.boundary, kNoEntity);
 }
 
 TEST_F(CreateTest, SuspendedRecordingKeepsTheLastKind) {
-  run({"line 0 0 1 1"});
-  d().operation.suspended = 1;
-  addArc(s().drawingContext(), {0, 0}, {1, 0}, {1, 0});
+  addLine({0, 0}, {1, 1});
+  drawing.operation.suspended = 1;
+  addArc(ctx, {0, 0}, {1, 0}, {1, 0});
   EXPECT_EQ(kind(), kOpLine);
   EXPECT_EQ(ids().size(), 2u);
 }

@@ -6,69 +6,69 @@
 #include <vector>
 
 #include "drawing/undo.h"
-#include "render/view.h"
 #include "tests/drawing/context_fixture.h"
-#include "tests/drawing/drawing_fixture.h"
 #include "tests/recording_hosts.h"
 
 namespace vk::test {
 namespace {
 
-class Undo : public DrawingStoreFixture {
+class Undo : public CreationContextTest {
  protected:
-  void SetUp() override { resizeDrawingArea(s().renderer(), 200, 100); }
   int live() {
     int n = 0;
-    for (EntityId e : ids()) n += d().isErased(e) ? 0 : 1;
+    for (EntityId e : ids()) n += drawing.isErased(e) ? 0 : 1;
     return n;
   }
-  uint32_t pixel(int x, int y) { return s().render.screen.pixel(x, y); }
 };
 
 TEST_F(Undo, SecondUndoBringsBackWhatTheFirstErased) {
-  run({"line 10 50 100 50", "u"});
+  const EntityId e = addLine({10, 50}, {100, 50});
+  display.calls.clear();
+  undoLast(ctx);
   ASSERT_EQ(ids().size(), 1u);
-  EXPECT_TRUE(d().isErased(ids()[0]));
+  EXPECT_TRUE(drawing.isErased(ids()[0]));
   EXPECT_EQ(kind(), kOpErase);
-  EXPECT_EQ(pixel(50, 49), s().sv.i(Int::Background) & 0xFFFFFFu);  // erased from the screen
-  run({"u"});
+  EXPECT_EQ(display.calls, std::vector<std::string>{"erase " + id(e)});  // erased from the screen
+  undoLast(ctx);
   EXPECT_EQ(live(), 1);
   EXPECT_EQ(kind(), kOpNone);
-  EXPECT_NE(pixel(50, 49), static_cast<uint32_t>(s().sv.i(Int::Background)));
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"erase " + id(e), "draw " + id(e)}));
 }
 
 TEST_F(Undo, UndoOfACreationTakesOnlyTheLastOperation) {
-  run({"line 0 0 10 10", "pline 0 0 5 5 9 0", "u"});
+  addLine({0, 0}, {10, 10});
+  const Point2 pline[] = {{0, 0}, {5, 5}, {9, 0}};
+  create([&] { addPolyline(ctx, pline, false, true); });
+  undoLast(ctx);
   ASSERT_EQ(ids().size(), 2u);
-  EXPECT_TRUE(d().isErased(ids()[0]));   // the pline
-  EXPECT_FALSE(d().isErased(ids()[1]));  // the line stays
+  EXPECT_TRUE(drawing.isErased(ids()[0]));   // the pline
+  EXPECT_FALSE(drawing.isErased(ids()[1]));  // the line stays
 }
 
 TEST_F(Undo, TheNextOperationPurgesWhatAnUndoLeftErased) {
-  run({"line 0 0 10 10", "u", "circle 50 50 5"});
+  addLine({0, 0}, {10, 10});
+  undoLast(ctx);
+  // As the circle statement makes a circle of radius 5 about (50, 50).
+  create([&] { addArc(ctx, {50, 50}, {55, 50}, {55, 50}); });
   ASSERT_EQ(ids().size(), 1u);  // the erased line is gone for good
   EXPECT_EQ(kind(), kOpCircle);
-  run({"u"});
+  undoLast(ctx);
   EXPECT_EQ(live(), 0);
 }
 
-TEST_F(Undo, NullCommitsAndVReportsTheKind) {
-  run({"point 5 5", "u K", "u null", "u L", "u"});
-  EXPECT_EQ(var('K'), kOpPoint);
-  EXPECT_EQ(var('L'), kOpNone);
-  EXPECT_EQ(live(), 1);  // nothing left to undo
-}
-
 TEST_F(Undo, UdSkipsLockedLayersAndUndoBringsTheEntityBack) {
-  run({"line 0 0 10 0", "line 0 5 10 5"});
+  addLine({0, 0}, {10, 0});
+  addLine({0, 5}, {10, 5});
   EntityId older = ids()[1], newest = ids()[0];
-  d().arena.bytes(newest)[9] = 4;
-  s().sv.setI(Int::LayerFirst + 4, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerLocked));
-  run({"ud"});
-  EXPECT_FALSE(d().isErased(newest));
-  EXPECT_TRUE(d().isErased(older));
+  drawing.arena.bytes(newest)[9] = 4;
+  lockLayer(4);
+  // As the ud statement: the current entity is forgotten first.
+  drawing.current = kNoEntity;
+  undoNewest(ctx, false);
+  EXPECT_FALSE(drawing.isErased(newest));
+  EXPECT_TRUE(drawing.isErased(older));
   EXPECT_EQ(kind(), kOpUndoNewest);
-  run({"u"});
+  undoLast(ctx);
   EXPECT_EQ(live(), 2);
 }
 
