@@ -174,6 +174,22 @@ INSTANTIATE_TEST_SUITE_P(Filters, SelectionFilterTable,
                                            FilterCase{"Marked", kFilterMarked, "D"}),
                          [](const ::testing::TestParamInfo<FilterCase>& i) { return std::string(i.param.name); });
 
+// An arc is hit where the view draws it: on its chords, as many as the view's pixel size gives. A window
+// on the true circle, 30 degrees round, lies well outside the chord (0,60 degrees) of the six a coarse
+// view draws, and on the chords of a fine view.
+TEST_F(SelectionTest, ArcIsPickedOnTheChordsOfTheView) {
+  const EntityId c = addArc(s().drawingContext(), {100, 100}, {110, 100}, {110, 100});
+  const Point2 on{100 + 10 * std::cos(kPi / 6), 100 + 10 * std::sin(kPi / 6)};
+  setWindow(on.x - 0.3, on.y - 0.3, on.x + 0.3, on.y + 0.3);
+  DerivedView view = s().render.view;
+  view.scale = 10;  // a pixel of 10 units: six chords
+  EXPECT_EQ(selectWalk(s().drawingContext(), view, kSelectCrossing), 0);
+  EXPECT_FALSE(selected(c));
+  view.scale = 0.01;
+  EXPECT_EQ(selectWalk(s().drawingContext(), view, kSelectCrossing), 1);
+  EXPECT_TRUE(selected(c));
+}
+
 TEST_F(SelectionModes, LayerFilterLimitsAWindowSelectionToTheCurrentLayer) {
   s().sv.setI(Int::CurrentLayer, 2);
   setSelectionFilter(sel(), kFilterLayer, true);
