@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "session/session.h"
+#include "drawing/arc_polyline.h"
+#include "drawing/drawing_context.h"
 #include "drawing/edit.h"
 #include "drawing/snap.h"
-#include "render/entity_draw.h"
-#include "render/view.h"
+#include "state/sysvars.h"
+#include "support/view_geometry.h"
 
 namespace vk {
 
@@ -25,13 +26,16 @@ struct Segment {
   Point2 a, b;
 };
 
-// One run of the engine: the mode, where it looks, and in snap mode what it found.
+// One run of the engine: the view it picks in, the mode, where it looks, and in snap mode what it found.
 struct Walk {
+  explicit Walk(const DerivedView& v) : view(v) {}
+  const DerivedView& view;
   int mode = kSelectAll;
   bool snap = false;
   PickWindow window;
   Point2 fence1, fence2;
   std::vector<Segment> segments;  // reused for every record
+  std::vector<uint8_t> arcPolyline;  // the chords of an arc, sized at the first arc
   int hitSegment = -1;
 
   // Snap mode.
@@ -132,12 +136,12 @@ bool acceptPoint(Walk& w, bool ok, Point2 p) {
   return true;
 }
 
-bool addCandidates(Session& s, Walk& w, const std::vector<Point2>& points) {
-  for (const Point2& p : points) addSnapMarker(s.selection.markers, p, w.alt);
+bool addCandidates(const DrawingContext& ctx, Walk& w, const std::vector<Point2>& points) {
+  for (const Point2& p : points) addSnapMarker(ctx.selection.markers, p, w.alt);
   return !points.empty();
 }
 
-bool snapSegment(Session& s, Walk& w, Point2 a, Point2 b) {
+bool snapSegment(const DrawingContext& ctx, Walk& w, Point2 a, Point2 b) {
   if (!w.snap || w.hitOnly) return true;
   SnapReference r;
   r.kind = SnapReference::Kind::Line;
@@ -148,7 +152,7 @@ bool snapSegment(Session& s, Walk& w, Point2 a, Point2 b) {
   if (w.in.mode == kSnapMarkers) {
     std::vector<Point2> c;
     segmentCandidates(a, b, c);
-    pass = addCandidates(s, w, c);
+    pass = addCandidates(ctx, w, c);
   } else {
     Point2 p;
     pass = acceptPoint(w, snapOnSegment(w.in, a, b, p), p);
@@ -160,7 +164,7 @@ bool snapSegment(Session& s, Walk& w, Point2 a, Point2 b) {
   return pass;
 }
 
-bool snapArc(Session& s, Walk& w, const SnapArc& arc) {
+bool snapArc(const DrawingContext& ctx, Walk& w, const SnapArc& arc) {
   if (!w.snap || w.hitOnly) return true;
   SnapReference r;
   r.kind = SnapReference::Kind::Circle;
@@ -171,7 +175,7 @@ bool snapArc(Session& s, Walk& w, const SnapArc& arc) {
   if (w.in.mode == kSnapMarkers) {
     std::vector<Point2> c;
     arcCandidates(arc, c);
-    pass = addCandidates(s, w, c);
+    pass = addCandidates(ctx, w, c);
   } else {
     Point2 p;
     pass = acceptPoint(w, snapOnArc(w.in, arc, p), p);
@@ -183,53 +187,53 @@ bool snapArc(Session& s, Walk& w, const SnapArc& arc) {
   return pass;
 }
 
-bool snapPosition(Session& s, Walk& w, Point2 at) {
+bool snapPosition(const DrawingContext& ctx, Walk& w, Point2 at) {
   if (!w.snap || w.hitOnly) return true;
-  if (w.in.mode == kSnapMarkers) return addCandidates(s, w, {at});
+  if (w.in.mode == kSnapMarkers) return addCandidates(ctx, w, {at});
   Point2 p;
   return acceptPoint(w, snapOnPosition(w.in, at, p), p);
 }
 
 // A position-only entity (text, reference, point): in the window, never in fence mode.
-bool pickPosition(Session& s, Walk& w, Point2 at, bool isPoint) {
+bool pickPosition(const DrawingContext& ctx, Walk& w, Point2 at, bool isPoint) {
   if (w.mode == kSelectFence || !w.window.contains(at)) return false;
   if (isPoint && w.snap && !w.hitOnly && w.in.mode == 3) return acceptPoint(w, true, at);
-  return snapPosition(s, w, at);
+  return snapPosition(ctx, w, at);
 }
 
-bool pickSegments(Session& s, Walk& w) {
+bool pickSegments(const DrawingContext& ctx, Walk& w) {
   if (!testSegments(w)) return false;
   if (!w.snap) return true;
   const Segment seg = w.segments[static_cast<size_t>(std::max(w.hitSegment, 0))];
-  return snapSegment(s, w, seg.a, seg.b);
+  return snapSegment(ctx, w, seg.a, seg.b);
 }
 
 // ---- pick routines per class ----
 
-bool pickPolyline(Session& s, Walk& w, std::span<const uint8_t> rec) {
+bool pickPolyline(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec) {
   const ConstPolylineView p(rec);
   const int n = fittingCount(rec, kVertexStride2D);
   if (n < 0) return false;
-  if (n == 0 || p.count() == 0) return pickPosition(s, w, vertexAt(p, 0), true);
+  if (n == 0 || p.count() == 0) return pickPosition(ctx, w, vertexAt(p, 0), true);
   w.segments.clear();
   for (int i = 0; i < n; ++i) w.segments.push_back({vertexAt(p, i), vertexAt(p, i + 1)});
   const Point2 first = vertexAt(p, 0), last = vertexAt(p, n);
   if (p.hatchPattern() != 0 && n >= 2 && (first.x != last.x || first.y != last.y)) {
     w.segments.push_back({last, first});
   }
-  return pickSegments(s, w);
+  return pickSegments(ctx, w);
 }
 
-bool pickPolyline3D(Session& s, Walk& w, std::span<const uint8_t> rec) {
+bool pickPolyline3D(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec) {
   const ConstPolylineView p(rec);
   const int n = fittingCount(rec, kVertexStride3D);
   if (n < 0) return false;
   std::vector<Projected> v;
   for (int i = 0; i <= n; ++i) {
     const Vertex3 x = p.vertex(i);
-    v.push_back(project3D(s.render.view, x.x, x.y, x.z));
+    v.push_back(project3D(w.view, x.x, x.y, x.z));
   }
-  if (n == 0) return v[0].visible && pickPosition(s, w, {v[0].x, v[0].y}, true);
+  if (n == 0) return v[0].visible && pickPosition(ctx, w, {v[0].x, v[0].y}, true);
   w.segments.clear();
   auto add = [&](const Projected& a, const Projected& b) {
     if (a.visible && b.visible) w.segments.push_back({{a.x, a.y}, {b.x, b.y}});
@@ -243,7 +247,7 @@ bool pickPolyline3D(Session& s, Walk& w, std::span<const uint8_t> rec) {
   } else {
     for (int i = 0; i < n; ++i) add(v[size_t(i)], v[size_t(i + 1)]);
   }
-  return pickSegments(s, w);
+  return pickSegments(ctx, w);
 }
 
 // The box of the fence segment stands in for the window where only a rough test is needed.
@@ -253,7 +257,7 @@ PickWindow roughWindow(const Walk& w) {
           std::max(w.fence1.y, w.fence2.y)};
 }
 
-bool pickArc(Session& s, Walk& w, std::span<const uint8_t> rec) {
+bool pickArc(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec) {
   if (rec.size() < 64) return false;
   const ConstArcView a(rec);
   const SnapArc arc{a.centre(), a.start(), a.end(), a.isCircle()};
@@ -265,28 +269,30 @@ bool pickArc(Session& s, Walk& w, std::span<const uint8_t> rec) {
   if (!w.snap && w.mode != kSelectFence && box.contains({c.x - r, c.y - r}) && box.contains({c.x + r, c.y + r})) {
     return true;
   }
-  const std::span<const uint8_t> pl = arcToPolyline(s.renderer(), rec);
+  // The chords the screen shows for the arc at this view's pixel size.
+  if (w.arcPolyline.empty()) w.arcPolyline.resize(kArcPolylineLimit);
+  const std::span<const uint8_t> pl = arcPolyline(rec, w.view.scale, ctx.sv.i(Int::FixedArcSegments), w.arcPolyline);
   const ConstPolylineView p(pl);
   w.segments.clear();
   for (int i = 0; i < p.count(); ++i) w.segments.push_back({vertexAt(p, i), vertexAt(p, i + 1)});
   if (!testSegments(w)) return false;
-  return snapArc(s, w, arc);
+  return snapArc(ctx, w, arc);
 }
 
-bool pickDimension(Session& s, Walk& w, std::span<const uint8_t> rec) {
+bool pickDimension(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec) {
   const ConstDimView d(rec);
   if (w.mode == kSelectPick || w.mode == kSelectCrossing) {
-    return w.window.contains(d.textPosition()) && snapPosition(s, w, d.textPosition());
+    return w.window.contains(d.textPosition()) && snapPosition(ctx, w, d.textPosition());
   }
   const Point2 p[4] = {d.definitionPoint1(), d.dimLineEnd1(), d.dimLineEnd2(), d.definitionPoint2()};
   w.segments.clear();
   for (int i = 0; i < 3; ++i) w.segments.push_back({p[i], p[i + 1]});
-  return pickSegments(s, w);
+  return pickSegments(ctx, w);
 }
 
 // The rectangle of the pixel centres: x to x + (width - 1) steps right, y down to y - (height - 1) steps.
-bool pickBitmap(Session& s, Walk& w, std::span<const uint8_t> rec) {
-  if (!s.selection.bitmaps || w.mode == kSelectFence) return false;
+bool pickBitmap(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec) {
+  if (!ctx.selection.bitmaps || w.mode == kSelectFence) return false;
   const ConstBmrefView b(rec);
   const Point2 tl = b.topLeftPixel();
   const double x2 = tl.x + b.pixelWidthMinus1() * b.pixelSizeX();
@@ -297,15 +303,15 @@ bool pickBitmap(Session& s, Walk& w, std::span<const uint8_t> rec) {
   return !(r.xmax < win.xmin || r.xmin > win.xmax || r.ymax < win.ymin || r.ymin > win.ymax);
 }
 
-bool pickAny(Session& s, Walk& w, std::span<const uint8_t> rec, int depth);
+bool pickAny(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec, int depth);
 
 // ---- inserts ----
 
 // Places the member copy as the drawing does; the k-th attribute definition (from 1) goes to the insert's
 // k-th attribute point.
-void placeInsertMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t,
+void placeInsertMember(const DrawingContext& ctx, std::span<uint8_t> rec, const InsertPlacement& t,
                        const ConstInsertView& ins, int atrdef) {
-  placeMember(s, rec, t);
+  placeMember(ctx.sv, rec, t);
   const EntityView e(rec);
   if (e.classCode() == kClassAtrdef && atrdef <= ins.attributeCount()) {
     TextView(e).setAlignmentPoint(ins.attributePosition(atrdef - 1));
@@ -313,18 +319,18 @@ void placeInsertMember(const Session& s, std::span<uint8_t> rec, const InsertPla
 }
 
 // Whether a member takes part: its layer (0 = the insert's) visible, and outside snap mode not locked.
-bool memberTested(const Session& s, const Walk& w, const EntityView& m, const ConstInsertView& ins) {
+bool memberTested(const DrawingContext& ctx, const Walk& w, const EntityView& m, const ConstInsertView& ins) {
   if (m.layer() == 0) m.setLayer(ins.layer());
-  const uint32_t lw = layerWord(s.sv, m.layer());
+  const uint32_t lw = layerWord(ctx.sv, m.layer());
   if (layerInvisible(lw)) return false;
   return w.snap || (lw & kLayerLocked) == 0;
 }
 
 // Mode 36: every tested member passes and one was tested; other modes: the first member that passes.
-bool pickMembers(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
+bool pickMembers(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec, int depth) {
   if (rec.size() < 60 || depth > kMaxInsertDepth) return false;
   const ConstInsertView ins(rec);
-  const Drawing& d = s.drawing;
+  const Drawing& d = ctx.drawing;
   if (ins.blockLink() >= d.blocks.size() || d.blocks[ins.blockLink()].erased) return false;
   const BlockDefinition& block = d.blocks[ins.blockLink()];
   const InsertPlacement t = insertPlacement(ins, block.base);
@@ -336,10 +342,10 @@ bool pickMembers(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
     copy.assign(src.begin(), src.end());
     const EntityView v(copy);
     if (v.is(EntityClass::Atrdef)) ++atrdefs;
-    if (!memberTested(s, w, v, ins)) continue;
-    placeInsertMember(s, copy, t, ins, atrdefs);
+    if (!memberTested(ctx, w, v, ins)) continue;
+    placeInsertMember(ctx, copy, t, ins, atrdefs);
     ++tested;
-    const bool hit = pickAny(s, w, copy, depth + 1);
+    const bool hit = pickAny(ctx, w, copy, depth + 1);
     if (w.mode == kSelectWindow && !hit) return false;
     if (w.mode != kSelectWindow && hit) return true;
   }
@@ -347,27 +353,27 @@ bool pickMembers(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
 }
 
 // The insertion-point snap of an insert hit anywhere on its members.
-bool pickInsert(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
-  if (!w.snap || w.hitOnly || w.in.mode != 1) return pickMembers(s, w, rec, depth);
+bool pickInsert(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec, int depth) {
+  if (!w.snap || w.hitOnly || w.in.mode != 1) return pickMembers(ctx, w, rec, depth);
   w.hitOnly = true;
-  const bool hit = pickMembers(s, w, rec, depth);
+  const bool hit = pickMembers(ctx, w, rec, depth);
   w.hitOnly = false;
-  return hit && snapPosition(s, w, ConstInsertView(rec).insertionPoint());
+  return hit && snapPosition(ctx, w, ConstInsertView(rec).insertionPoint());
 }
 
-bool pickAny(Session& s, Walk& w, std::span<const uint8_t> rec, int depth) {
+bool pickAny(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec, int depth) {
   if (rec.size() < kEntityHeaderSize) return false;
   const ConstEntityView e(rec);
   switch (e.classCode()) {
-    case kClassPolyline: return pickPolyline(s, w, rec);
-    case kClassPolyline3D: return pickPolyline3D(s, w, rec);
-    case kClassArc: return pickArc(s, w, rec);
+    case kClassPolyline: return pickPolyline(ctx, w, rec);
+    case kClassPolyline3D: return pickPolyline3D(ctx, w, rec);
+    case kClassArc: return pickArc(ctx, w, rec);
     case kClassText:
-    case kClassAtrdef: return pickPosition(s, w, ConstTextView(rec).alignmentPoint(), false);
-    case kClassDim: return pickDimension(s, w, rec);
-    case kClassInsert: return pickInsert(s, w, rec, depth);
-    case kClassVkdref: return pickPosition(s, w, ConstVkdrefView(rec).insertionPoint(), false);
-    case kClassBmref: return pickBitmap(s, w, rec);
+    case kClassAtrdef: return pickPosition(ctx, w, ConstTextView(rec).alignmentPoint(), false);
+    case kClassDim: return pickDimension(ctx, w, rec);
+    case kClassInsert: return pickInsert(ctx, w, rec, depth);
+    case kClassVkdref: return pickPosition(ctx, w, ConstVkdrefView(rec).insertionPoint(), false);
+    case kClassBmref: return pickBitmap(ctx, w, rec);
     default: return false;
   }
 }
@@ -379,12 +385,12 @@ bool inIndexRange(const SelectionState& sel, std::span<const uint8_t> rec) {
   return i >= sel.indexLow && i <= sel.indexHigh;
 }
 
-bool onCurrentLayer(const Session& s, std::span<const uint8_t> rec) {
-  return ConstEntityView(rec).layer() == s.sv.i(Int::CurrentLayer);
+bool onCurrentLayer(const DrawingContext& ctx, std::span<const uint8_t> rec) {
+  return ConstEntityView(rec).layer() == ctx.sv.i(Int::CurrentLayer);
 }
 
-bool modeTest(Session& s, Walk& w, std::span<const uint8_t> rec) {
-  const SelectionState& sel = s.selection;
+bool modeTest(const DrawingContext& ctx, Walk& w, std::span<const uint8_t> rec) {
+  const SelectionState& sel = ctx.selection;
   const ConstEntityView e(rec);
   switch (w.mode) {
     case kSelectWindow:
@@ -392,70 +398,70 @@ bool modeTest(Session& s, Walk& w, std::span<const uint8_t> rec) {
     case kSelectCrossing:
     case kSelectFence:
       // In a 3D view only the 3D entities are shown, so only they can be hit.
-      if (s.render.view.viewType != 0 && !e.is(EntityClass::Polyline3D)) return false;
-      return pickAny(s, w, rec, 0);
+      if (w.view.viewType != 0 && !e.is(EntityClass::Polyline3D)) return false;
+      return pickAny(ctx, w, rec, 0);
     case kSelectIndex: return inIndexRange(sel, rec);
     case kSelectClass: return passesClassFilter(rec, sel.filterClass, sel.filterSubtype);
-    case kSelectLayer: return onCurrentLayer(s, rec);
-    case kSelectColour: return passesColourTest(s.sv, rec);
-    case kSelectLayerColour: return onCurrentLayer(s, rec) && passesColourTest(s.sv, rec);
+    case kSelectLayer: return onCurrentLayer(ctx, rec);
+    case kSelectColour: return passesColourTest(ctx.sv, rec);
+    case kSelectLayerColour: return onCurrentLayer(ctx, rec) && passesColourTest(ctx.sv, rec);
     case kSelectMarked: return e.isMarked();
     default: return true;
   }
 }
 
-bool passesFilters(const Session& s, std::span<const uint8_t> rec) {
-  const SelectionState& sel = s.selection;
+bool passesFilters(const DrawingContext& ctx, std::span<const uint8_t> rec) {
+  const SelectionState& sel = ctx.selection;
   const auto on = [&](int k) { return sel.filters[static_cast<size_t>(k)]; };
   if (on(kFilterIndex) && !inIndexRange(sel, rec)) return false;
   if (on(kFilterClass) && !passesClassFilter(rec, sel.filterClass, sel.filterSubtype)) return false;
-  if ((on(kFilterLayer) || on(kFilterLayerColour)) && !onCurrentLayer(s, rec)) return false;
-  if ((on(kFilterColour) || on(kFilterLayerColour)) && !passesColourTest(s.sv, rec)) return false;
+  if ((on(kFilterLayer) || on(kFilterLayerColour)) && !onCurrentLayer(ctx, rec)) return false;
+  if ((on(kFilterColour) || on(kFilterLayerColour)) && !passesColourTest(ctx.sv, rec)) return false;
   return !on(kFilterMarked) || ConstEntityView(rec).isMarked();
 }
 
 // ---- the walk ----
 
 // Whether the entity is skipped before the mode test.
-bool skipped(const Session& s, const Walk& w, EntityId e) {
-  const ConstEntityView v(s.drawing.bytes(e));
+bool skipped(const DrawingContext& ctx, const Walk& w, EntityId e) {
+  const ConstEntityView v(ctx.drawing.bytes(e));
   if (v.bytes().size() < kEntityHeaderSize || v.isErased()) return true;
-  const uint32_t lw = layerWord(s.sv, v.layer());
+  const uint32_t lw = layerWord(ctx.sv, v.layer());
   if (w.snap) return layerInvisible(lw);
-  if (v.isSelected() == s.selection.add) return true;
-  return (layerInvisible(lw) || (lw & kLayerLocked) != 0) && !s.selection.forced;
+  if (v.isSelected() == ctx.selection.add) return true;
+  return (layerInvisible(lw) || (lw & kLayerLocked) != 0) && !ctx.selection.forced;
 }
 
 // In highlight mode the entity that passed takes over the highlight from the previous one, which is
 // toggled back; returns the change of the count that toggling back makes.
-int moveHighlight(Session& s, EntityId e) {
-  Drawing& d = s.drawing;
+int moveHighlight(const DrawingContext& ctx, EntityId e) {
+  Drawing& d = ctx.drawing;
   const EntityId previous = d.highlighted;
   d.highlighted = e;
   if (previous == kNoEntity || previous == e || d.isErased(previous)) return 0;
   const uint8_t t = static_cast<uint8_t>(d.arena.type(previous) ^ kEntitySelected);
   d.arena.setType(previous, t);
-  s.display.draw(previous, false);
+  ctx.display.draw(previous, false);
   return (t & kEntitySelected) != 0 ? 1 : -1;
 }
 
 // Visits one entity; true when the walk stops after it.
-bool visit(Session& s, Walk& w, EntityId e, bool filters, int& n) {
-  if (skipped(s, w, e)) return false;
-  Drawing& d = s.drawing;
-  SelectionState& sel = s.selection;
+bool visit(const DrawingContext& ctx, Walk& w, EntityId e, bool filters, int& n) {
+  if (skipped(ctx, w, e)) return false;
+  Drawing& d = ctx.drawing;
+  SelectionState& sel = ctx.selection;
   const std::span<const uint8_t> rec = d.bytes(e);
-  if (!modeTest(s, w, rec)) return false;
+  if (!modeTest(ctx, w, rec)) return false;
   if (w.snap) {
     d.snapEntity = e;
     sel.snapWindow = w.window;
     return true;
   }
-  if (filters && !passesFilters(s, rec)) return false;
+  if (filters && !passesFilters(ctx, rec)) return false;
   d.arena.setType(e, static_cast<uint8_t>(d.arena.type(e) ^ kEntitySelected));
   n += sel.add ? 1 : -1;
-  s.display.draw(e, false);
-  if (sel.highlightMode) n += moveHighlight(s, e);
+  ctx.display.draw(e, false);
+  if (sel.highlightMode) n += moveHighlight(ctx, e);
   if (w.mode == kSelectLimit && std::abs(n) >= sel.countLimit) return true;
   if (w.mode == kSelectPick || w.mode == kSelectNewest) {
     d.lastPicked = e;
@@ -470,14 +476,14 @@ std::string formatCount(double v) {
   return buf;
 }
 
-void finishWalk(Session& s, int n) {
-  Drawing& d = s.drawing;
-  SelectionState& sel = s.selection;
+void finishWalk(const DrawingContext& ctx, int n) {
+  Drawing& d = ctx.drawing;
+  SelectionState& sel = ctx.selection;
   d.selectionCount += n;
   std::string text = (sel.add ? "+" : "-") + std::to_string(std::abs(n)) + "=" + formatCount(d.selectionCount);
   if (text.size() > kStatusLimit) text.resize(kStatusLimit);
   sel.statusText = text;
-  s.display.progress(text);
+  ctx.display.progress(text);
   sel.keepAttributes.fill(true);
   if (d.firstSelected == kNoEntity || d.isErased(d.firstSelected) ||
       (d.arena.type(d.firstSelected) & kEntitySelected) == 0) {
@@ -485,24 +491,24 @@ void finishWalk(Session& s, int n) {
   }
 }
 
-int runWalk(Session& s, Walk& w) {
-  Drawing& d = s.drawing;
-  SelectionState& sel = s.selection;
+int runWalk(const DrawingContext& ctx, Walk& w) {
+  Drawing& d = ctx.drawing;
+  SelectionState& sel = ctx.selection;
   if (!w.snap && (w.mode == kSelectPick || w.mode == kSelectNewest)) d.lastPicked = kNoEntity;
   const bool filters = !w.snap && anySelectionFilter(sel);
   // The snapped (or highlighted) entity is tried first, then the list from its head.
   const EntityId first = w.snap ? d.snapEntity : sel.highlightMode ? d.highlighted : kNoEntity;
   int n = 0;
-  bool stopped = first != kNoEntity && visit(s, w, first, filters, n);
+  bool stopped = first != kNoEntity && visit(ctx, w, first, filters, n);
   for (EntityId e = d.head; e != kNoEntity && !stopped; e = d.next(e)) {
-    if (e != first) stopped = visit(s, w, e, filters, n);
+    if (e != first) stopped = visit(ctx, w, e, filters, n);
   }
-  if (!w.snap) finishWalk(s, n);
+  if (!w.snap) finishWalk(ctx, n);
   return n;
 }
 
-Walk walkOf(const SelectionState& sel, int mode) {
-  Walk w;
+Walk walkOf(const DerivedView& view, const SelectionState& sel, int mode) {
+  Walk w(view);
   w.mode = mode;
   w.window = sel.window;
   w.fence1 = sel.fence1;
@@ -548,15 +554,15 @@ bool passesColourTest(const SysVars& sv, std::span<const uint8_t> record) {
   return colour == current;
 }
 
-bool pickRecord(Session& s, std::span<const uint8_t> record, int mode) {
+bool pickRecord(const DrawingContext& ctx, const DerivedView& view, std::span<const uint8_t> record, int mode) {
   if (!isGeometric(mode)) return false;
-  Walk w = walkOf(s.selection, mode);
-  return pickAny(s, w, record, 0);
+  Walk w = walkOf(view, ctx.selection, mode);
+  return pickAny(ctx, w, record, 0);
 }
 
-int selectWalk(Session& s, int mode) {
-  Walk w = walkOf(s.selection, mode);
-  return runWalk(s, w);
+int selectWalk(const DrawingContext& ctx, const DerivedView& view, int mode) {
+  Walk w = walkOf(view, ctx.selection, mode);
+  return runWalk(ctx, w);
 }
 
 void deselect(const DrawingContext& ctx, bool mark) {
@@ -585,12 +591,12 @@ void firstSelected(Drawing& d) {
   }
 }
 
-bool snapPick(Session& s, const SnapRequest& request, Point2& out) {
-  SelectionState& sel = s.selection;
+bool snapPick(const DrawingContext& ctx, const DerivedView& view, const SnapRequest& request, Point2& out) {
+  SelectionState& sel = ctx.selection;
   const int mode = sel.snapMode;
   if (mode <= 0 || mode >= kSnapModes) return false;
-  const double a = s.sv.i(mode == kSnapMarkers ? Int::MarkerAperture : Int::SnapAperture) * s.render.view.scale;
-  Walk w;
+  const double a = ctx.sv.i(mode == kSnapMarkers ? Int::MarkerAperture : Int::SnapAperture) * view.scale;
+  Walk w(view);
   w.mode = kSelectPick;
   w.snap = true;
   w.alt = request.alt;
@@ -598,19 +604,19 @@ bool snapPick(Session& s, const SnapRequest& request, Point2& out) {
   w.window = {c.x - a, c.y - a, c.x + a, c.y + a};
   w.in.mode = mode;
   w.in.pick = c;
-  w.in.last = {s.sv.r(Real::SnapX), s.sv.r(Real::SnapY)};
+  w.in.last = {ctx.sv.r(Real::SnapX), ctx.sv.r(Real::SnapY)};
   w.in.hasBase = request.hasBase;
   w.in.base = request.base;
   w.in.reference = sel.reference;
-  runWalk(s, w);
+  runWalk(ctx, w);
   if (w.passedReferenceHit) {
     sel.reference = w.passedReference;
   } else if (w.referenceHit) {
     sel.reference = w.firstReference;
   }
   if (!w.found) return false;
-  s.sv.setR(Real::SnapX, w.point.x);
-  s.sv.setR(Real::SnapY, w.point.y);
+  ctx.sv.setR(Real::SnapX, w.point.x);
+  ctx.sv.setR(Real::SnapY, w.point.y);
   out = w.point;
   return true;
 }

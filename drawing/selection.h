@@ -17,6 +17,7 @@ namespace vk {
 struct Session;
 class SysVars;
 struct DrawingContext;
+struct DerivedView;
 
 // Selection mode bytes. 47 and 48 select everything like 35.
 enum SelectMode : int {
@@ -115,14 +116,17 @@ bool passesClassFilter(std::span<const uint8_t> record, int cls, int subtype);
 // entity is not an insert, equals the current colour (system variable 703).
 bool passesColourTest(const SysVars& sv, std::span<const uint8_t> record);
 
-// The pick test of one record (any class) in mode 36..39 with the session's window or fence; inserts
-// test their block's members. Outside the walk it never snaps. The picks and the walk read the session's
-// view (the 3D projection, the view type and scale), so they still take the session.
-bool pickRecord(Session& s, std::span<const uint8_t> record, int mode);
+// The picks and the walk look at the drawing as the view shows it: its 3D projection, its view type (a 3D
+// view shows only the 3D entities) and its pixel size (the chords of an arc).
 
-// One walk of the selection engine in the given mode with the session's selection state; returns n, the
-// signed number of entities added (negative when deselecting). Updates the counter and the status text.
-int selectWalk(Session& s, int mode);
+// The pick test of one record (any class) in mode 36..39 with the context's window or fence; inserts
+// test their block's members. Outside the walk it never snaps.
+bool pickRecord(const DrawingContext& ctx, const DerivedView& view, std::span<const uint8_t> record, int mode);
+
+// One walk of the selection engine in the given mode with the context's selection state; returns n, the
+// signed number of entities added (negative when deselecting). Updates the counter and the status text,
+// and draws each entity it toggles.
+int selectWalk(const DrawingContext& ctx, const DerivedView& view, int mode);
 
 // Clears the selected bit of every selected entity and redraws it; with mark, those entities get the
 // marked bit and every other entity loses bits 0 and 1.
@@ -142,6 +146,6 @@ struct SnapRequest {
   Point2 base;
   bool alt = false;
 };
-bool snapPick(Session& s, const SnapRequest& request, Point2& out);
+bool snapPick(const DrawingContext& ctx, const DerivedView& view, const SnapRequest& request, Point2& out);
 
 }  // namespace vk

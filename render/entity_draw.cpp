@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "drawing/arc_polyline.h"
 #include "drawing/create.h"
 #include "drawing/edit.h"
 #include "drawing/entity.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kLineTypeSolid = 1;
 constexpr int kLineTypeInvisible = 6;
 constexpr size_t kTextLimit = 127;
-constexpr int kMaxFixedSegments = 255;  // a generated polyline keeps at most 256 vertices
 // Block nesting deeper than this can only be a cycle or damage; such members are not drawn.
 constexpr int kMaxInsertDepth = 32;
 // The largest insert record: 16 attribute slots and the value block.
@@ -659,60 +659,8 @@ void drawPoint(Renderer& s, std::span<const uint8_t> record) {
   }
 }
 
-int arcSegments(double radius, double pixel, int fixedCount, double sweep) {
-  int f = std::min(fixedCount, kMaxFixedSegments);
-  if (f <= 0) {
-    const double g = std::sqrt(radius / pixel);
-    if (!(g == g)) return 1;
-    if (g >= 62.5) {
-      f = 252;
-    } else {
-      f = 4 * static_cast<int>(std::nearbyint(g));
-      if (f == 0) return 1;  // under a pixel: the single chord
-      if (f == 4) f = 6;
-    }
-  }
-  const double part = std::nearbyint(f * sweep / kTwoPi);
-  if (!(part >= 1)) return 1;
-  return static_cast<int>(std::min<double>(part, kMaxFixedSegments));
-}
-
 std::span<const uint8_t> arcToPolyline(Renderer& s, std::span<const uint8_t> arc) {
-  // The arc may itself lie in the scratch buffer (a block member): read it whole before writing.
-  std::array<uint8_t, kEntityHeaderSize> head{};
-  std::memcpy(head.data(), arc.data(), std::min(arc.size(), head.size()));
-  const ConstArcView a(arc);
-  const Point2 c = a.centre(), st = a.start(), en = a.end();
-  const uint8_t tline = a.tline();
-  double sweep = kTwoPi;
-  if (!a.isCircle()) {
-    double a1 = vectorAngle(st.x - c.x, st.y - c.y);
-    const double a2 = vectorAngle(en.x - c.x, en.y - c.y);
-    if (a2 < a1) a1 -= kTwoPi;
-    sweep = a2 - a1;
-  }
-  double ux = st.x - c.x, uy = st.y - c.y;
-  const int f = arcSegments(std::hypot(ux, uy), devicePixel(s), s.sv.i(Int::FixedArcSegments), sweep);
-
-  const std::span<uint8_t> out = scratchBuffer(s).first(polylineVertexOffset(size_t(f) + 1, kVertexStride2D));
-  std::memcpy(out.data(), head.data(), head.size());
-  const PolylineView v(out);
-  v.setType(kClassPolyline << 4);
-  v.setSize(0);
-  v.clearUnused();
-  v.setSline(0);
-  v.setTline(tline);
-  setWorkingPolylineCount(out, f);
-  v.setVertex2D(0, st);
-  const double cs = std::cos(sweep / f), sn = std::sin(sweep / f);
-  for (int i = 1; i < f; ++i) {
-    const double nx = ux * cs - uy * sn;
-    uy = ux * sn + uy * cs;
-    ux = nx;
-    v.setVertex2D(i, {c.x + ux, c.y + uy});
-  }
-  v.setVertex2D(f, en);
-  return out;
+  return arcPolyline(arc, devicePixel(s), s.sv.i(Int::FixedArcSegments), scratchBuffer(s));
 }
 
 void drawMarker(Renderer& s, char kind, double x, double y) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "drawing/arc_polyline.h"
 #include "drawing/store.h"
 #include "render/stroke_sink.h"
 
@@ -26,10 +27,8 @@ void drawPlainEntity(Renderer& s, std::span<const uint8_t> record, bool erase);
 void drawInsert(Renderer& s, bool explode, std::span<const uint8_t> insert, bool erase);
 void drawPolylineSegments(Renderer& s, std::span<const uint8_t> record);
 void drawPoint(Renderer& s, std::span<const uint8_t> record);
-// The arc as a class 0x10 polyline in render.scratch; returns its bytes.
+// The arc as a class 0x10 polyline in render.scratch (arcPolyline at the device pixel); returns its bytes.
 std::span<const uint8_t> arcToPolyline(Renderer& s, std::span<const uint8_t> arc);
-// The segment count of an arc (pure): the count for a pixel size, a fixed count (0 = automatic).
-int arcSegments(double radius, double pixel, int fixedCount, double sweep);
 void drawMarker(Renderer& s, char kind, double x, double y);
 void emitSegment(Renderer& s, double x1, double y1, double x2, double y2);
 // Exploding (the explode flag of drawInsert, draw3DPolyline and drawText) hands the records it makes to the

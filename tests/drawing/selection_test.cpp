@@ -23,6 +23,8 @@ class SelectionTest : public DrawingStoreFixture {
   SelectionTest() { resizeDrawingArea(s().renderer(), 400, 300); }
 
   SelectionState& sel() { return s().selection; }
+  // One walk in the session's view.
+  int walk(int mode) { return selectWalk(s().drawingContext(), s().render.view, mode); }
 
   EntityId polyline(std::vector<Point2> pts, bool hatch = false) { return addPolyline(s(), pts, hatch, true); }
   EntityId line(double x1, double y1, double x2, double y2) { return polyline({{x1, y1}, {x2, y2}}); }
@@ -102,7 +104,7 @@ TEST_P(SelectionModeTable, SelectsExactlyTheExpectedEntities) {
   sel().filterClass = static_cast<int>(c.classFilter);
   sel().filterSubtype = static_cast<int>(std::lround((c.classFilter - sel().filterClass) * 10));
   sel().countLimit = c.limit;
-  const int n = selectWalk(s(), c.mode);
+  const int n = walk(c.mode);
   EXPECT_EQ(selectedNames(), c.expected);
   EXPECT_EQ(n, static_cast<int>(std::string(c.expected).size()));
   EXPECT_EQ(d().selectionCount, n);
@@ -159,7 +161,7 @@ TEST_P(SelectionFilterTable, RestrictsEveryWalk) {
   sel().filterClass = 1;
   sel().filterSubtype = 0;
   setSelectionFilter(sel(), c.filter, true);
-  selectWalk(s(), kSelectAll);
+  walk(kSelectAll);
   EXPECT_EQ(selectedNames(), c.expected);
 }
 
@@ -172,18 +174,34 @@ INSTANTIATE_TEST_SUITE_P(Filters, SelectionFilterTable,
                                            FilterCase{"Marked", kFilterMarked, "D"}),
                          [](const ::testing::TestParamInfo<FilterCase>& i) { return std::string(i.param.name); });
 
+// An arc is hit where the view draws it: on its chords, as many as the view's pixel size gives. A window
+// on the true circle, 30 degrees round, lies well outside the chord (0,60 degrees) of the six a coarse
+// view draws, and on the chords of a fine view.
+TEST_F(SelectionTest, ArcIsPickedOnTheChordsOfTheView) {
+  const EntityId c = addArc(s().drawingContext(), {100, 100}, {110, 100}, {110, 100});
+  const Point2 on{100 + 10 * std::cos(kPi / 6), 100 + 10 * std::sin(kPi / 6)};
+  setWindow(on.x - 0.3, on.y - 0.3, on.x + 0.3, on.y + 0.3);
+  DerivedView view = s().render.view;
+  view.scale = 10;  // a pixel of 10 units: six chords
+  EXPECT_EQ(selectWalk(s().drawingContext(), view, kSelectCrossing), 0);
+  EXPECT_FALSE(selected(c));
+  view.scale = 0.01;
+  EXPECT_EQ(selectWalk(s().drawingContext(), view, kSelectCrossing), 1);
+  EXPECT_TRUE(selected(c));
+}
+
 TEST_F(SelectionModes, LayerFilterLimitsAWindowSelectionToTheCurrentLayer) {
   s().sv.setI(Int::CurrentLayer, 2);
   setSelectionFilter(sel(), kFilterLayer, true);
   setWindow(-100, -100, 300, 300);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_EQ(selectedNames(), "BF");
 }
 
 TEST_F(SelectionModes, FiltersTogetherMustAllPass) {
   setSelectionFilter(sel(), kFilterLayer, true);
   setSelectionFilter(sel(), kFilterMarked, true);
-  selectWalk(s(), kSelectAll);
+  walk(kSelectAll);
   EXPECT_EQ(selectedNames(), "D");
 }
 
@@ -208,20 +226,20 @@ TEST(SelectionFilterSwitches, LayerAndColourFollowEachOther) {
 // ---- The walk's rules ----
 
 TEST_F(SelectionModes, SelectingAllTwiceAddsNothingTheSecondTime) {
-  EXPECT_EQ(selectWalk(s(), kSelectAll), 6);
+  EXPECT_EQ(walk(kSelectAll), 6);
   EXPECT_EQ(sel().statusText, "+6=6");
   EXPECT_EQ(toolkit_.status, "+6=6");
-  EXPECT_EQ(selectWalk(s(), kSelectAll), 0);
+  EXPECT_EQ(walk(kSelectAll), 0);
   EXPECT_EQ(sel().statusText, "+0=6");
   EXPECT_EQ(d().selectionCount, 6);
 }
 
 TEST_F(SelectionModes, RemovingTogglesOnlySelectedEntities) {
   setWindow(-1, -1, 12, 12);
-  selectWalk(s(), kSelectWindow);
-  selectWalk(s(), kSelectIndex);  // range 0..0: nothing
+  walk(kSelectWindow);
+  walk(kSelectIndex);  // range 0..0: nothing
   sel().add = false;
-  EXPECT_EQ(selectWalk(s(), kSelectAll), -2);
+  EXPECT_EQ(walk(kSelectAll), -2);
   EXPECT_EQ(sel().statusText, "-2=0");
   EXPECT_EQ(selectedNames(), "");
 }
@@ -229,39 +247,39 @@ TEST_F(SelectionModes, RemovingTogglesOnlySelectedEntities) {
 TEST_F(SelectionModes, CountLimitSkipsEntitiesAlreadySelected) {
   EntityView(d().bytes(entities_['E'])).setSelected(true);
   sel().countLimit = 3;
-  EXPECT_EQ(selectWalk(s(), kSelectLimit), 3);
+  EXPECT_EQ(walk(kSelectLimit), 3);
   EXPECT_EQ(selectedNames(), "CDEF");
 }
 
 TEST_F(SelectionModes, LockedLayerNeedsForcedSelection) {
   setLayerFlags(1, kLayerLocked);
-  selectWalk(s(), kSelectAll);
+  walk(kSelectAll);
   EXPECT_EQ(selectedNames(), "BEF");
   sel().forced = true;
-  selectWalk(s(), kSelectAll);
+  walk(kSelectAll);
   EXPECT_EQ(selectedNames(), "ABCDEF");
 }
 
 TEST_F(SelectionModes, OffAndZoomHiddenLayersAreNotSelected) {
   setLayerFlags(2, kLayerOff);
   setLayerFlags(3, kLayerZoomHidden);
-  selectWalk(s(), kSelectAll);
+  walk(kSelectAll);
   EXPECT_EQ(selectedNames(), "ACD");
 }
 
 TEST_F(SelectionModes, ErasedEntitiesAreSkipped) {
   EntityView(d().bytes(entities_['A'])).setErased(true);
-  selectWalk(s(), kSelectAll);
+  walk(kSelectAll);
   EXPECT_EQ(selectedNames(), "BCDEF");
 }
 
 TEST_F(SelectionModes, SinglePickRemembersTheLastPickedEntity) {
   d().lastPicked = entities_['A'];
   setWindow(95, 95, 125, 105);
-  selectWalk(s(), kSelectPick);
+  walk(kSelectPick);
   EXPECT_EQ(d().lastPicked, entities_['C']);
   setWindow(300, 300, 301, 301);
-  selectWalk(s(), kSelectPick);
+  walk(kSelectPick);
   EXPECT_EQ(d().lastPicked, kNoEntity);
 }
 
@@ -272,14 +290,14 @@ TEST_F(SelectionModes, ThreeDimensionalViewLetsOnly3DEntitiesBeHit) {
   updateView(s().renderer());
   ASSERT_NE(s().render.view.viewType, 0);
   setWindow(-1000, -1000, 1000, 1000);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(selected(e3));
 }
 
 TEST_F(SelectionTest, EmptyDrawingShowsTheUnchangedTotal) {
   d().selectionCount = 4;  // whatever the counter held
-  EXPECT_EQ(selectWalk(s(), kSelectAll), 0);
+  EXPECT_EQ(walk(kSelectAll), 0);
   EXPECT_EQ(sel().statusText, "+0=4");
 }
 
@@ -289,27 +307,27 @@ TEST_F(SelectionTest, SelectedEntitiesAreRedrawnInTheSelectionColour) {
   const PlatformColour normal = s().render.screen.pixel(px, py);
   const PlatformColour selection = resolveColour(static_cast<uint32_t>(s().sv.i(Int::SelectionColour)));
   ASSERT_NE(normal, selection);
-  selectWalk(s(), kSelectAll);
+  walk(kSelectAll);
   EXPECT_EQ(s().render.screen.pixel(px, py), selection);
   sel().add = false;
-  selectWalk(s(), kSelectAll);
+  walk(kSelectAll);
   EXPECT_EQ(s().render.screen.pixel(px, py), normal);
 }
 
 TEST_F(SelectionTest, SegmentsAlongTheWindowEdgesAreInside) {
   const EntityId a = polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   setWindow(0, 0, 10, 10);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_TRUE(selected(a));
 }
 
 TEST_F(SelectionTest, DiagonalSegmentPassingACornerOutsideDoesNotCross) {
   const EntityId a = line(-5, 9, 1, 15);  // meets neither edge within the window [0,10]
   setWindow(0, 0, 10, 10);
-  selectWalk(s(), kSelectCrossing);
+  walk(kSelectCrossing);
   EXPECT_FALSE(selected(a));
   const EntityId b = line(-5, 5, 5, 15);  // cuts the corner at (0,10)
-  selectWalk(s(), kSelectCrossing);
+  walk(kSelectCrossing);
   EXPECT_TRUE(selected(b));
 }
 
@@ -321,16 +339,16 @@ TEST_F(SelectionTest, BitmapReferencesOnlyWhenSwitchedOn) {
   f.fileName = "a.pcx";
   const EntityId b = link(makeEntity(f));
   setWindow(9, 15, 21, 21);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_FALSE(selected(b));
   sel().bitmaps = true;
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_TRUE(selected(b));
   sel().add = false;
   setWindow(18, 19, 30, 30);  // overlaps only
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_TRUE(selected(b));
-  selectWalk(s(), kSelectCrossing);
+  walk(kSelectCrossing);
   EXPECT_FALSE(selected(b));
 }
 
@@ -339,13 +357,13 @@ TEST_F(SelectionTest, DimensionsByTextPositionOrByTheirLines) {
   const EntityId dim = addDimension(s().drawingContext(), values, kDimUserTextPosition, "");
   ASSERT_NE(dim, kNoEntity);
   setWindow(9, 11, 11, 13);  // around the text position
-  selectWalk(s(), kSelectCrossing);
+  walk(kSelectCrossing);
   EXPECT_TRUE(selected(dim));
   deselect(s().drawingContext(), false);
-  selectWalk(s(), kSelectWindow);  // the lines are not inside
+  walk(kSelectWindow);  // the lines are not inside
   EXPECT_FALSE(selected(dim));
   setWindow(-1, -1, 21, 11);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_TRUE(selected(dim));
 }
 
@@ -353,11 +371,11 @@ TEST_F(SelectionTest, HighlightModeMovesTheHighlight) {
   const EntityId a = line(0, 0, 10, 0), b = line(0, 50, 10, 50);
   sel().highlightMode = true;
   setWindow(4, -1, 6, 1);
-  selectWalk(s(), kSelectPick);
+  walk(kSelectPick);
   EXPECT_TRUE(selected(a));
   EXPECT_EQ(d().highlighted, a);
   setWindow(4, 49, 6, 51);
-  selectWalk(s(), kSelectPick);
+  walk(kSelectPick);
   EXPECT_FALSE(selected(a));
   EXPECT_TRUE(selected(b));
   EXPECT_EQ(d().highlighted, b);
@@ -368,7 +386,7 @@ TEST_F(SelectionTest, HighlightModeMovesTheHighlight) {
 
 TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
   setWindow(15, -1, 115, 115);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   ASSERT_EQ(selectedNames(), "BC");
   deselect(s().drawingContext(), true);
   EXPECT_EQ(selectedNames(), "");
@@ -379,7 +397,7 @@ TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
 }
 
 TEST_F(SelectionModes, DeselectWithoutMarkKeepsMarks) {
-  selectWalk(s(), kSelectAll);
+  walk(kSelectAll);
   deselect(s().drawingContext(), false);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(view(entities_['D']).isMarked());
@@ -395,7 +413,7 @@ TEST_F(SelectionModes, FirstSelectedIsTheNewestSelected) {
   EXPECT_EQ(d().firstSelected, entities_['D']);
   sel().add = false;
   sel().indexLow = sel().indexHigh = 4;
-  selectWalk(s(), kSelectIndex);  // the walk moves the cursor off a deselected entity
+  walk(kSelectIndex);  // the walk moves the cursor off a deselected entity
   EXPECT_EQ(d().firstSelected, entities_['B']);
 }
 
@@ -444,10 +462,10 @@ TEST_F(SelectionInsertTest, MembersAreTestedWhereTheInsertPlacesThem) {
   makeBlock({member({{1, 1}, {3, 1}})});
   const EntityId ins = insert({100, 100}, 2, 2, kPi / 2);
   setWindow(0, 0, 5, 5);  // the block's own coordinates
-  selectWalk(s(), kSelectCrossing);
+  walk(kSelectCrossing);
   EXPECT_FALSE(selected(ins));
   setWindow(99, 99, 101, 105);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_TRUE(selected(ins));
 }
 
@@ -455,9 +473,9 @@ TEST_F(SelectionInsertTest, WindowNeedsEveryMemberInside) {
   makeBlock({member({{1, 1}, {2, 1}}), member({{1, 1}, {1, 50}})});
   const EntityId ins = insert({10, 10}, 1, 1, 0);
   setWindow(0, 0, 20, 20);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_FALSE(selected(ins));
-  selectWalk(s(), kSelectCrossing);
+  walk(kSelectCrossing);
   EXPECT_TRUE(selected(ins));
 }
 
@@ -466,7 +484,7 @@ TEST_F(SelectionInsertTest, MembersOnOffLayersAreSkipped) {
   const EntityId ins = insert({10, 10}, 1, 1, 0);
   setLayerFlags(5, kLayerOff);
   setWindow(0, 0, 20, 20);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_TRUE(selected(ins));
 }
 
@@ -475,7 +493,7 @@ TEST_F(SelectionInsertTest, InsertWithNothingTestedIsNotInsideAnyWindow) {
   const EntityId ins = insert({10, 10}, 1, 1, 0);
   setLayerFlags(5, kLayerOff);
   setWindow(-100, -100, 100, 100);
-  selectWalk(s(), kSelectWindow);
+  walk(kSelectWindow);
   EXPECT_FALSE(selected(ins));
 }
 
@@ -497,7 +515,7 @@ TEST_F(SelectionInsertTest, NestedInsertsAndMissingBlocks) {
   const EntityId broken = insert({50, 50}, 1, 1, 0);
   InsertView(d().bytes(broken)).setBlockLink(7);
   setWindow(49, 49, 52, 51);  // the member lands at (50,50)-(51,50)
-  selectWalk(s(), kSelectCrossing);
+  walk(kSelectCrossing);
   EXPECT_TRUE(selected(ins));
   EXPECT_FALSE(selected(broken));
 }

@@ -30,7 +30,7 @@ class SnapTest : public DrawingStoreFixture {
     r.hasBase = hasBase;
     r.base = base;
     r.alt = alt;
-    return snapPick(s(), r, out);
+    return snapPick(s().drawingContext(), s().render.view, r, out);
   }
   Point2 lastSnap() { return {s().sv.r(Real::SnapX), s().sv.r(Real::SnapY)}; }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <cstdint>
@@ -462,6 +463,26 @@ TEST_F(EntityDrawing, CircleUnderHalfAPixelIsOneChordOfOnePixel) {
   draw(c);
   EXPECT_EQ(inked(), 1);
   EXPECT_NE(at(10, 10), kGrey);
+}
+
+// The picks build an arc's chords with arcPolyline at the view's pixel size: the screen must draw exactly
+// those, byte for byte, whatever the pixel size and the fixed count.
+TEST_F(EntityDrawing, ScreenAndPicksShareTheChordsOfAnArc) {
+  const Record arcs[] = {arc({10, 10}, {11, 10}, {11, 10}), arc({10, 10}, {110, 10}, {10, 110}),
+                         arc({-5, 3}, {-5, 40}, {20, -4}), arc({0, 0}, {1e6, 0}, {0, -1e6})};
+  std::vector<uint8_t> buffer(kArcPolylineLimit);
+  for (const double pixel : {0.01, 1.0, 7.5}) {
+    for (const int fixed : {0, 5, 300}) {
+      s().render.view.scale = pixel;
+      s().sv.setI(Int::FixedArcSegments, fixed);
+      for (const Record& a : arcs) {
+        const std::span<const uint8_t> screen = arcToPolyline(s().renderer(), a);
+        const std::span<const uint8_t> picked = arcPolyline(a, pixel, fixed, buffer);
+        ASSERT_TRUE(std::equal(screen.begin(), screen.end(), picked.begin(), picked.end()))
+            << "pixel " << pixel << " fixed " << fixed;
+      }
+    }
+  }
 }
 
 TEST_F(EntityDrawing, CircleOutsideTheViewIsCulledAndOneInsideDrawn) {
