@@ -14,7 +14,6 @@
 
 namespace vk {
 
-struct Session;
 struct DrawingContext;
 
 // Image mode low byte of a reference: the PCX properties, or all of bits 4-7 for a file that is not
@@ -47,7 +46,5 @@ OpenedBitmap openBitmap(const std::string& scriptPath);
 // runs commitUndo before it begins its operation (the session commits its pending undo there).
 void bitmapCutOut(const DrawingContext& ctx, bool started, std::string_view home, const std::function<void()>& commitUndo,
                   bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName);
-// The same for a caller that holds only a session (defined in session/drawing_bridge.cpp).
-void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName);
 
 }  // namespace vk

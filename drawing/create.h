@@ -11,7 +11,6 @@
 
 namespace vk {
 
-struct Session;
 class SysVars;
 struct DrawingContext;
 
@@ -67,12 +66,6 @@ EntityId addDrawingReference(const DrawingContext& ctx, std::string_view resolve
 EntityId addBitmapReference(const DrawingContext& ctx, int modeHigh, std::string_view resolvedName, double x,
                             double y, double width, double height);
 
-// The forms for callers that hold only a session (defined in session/drawing_bridge.cpp): beginOperation
-// commits the pending undo, which still works on the session.
-void recordOperation(Session& s, int kind);
-void beginOperation(Session& s);
-void beginCreation(Session& s);
-EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw);
 
 // The operation kind a 2D (or, with is3D, 3D) polyline of count + 1 vertices records.
 int polylineKind(int count, bool hatch, bool is3D);

@@ -18,7 +18,6 @@
 
 namespace vk {
 
-struct Session;
 class SysVars;
 struct DrawingContext;
 
@@ -65,7 +64,6 @@ InsertPlacement insertPlacement(const ConstInsertView& ins, Point2 base);
 // scale-inserts and rotate-inserts switches), bitmap pixel sizes; the drawing and the picking of inserts
 // both go through it.
 void placeMember(const SysVars& sv, std::span<uint8_t> rec, const InsertPlacement& t);
-void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t);
 
 void scaleTextFields(const SysVars& sv, const TextView& v, double sx, double sy);
 
@@ -112,26 +110,9 @@ using DrawStoredPiece = std::function<void(const ExplodedPiece& piece, std::span
 // the head as it is and shown by drawPiece.
 void storeExplodedPieces(const DrawingContext& ctx, std::vector<ExplodedPiece>& pieces, const DrawStoredPiece& drawPiece);
 
-// The session forms.
-void eraseSelection(Session& s);
-void moveSelection(Session& s, Point2 d, std::optional<int> plane = std::nullopt);
-// The trfr function: moves the selection through the four-point mapping of reals 1300..1315 (tolerance
-// 1316); false, and nothing done, when the mapping cannot be set up.
-bool moveSelectionByReferencePoints(Session& s);
-void copySelection(Session& s, Point2 d, std::optional<int> plane = std::nullopt);
-void rotateSelection(Session& s, Point2 centre, double angle, std::optional<int> plane = std::nullopt);
-// With keepImage false the old image of each entity is erased first.
-void scaleSelection(Session& s, Point2 centre, double sx, double sy, bool keepImage,
-                    std::optional<int> plane = std::nullopt);
-// The window is the normalised selection window (reals 779..782).
-void stretchSelection(Session& s, Point2 d, std::optional<int> plane = std::nullopt);
-void stretchSelectionIn(Session& s, const EditWindow& w, Point2 d, std::optional<int> plane = std::nullopt);
-// Replaces the attributes named by the mask bits by the current ones; not undoable.
-void changeSelection(Session& s, int mask);
 
 // Undo of kinds 29..32: the marked records become the selection, then the inverse transform runs and
 // records its own kind, so a second undo redoes. The entities it moved back end selected and marked.
 void reverseTransform(const DrawingContext& ctx, int kind);
-void reverseTransform(Session& s, int kind);
 
 }  // namespace vk

@@ -14,7 +14,6 @@
 
 namespace vk {
 
-struct Session;
 class SysVars;
 struct DrawingContext;
 struct DerivedView;
@@ -133,8 +132,6 @@ int selectWalk(const DrawingContext& ctx, const DerivedView& view, int mode);
 void deselect(const DrawingContext& ctx, bool mark);
 // Moves the first-selected cursor (Drawing::firstSelected) to the first selected entity of the list.
 void firstSelected(Drawing& d);
-// The session's form, for callers that still hold only the session (defined in session/).
-void firstSelected(Session& s);
 
 // The snap pick of a click while a command waits for a point: a single pick in snap mode around the click
 // with the aperture of system variable 362 (363 in mode 12) pixels. The base point is that of the pending

@@ -9,7 +9,6 @@
 
 namespace vk {
 
-struct Session;
 class SysVars;
 struct DrawingContext;
 
@@ -75,8 +74,5 @@ void undoLast(const DrawingContext& ctx);
 // bitmap reference (the ud statement; report shows kMsgNewestHidden and kMsgNothingToErase).
 void undoNewest(const DrawingContext& ctx, bool report);
 
-// The session's forms, for callers that still hold only the session (defined in session/).
-void commitPendingUndo(Session& s);
-void undoLast(Session& s);
 
 }  // namespace vk

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/undo.h"
+#include "session/drawing_ops.h"
 #include "session/import.h"
 #include "fuzz/fuzz_support.h"
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "session/drawing_ops.h"
 #include "session/session.h"
 #include "script/interp.h"
 #include "drawing/blocks.h"

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "session/drawing_ops.h"
 #include "session/session.h"
 #include "script/interp.h"
 #include "drawing/bitmap_ref.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "session/drawing_ops.h"
 #include "session/session.h"
 #include "drawing/edit.h"
 #include "session/explode.h"

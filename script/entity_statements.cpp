@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "session/drawing_ops.h"
 #include "session/session.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"

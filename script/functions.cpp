@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "session/drawing_ops.h"
 #include "session/session.h"
 #include "script/interp.h"
 #include "drawing/edit.h"

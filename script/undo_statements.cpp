@@ -1,5 +1,6 @@
 // Statements of undo: u (undo the last operation; u null commits it; u v returns its kind) and ud
 // (erase the newest entity, undoably).
+#include "session/drawing_ops.h"
 #include "session/session.h"
 #include "script/interp.h"
 #include "drawing/undo.h"

@@ -16,6 +16,7 @@
 #include "session/autosave.h"
 #include "session/lock.h"
 #include "session/missing_files.h"
+#include "session/drawing_ops.h"
 #include "session/session.h"
 #include "support/files.h"
 #include "support/paths.h"

@@ -12,6 +12,7 @@
 #include "drawing/entity.h"
 #include "render/entity_draw.h"
 #include "render/text.h"
+#include "session/drawing_ops.h"
 #include "session/session.h"
 
 namespace vk {

@@ -10,6 +10,7 @@
 
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
+#include "session/drawing_ops.h"
 #include "session/session.h"
 #include "script/interp.h"
 #include "app/shell.h"

@@ -9,6 +9,7 @@
 #include "app/platform/posix_system.h"
 #include "drawing/create.h"
 #include "session/drawing_files.h"
+#include "session/drawing_ops.h"
 #include "session/session.h"
 #include "tests/files/vkd_plain.h"
 #include "tests/recording_hosts.h"

@@ -1,8 +1,11 @@
-// The session's forms of the editing operations, for callers that hold only a session: they commit the
-// pending undo (which still works on the session) and run the operation over the session's drawing
-// context.
+// The session's forms of the drawing operations: the pending undo, which lives beside the drawing, is
+// committed where the operation begins one; the rest runs over the session's drawing context.
+#include "session/drawing_ops.h"
+
 #include <optional>
 
+#include "drawing/bitmap_ref.h"
+#include "drawing/create.h"
 #include "drawing/drawing_context.h"
 #include "drawing/edit.h"
 #include "drawing/selection.h"
@@ -10,6 +13,33 @@
 #include "session/session.h"
 
 namespace vk {
+
+void recordOperation(Session& s, int kind) { recordOperation(s.drawing, s.sv, kind); }
+
+void beginOperation(Session& s) {
+  commitPendingUndo(s);
+  beginOperation(s.drawingContext());
+}
+
+void beginCreation(Session& s) {
+  if (!s.sv.on(Sw::DrawOnly)) commitPendingUndo(s);
+  beginCreation(s.drawingContext());
+}
+
+EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw) {
+  return addPolyline(s.drawingContext(), vertices, hatch, draw);
+}
+
+void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName) {
+  bool exploding = false;
+  const auto commit = [&] {
+    exploding = true;
+    commitPendingUndo(s);
+  };
+  bitmapCutOut(s.drawingContext(), s.shell.started, s.shell.home, commit, save, ref, c0, r0, c1, r1, fileName);
+  // The explode hid the drawing cursor while it added records.
+  if (exploding) s.toolkit.setDrawingCursorVisible(true);
+}
 
 void reverseTransform(Session& s, int kind) { reverseTransform(s.drawingContext(), kind); }
 
@@ -61,5 +91,18 @@ void changeSelection(Session& s, int mask) {
 }
 
 void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) { placeMember(s.sv, rec, t); }
+
+void commitPendingUndo(Session& s) { commitPendingUndo(s.drawing, s.sv, s.undo); }
+
+void undoLast(Session& s) {
+  const int kind = s.drawing.operation.kind;
+  if (kind >= kOpMove && kind <= kOpStretch) {
+    reverseTransform(s, kind);
+    return;
+  }
+  undoLast(s.drawingContext());
+}
+
+void firstSelected(Session& s) { firstSelected(s.drawing); }
 
 }  // namespace vk
