@@ -21,7 +21,7 @@
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
 #include "bench/dxf_generate.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "bench/proc_status.h"
 #include "drawing/store.h"
 #include "state/program.h"

@@ -22,7 +22,7 @@
 #include "app/platform/null_toolkit.h"
 #include "app/platform/posix_system.h"
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
 #include "drawing/create.h"

@@ -16,7 +16,7 @@
 #include "app/platform/posix_system.h"
 #include "session/session.h"
 #include "app/shell.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "bench/bench_options.h"
 #include "state/program.h"
 #include "support/text.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
-#include "script/interp.h"
-#include "script/loader.h"
+#include "script/vm/interp.h"
+#include "script/vm/loader.h"
 
 namespace {
 

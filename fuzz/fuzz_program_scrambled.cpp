@@ -6,7 +6,7 @@
 #include <span>
 
 #include "fuzz/fuzz_support.h"
-#include "script/loader.h"
+#include "script/vm/loader.h"
 
 namespace {
 

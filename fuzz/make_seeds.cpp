@@ -11,7 +11,7 @@
 #include "formats/pcx.h"
 #include "drawing/entity.h"
 #include "session/drawing_files.h"
-#include "files/vkd_internal.h"
+#include "files/vkd/vkd_internal.h"
 #include "fuzz/fuzz_support.h"
 #include "state/program.h"
 #include "tools/scramble_writer.h"

@@ -1,13 +1,13 @@
 // Loading and saving drawing files as the user sees them: names resolved against the home directory,
 // the locks between instances, the save time of autosave, the preview picture, the backups, system
-// variable 77 and the redraw. The file format itself is files/vkd.h.
+// variable 77 and the redraw. The file format itself is files/vkd/vkd.h.
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "files/vkd.h"
+#include "files/vkd/vkd.h"
 
 namespace vk {
 

@@ -7,7 +7,7 @@
 
 #include "drawing/create.h"
 #include "drawing/undo.h"
-#include "files/dxf_groups.h"
+#include "files/dxf/dxf_groups.h"
 #include "session/drawing_ops.h"
 #include "session/session.h"
 #include "support/files.h"

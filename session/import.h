@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "files/dxf.h"
+#include "files/dxf/dxf.h"
 
 namespace vk {
 

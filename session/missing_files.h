@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "files/vkd.h"
+#include "files/vkd/vkd.h"
 
 namespace vk {
 

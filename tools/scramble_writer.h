@@ -1,12 +1,12 @@
 // Writer of the scrambled program form, for tests and for authors who ship protected programs. The
-// program itself only reads the form (script/loader.h holds the layout and the shared constants).
+// program itself only reads the form (script/vm/loader.h holds the layout and the shared constants).
 #pragma once
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "script/loader.h"
+#include "script/vm/loader.h"
 
 namespace vk::tools {
 

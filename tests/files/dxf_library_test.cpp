@@ -16,7 +16,7 @@
 #include "drawing/selection.h"
 #include "drawing/store.h"
 #include "drawing/undo.h"
-#include "files/dxf.h"
+#include "files/dxf/dxf.h"
 #include "state/program.h"
 #include "state/sysvars.h"
 #include "tests/drawing_check.h"

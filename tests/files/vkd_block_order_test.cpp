@@ -6,7 +6,7 @@
 
 #include "drawing/create.h"
 #include "drawing/entity.h"
-#include "files/vkd_internal.h"
+#include "files/vkd/vkd_internal.h"
 #include "tests/drawing_check.h"
 #include "tests/files/vkd_plain.h"
 

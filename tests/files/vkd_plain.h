@@ -12,7 +12,7 @@
 #include "drawing/selection.h"
 #include "drawing/store.h"
 #include "drawing/undo.h"
-#include "files/vkd.h"
+#include "files/vkd/vkd.h"
 #include "render/render_state.h"
 #include "state/sysvars.h"
 #include "tests/recording_hosts.h"

@@ -7,7 +7,7 @@
 
 #include "drawing/entity.h"
 #include "drawing/store.h"
-#include "script/values.h"
+#include "script/vm/values.h"
 #include "tests/session_fixture.h"
 
 namespace vk::test {

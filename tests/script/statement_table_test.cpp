@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "script/statements.h"
+#include "script/statements/statements.h"
 
 namespace vk {
 namespace {

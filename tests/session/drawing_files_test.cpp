@@ -13,7 +13,7 @@
 #include "drawing/blocks.h"
 #include "drawing/undo.h"
 #include "session/drawing_files.h"
-#include "files/vkd_internal.h"
+#include "files/vkd/vkd_internal.h"
 #include "support/files.h"
 #include "tests/drawing/drawing_fixture.h"
 

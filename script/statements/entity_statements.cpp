@@ -22,8 +22,8 @@
 #include "drawing/undo.h"
 #include "render/entity_draw.h"
 #include "render/view.h"
-#include "script/statements.h"
-#include "script/values.h"
+#include "script/statements/statements.h"
+#include "script/vm/values.h"
 #include "support/geometry.h"
 #include "support/paths.h"
 

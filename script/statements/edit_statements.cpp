@@ -14,8 +14,8 @@
 #include "session/explode.h"
 #include "session/request.h"
 #include "drawing/selection.h"
-#include "script/statements.h"
-#include "script/values.h"
+#include "script/statements/statements.h"
+#include "script/vm/values.h"
 #include "support/numbers.h"
 
 namespace vk {

@@ -1,7 +1,7 @@
 // Statements of the shell: form (window layout), msg (message boxes), print (prompt and status text).
 #include "session/session.h"
-#include "script/interp.h"
-#include "script/statements.h"
+#include "script/vm/interp.h"
+#include "script/statements/statements.h"
 #include "support/paths.h"
 #include "support/text.h"
 

@@ -8,10 +8,10 @@
 
 #include "session/drawing_ops.h"
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "drawing/edit.h"
-#include "script/byte_images.h"
-#include "script/statements.h"
+#include "script/statements/byte_images.h"
+#include "script/statements/statements.h"
 #include "support/datetime.h"
 #include "support/geometry.h"
 #include "support/jtsk.h"

@@ -7,12 +7,12 @@
 
 #include "session/drawing_ops.h"
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "drawing/bitmap_ref.h"
 #include "drawing/create.h"
 #include "drawing/store_ops.h"
 #include "render/view.h"
-#include "script/statements.h"
+#include "script/statements/statements.h"
 #include "support/paths.h"
 
 namespace vk {

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "session/session.h"
-#include "script/interp.h"
-#include "script/statements.h"
+#include "script/vm/interp.h"
+#include "script/statements/statements.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"

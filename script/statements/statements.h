@@ -30,22 +30,22 @@ struct TextFunctionEntry {
 
 // Each group of statements or functions lives beside its subject and is listed here.
 std::span<const StatementEntry> variableStatements();    // sv set get swp (assign.cpp)
-std::span<const StatementEntry> shellStatements();       // form msg print (script/shell_statements.cpp)
-std::span<const StatementEntry> fileStatements();        // ropen ... os (script/file_statements.cpp)
+std::span<const StatementEntry> shellStatements();       // form msg print (script/statements/shell_statements.cpp)
+std::span<const StatementEntry> fileStatements();        // ropen ... os (script/statements/file_statements.cpp)
 std::span<const NumericFunctionEntry> numericFunctions();  // script/functions*.cpp
 std::span<const TextFunctionEntry> textFunctions();
-std::span<const NumericFunctionEntry> fileNumericFunctions();  // exist ... (script/file_functions.cpp)
+std::span<const NumericFunctionEntry> fileNumericFunctions();  // exist ... (script/statements/file_functions.cpp)
 std::span<const TextFunctionEntry> fileTextFunctions();        // read, cd (same)
-std::span<const StatementEntry> drawingStatements();   // point line ... kill toplist (script/drawing_statements.cpp)
-std::span<const StatementEntry> displayStatements();   // draw cursor layer info (script/display_statements.cpp)
-std::span<const StatementEntry> viewStatements();      // z+ z- zall zprev cls redraw layzoom (script/view_statements.cpp)
-std::span<const StatementEntry> selectStatements();    // sel osnap hcp (script/select_statements.cpp)
-std::span<const StatementEntry> entityStatements();    // etsv svte etext edim edraw eunsel sort udsl (script/entity_statements.cpp)
-std::span<const StatementEntry> blockStatements();     // block insert purge bren ebatr ebname (script/block_statements.cpp)
-std::span<const StatementEntry> undoStatements();      // u ud (script/undo_statements.cpp)
-std::span<const StatementEntry> editStatements();      // erase move copy rotate scale stretch change explode (script/edit_statements.cpp)
-std::span<const StatementEntry> fileDrawingStatements();  // dxfin load save (script/file_drawing_statements.cpp)
-std::span<const NumericFunctionEntry> entityNumericFunctions();  // off offlock nreb ... (script/entity_functions.cpp)
+std::span<const StatementEntry> drawingStatements();   // point line ... kill toplist (script/statements/drawing_statements.cpp)
+std::span<const StatementEntry> displayStatements();   // draw cursor layer info (script/statements/display_statements.cpp)
+std::span<const StatementEntry> viewStatements();      // z+ z- zall zprev cls redraw layzoom (script/statements/view_statements.cpp)
+std::span<const StatementEntry> selectStatements();    // sel osnap hcp (script/statements/select_statements.cpp)
+std::span<const StatementEntry> entityStatements();    // etsv svte etext edim edraw eunsel sort udsl (script/statements/entity_statements.cpp)
+std::span<const StatementEntry> blockStatements();     // block insert purge bren ebatr ebname (script/statements/block_statements.cpp)
+std::span<const StatementEntry> undoStatements();      // u ud (script/statements/undo_statements.cpp)
+std::span<const StatementEntry> editStatements();      // erase move copy rotate scale stretch change explode (script/statements/edit_statements.cpp)
+std::span<const StatementEntry> fileDrawingStatements();  // dxfin load save (script/statements/file_drawing_statements.cpp)
+std::span<const NumericFunctionEntry> entityNumericFunctions();  // off offlock nreb ... (script/statements/entity_functions.cpp)
 std::span<const TextFunctionEntry> entityTextFunctions();        // etext edim ebname ... (same)
 // The forms name file and name tmp of the text function name.
 std::string nameFileForm(Session& s, Args& a);

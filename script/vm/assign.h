@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "script/values.h"
+#include "script/vm/values.h"
 
 namespace vk {
 

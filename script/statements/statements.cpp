@@ -1,4 +1,4 @@
-#include "script/statements.h"
+#include "script/statements/statements.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "script/assign.h"
+#include "script/vm/assign.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "support/datetime.h"
 #include "support/numbers.h"
 #include "support/text.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "session/session.h"
-#include "script/interp.h"
-#include "script/statements.h"
+#include "script/vm/interp.h"
+#include "script/statements/statements.h"
 #include "support/files.h"
 #include "support/paths.h"
 

@@ -4,8 +4,8 @@
 
 #include "drawing/blocks.h"
 #include "drawing/store_ops.h"
-#include "files/vkd.h"
-#include "files/vkd_internal.h"
+#include "files/vkd/vkd.h"
+#include "files/vkd/vkd_internal.h"
 #include "render/render_state.h"
 #include "state/sysvars.h"
 #include "support/files.h"

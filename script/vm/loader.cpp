@@ -1,9 +1,9 @@
-#include "script/loader.h"
+#include "script/vm/loader.h"
 
 #include <numeric>
 
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/text.h"

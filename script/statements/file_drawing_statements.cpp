@@ -4,8 +4,8 @@
 #include "session/drawing_files.h"
 #include "session/import.h"
 #include "render/entity_draw.h"
-#include "script/statements.h"
-#include "script/values.h"
+#include "script/statements/statements.h"
+#include "script/vm/values.h"
 
 namespace vk {
 

@@ -6,11 +6,11 @@
 
 #include "session/drawing_ops.h"
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "drawing/blocks.h"
 #include "drawing/create.h"
 #include "session/request.h"
-#include "script/statements.h"
+#include "script/statements/statements.h"
 #include "support/geometry.h"
 
 namespace vk {

@@ -1,4 +1,4 @@
-#include "script/interp.h"
+#include "script/vm/interp.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,8 +9,8 @@
 #include "session/request.h"
 #include "drawing/selection.h"
 #include "render/view.h"
-#include "script/assign.h"
-#include "script/loader.h"
+#include "script/vm/assign.h"
+#include "script/vm/loader.h"
 #include "support/numbers.h"
 #include "support/text.h"
 

@@ -10,8 +10,8 @@
 #include "session/session.h"
 #include "state/program.h"
 #include "state/run_state.h"
-#include "script/statements.h"
-#include "script/values.h"
+#include "script/statements/statements.h"
+#include "script/vm/values.h"
 
 namespace vk {
 

@@ -2,9 +2,9 @@
 // (erase the newest entity, undoably).
 #include "session/drawing_ops.h"
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "drawing/undo.h"
-#include "script/statements.h"
+#include "script/statements/statements.h"
 
 namespace vk {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "drawing/store_ops.h"
 #include "render/line.h"
 #include "render/view.h"
-#include "script/statements.h"
+#include "script/statements/statements.h"
 #include "support/geometry.h"
 #include "support/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "files/dxf_groups.h"
+#include "files/dxf/dxf_groups.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "drawing/entity.h"
 #include "drawing/store_ops.h"
-#include "script/statements.h"
+#include "script/statements/statements.h"
 #include "support/text.h"
 
 namespace vk {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "drawing/selection.h"
-#include "script/statements.h"
+#include "script/statements/statements.h"
 
 namespace vk {
 

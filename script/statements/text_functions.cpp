@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "session/session.h"
-#include "script/interp.h"
-#include "script/byte_images.h"
+#include "script/vm/interp.h"
+#include "script/statements/byte_images.h"
 #include "state/program.h"
-#include "script/statements.h"
+#include "script/statements/statements.h"
 #include "support/datetime.h"
 #include "support/paths.h"
 #include "support/text.h"

@@ -1,7 +1,7 @@
-#include "script/values.h"
+#include "script/vm/values.h"
 
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "support/numbers.h"
 #include "support/paths.h"
 #include "support/text.h"

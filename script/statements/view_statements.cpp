@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "session/session.h"
-#include "script/interp.h"
+#include "script/vm/interp.h"
 #include "render/view.h"
-#include "script/statements.h"
+#include "script/statements/statements.h"
 
 namespace vk {
 
