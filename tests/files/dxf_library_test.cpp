@@ -20,6 +20,7 @@
 #include "state/program.h"
 #include "state/sysvars.h"
 #include "tests/drawing_check.h"
+#include "tests/files/dxf_plain.h"
 #include "tests/recording_hosts.h"
 
 namespace vk::test {
@@ -47,16 +48,7 @@ std::vector<std::filesystem::path> libraryFiles() {
 }
 
 // One file's import into a drawing of its own, over plain objects.
-struct PlainImport {
-  Drawing drawing;
-  SysVars sv;
-  UndoState undo;
-  SelectionState selection;
-  RecordingPrompter prompter;
-  NoDisplay display;
-  ProgramStore names;
-  DrawingContext c{drawing, sv, undo, selection, prompter, display};
-};
+using PlainImport = PlainDxfState;
 
 std::string fileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,7 +1,7 @@
 // DXF import: the group reader, every converted entity over small files written by ezdxf
-// (tests/fixtures/dxf/make_fixtures.py), blocks in two passes, attributes, layers, the log, undo, and
-// damaged input.
-// The entities and layers run over plain state; the log, undo, the file and the message boxes over a session.
+// (tests/fixtures/dxf/make_fixtures.py), blocks in two passes, attributes, layers, the log's text, the
+// questions asked and damaged input, all over plain state. The file found in the home directory, DXFIN.LOG
+// on disk, undo and the message boxes' texts belong to the session (tests/session/import_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,30 +13,26 @@
 #include <sstream>
 
 #include "drawing/blocks.h"
+#include "drawing/create.h"
 #include "drawing/edit.h"
-#include "drawing/drawing_context.h"
-#include "drawing/selection.h"
-#include "drawing/undo.h"
+#include "drawing/store.h"
 #include "files/dxf/dxf.h"
-#include "session/import.h"
 #include "files/dxf/dxf_groups.h"
+#include "files/vkd/vkd.h"
 #include "state/program.h"
 #include "state/sysvars.h"
 #include "support/text.h"
+#include "tests/drawing_check.h"
+#include "tests/files/dxf_plain.h"
 #include "tests/recording_hosts.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vk::test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::string fixture(std::string_view name) {
-  std::ifstream in(std::string(VK_SOURCE_DIR) + "/tests/fixtures/dxf/" + std::string(name), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string fixture(std::string_view name) { return dxfFixture(name); }
 
 // ---- the group reader ----------------------------------------------------------------------------------
 
@@ -176,73 +172,6 @@ TEST(DxfGroupReader, FileSourceAcrossTheBuffer) {
 
 // ---- import --------------------------------------------------------------------------------------------
 
-class DxfImportTest : public DrawingStoreFixture {
- protected:
-  DxfImportTest() {
-    s().messages.texts[kMsgDxfError] = "Error in the DXF file on line ";
-    s().messages.texts[125] = "Unknown block: ";
-    s().messages.texts[126] = "Block already defined, the new definition is skipped: ";
-  }
-
-  DxfReadResult import(std::string_view name) {
-    home_.write(std::string(name), fixture(name));
-    return importDxf(s(), std::string(name));
-  }
-  DxfReadResult importText(const std::string& image) {
-    home_.write("T.DXF", image);
-    return importDxf(s(), "T");
-  }
-  // The main list in file order (oldest first).
-  std::vector<EntityId> inOrder() {
-    std::vector<EntityId> v = ids();
-    std::reverse(v.begin(), v.end());
-    return v;
-  }
-  ConstPolylineView poly(EntityId e) { return ConstPolylineView(d().bytes(e)); }
-  std::string log() {
-    std::ifstream in(home_ / "DXFIN.LOG", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::vector<std::string> boxes() { return toolkit_.lines(); }
-};
-
-// The import alone over plain state, for what needs neither the home directory nor the log file nor undo.
-class DxfPlainImport : public ::testing::Test {
- protected:
-  DxfReadResult import(std::string_view name) { return importText(fixture(name)); }
-  DxfReadResult importText(const std::string& image) { return readDxfImage(c, names, image, "T.DXF"); }
-  Drawing& d() { return drawing; }
-  std::vector<EntityId> ids() {
-    std::vector<EntityId> out;
-    for (EntityId e = drawing.head; e != kNoEntity; e = drawing.next(e)) out.push_back(e);
-    return out;
-  }
-  // The main list in file order (oldest first).
-  std::vector<EntityId> inOrder() {
-    std::vector<EntityId> v = ids();
-    std::reverse(v.begin(), v.end());
-    return v;
-  }
-  std::vector<uint8_t> bytes(EntityId id) {
-    const auto b = drawing.bytes(id);
-    return {b.begin(), b.end()};
-  }
-  ConstEntityView view(EntityId id) { return ConstEntityView(drawing.bytes(id)); }
-  ConstPolylineView poly(EntityId e) { return ConstPolylineView(drawing.bytes(e)); }
-  std::string str(int n) const { return std::string(names.text(n)); }
-
-  Drawing drawing;
-  SysVars sv;
-  UndoState undo;
-  SelectionState selection;
-  RecordingPrompter prompter;
-  NoDisplay display;
-  ProgramStore names;
-  DrawingContext c{drawing, sv, undo, selection, prompter, display};
-};
-
 void expectNear(Point2 p, double x, double y) {
   EXPECT_NEAR(p.x, x, 1e-9);
   EXPECT_NEAR(p.y, y, 1e-9);
@@ -258,32 +187,6 @@ Point2 arcMiddle(const ConstArcView& a) {
   return {c.x + r * std::cos(from + sweep / 2), c.y + r * std::sin(from + sweep / 2)};
 }
 
-TEST_F(DxfImportTest, LinesAndPointsTakeTheirClassFromZAndTheirLayerFromTheName) {
-  const DxfReadResult r = import("lines.dxf");
-  EXPECT_EQ(r.errorLine, 0);
-  EXPECT_TRUE(boxes().empty());
-  const auto e = inOrder();
-  ASSERT_EQ(e.size(), 4u);
-  EXPECT_EQ(view(e[0]).classCode(), kClassPolyline);
-  EXPECT_EQ(poly(e[0]).count(), 1);
-  EXPECT_EQ(view(e[0]).layer(), 12);
-  EXPECT_EQ(view(e[0]).colour(), 3);
-  EXPECT_EQ(view(e[0]).width(), 1);
-  EXPECT_EQ(view(e[1]).classCode(), kClassPolyline3D);
-  EXPECT_EQ(poly(e[1]).vertex(0).z, 5);
-  EXPECT_EQ(view(e[2]).classCode(), kClassPolyline);
-  EXPECT_EQ(poly(e[2]).count(), 0);
-  EXPECT_EQ(poly(e[2]).size(), 2.0f);
-  EXPECT_EQ(view(e[3]).classCode(), kClassPolyline3D);
-  EXPECT_EQ(view(e[3]).colour(), 0);  // 256, by layer
-  // The layer table names Defpoints first; Walls and Doors take the next layers with empty names.
-  EXPECT_EQ(str(745), "Defpoints");
-  EXPECT_EQ(view(e[1]).layer(), 2);
-  EXPECT_EQ(view(e[3]).layer(), 3);
-  EXPECT_EQ(str(746), "Walls");
-  EXPECT_EQ(str(747), "Doors");
-  EXPECT_EQ(kind(), kOpDxfIn);
-}
 
 // CR LF line ends, and a UTF-8 byte-order mark before the first line, give the records of the plain file.
 TEST_F(DxfPlainImport, CrLfFileGivesTheSameRecords) {
@@ -487,22 +390,6 @@ TEST_F(DxfPlainImport, MtextCodesStayBeforeVersion14) {
   EXPECT_EQ(ConstTextView(d().bytes(ids().front())).text(), "\\A1;\\pxqc;First\\PSecond");
 }
 
-TEST_F(DxfImportTest, LwpolylineEllipseAndTheLog) {
-  import("modern.dxf");
-  const auto e = inOrder();
-  ASSERT_EQ(e.size(), 2u);
-  EXPECT_EQ(poly(e[0]).vertexCount(), 4);
-  const ConstPolylineView half = poly(e[1]);
-  ASSERT_EQ(half.vertexCount(), 65);
-  expectNear({half.vertex(0).x, half.vertex(0).y}, 2, 0);
-  expectNear({half.vertex(32).x, half.vertex(32).y}, 0, 1);
-  expectNear({half.vertex(64).x, half.vertex(64).y}, -2, 0);
-  const std::string text = log();
-  const std::string name = s().shell.home + "modern.DXF";
-  ASSERT_EQ(text.substr(0, name.size() + 2), name + "\r\n");
-  EXPECT_NE(text.find(": HATCH\r\n"), std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - 5), "EOF\r\n");
-}
 
 // LWPOLYLINE bulges make arcs as those of POLYLINE do, the closing segment's too; mirrored, they turn.
 TEST_F(DxfPlainImport, LwpolylineBulgesMakeArcs) {
@@ -538,14 +425,9 @@ TEST_F(DxfPlainImport, LwpolylineBulgesMakeArcs) {
   expectNear(closing.end(), 2, 2);
 }
 
-TEST_F(DxfImportTest, LogIsEmptyWhenEverythingWasRead) {
-  home_.write("DXFIN.LOG", "old");
-  import("lines.dxf");
-  EXPECT_EQ(log(), "");
-}
 
-TEST_F(DxfImportTest, BlockDefinedAfterItsUserTakesASecondPass) {
-  toolkit_.answers = {1};
+TEST_F(DxfPlainImport, BlockDefinedAfterItsUserTakesASecondPass) {
+  prompter.answers = {false};
   const DxfReadResult r = import("blocks.dxf");
   EXPECT_EQ(r.passes, 2);
   EXPECT_EQ(r.blocks, 4u);  // with the file's two empty layout blocks
@@ -569,25 +451,24 @@ TEST_F(DxfImportTest, BlockDefinedAfterItsUserTakesASecondPass) {
   EXPECT_EQ(ins.yScale(), 3);
   EXPECT_NEAR(ins.rotation(), kPi / 2, 1e-12);
   expectNear(ins.insertionPoint(), 10, 10);
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"[question] Unknown block: MISSING"}));
+  EXPECT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Question, kMsgUnknownBlock, "MISSING"}}));
 }
 
-TEST_F(DxfImportTest, SecondImportSkipsDefinedBlocksUntilConfirmed) {
-  toolkit_.answers = {1, 1, 2};
+TEST_F(DxfPlainImport, SecondImportSkipsDefinedBlocksUntilConfirmed) {
+  prompter.answers = {false, false, true};
   import("blocks.dxf");
-  toolkit_.boxes.clear();
+  prompter.prompts.clear();
   const DxfReadResult r = import("blocks.dxf");
   EXPECT_EQ(r.blocks, 0u);
   EXPECT_EQ(r.passes, 1);
   // The second question is confirmed, which switches the warning off for the rest of the import.
-  EXPECT_EQ(boxes(), (std::vector<std::string>{
-                         "[question] Block already defined, the new definition is skipped: $Model_Space",
-                         "[question] Block already defined, the new definition is skipped: $Paper_Space",
-                         "[question] Unknown block: MISSING"}));
+  EXPECT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Question, kMsgDuplicateBlock, "$Model_Space"},
+                                                  {Prompter::Kind::Question, kMsgDuplicateBlock, "$Paper_Space"},
+                                                  {Prompter::Kind::Question, kMsgUnknownBlock, "MISSING"}}));
   EXPECT_EQ(d().blocks.size(), 4u);
 }
 
-TEST_F(DxfImportTest, BlockInsertingAnUndefinedBlockIsDroppedWithoutEndlessPasses) {
+TEST_F(DxfPlainImport, BlockInsertingAnUndefinedBlockIsDroppedWithoutEndlessPasses) {
   const std::string image =
       "0\nSECTION\n2\nBLOCKS\n"
       "0\nBLOCK\n2\nSELF\n0\nINSERT\n2\nSELF\n0\nLINE\n0\nENDBLK\n"
@@ -656,12 +537,12 @@ struct ChainCase {
   const char* spec;
   const char* blocks;  // the block list afterwards
   int passes;
-  std::vector<std::string> boxes = {};
+  std::vector<Prompt> prompts = {};
 };
 
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
-class DxfLaterBlocks : public DxfImportTest, public ::testing::WithParamInterface<ChainCase> {};
+class DxfLaterBlocks : public DxfPlainImport, public ::testing::WithParamInterface<ChainCase> {};
 
 // Each definition goes to the head of the list at its ENDBLK; one that inserts a block not yet defined
 // is skipped and read again by the next pass, until a pass defines none or skips none.
@@ -671,10 +552,10 @@ TEST_P(DxfLaterBlocks, TakeTheOrderOfRepeatedPasses) {
   EXPECT_EQ(r.errorLine, 0);
   EXPECT_EQ(blockList(d()), c.blocks);
   EXPECT_EQ(r.passes, c.passes);
-  EXPECT_EQ(boxes(), c.boxes);
+  EXPECT_EQ(prompter.prompts, c.prompts);
 }
 
-const std::string kDuplicate = "[question] Block already defined, the new definition is skipped: ";
+const Prompt kDuplicateA{Prompter::Kind::Question, kMsgDuplicateBlock, "A"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DxfLaterBlocks,
@@ -694,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"EarlierNamesakeOfTheSamePassWins", "A:Y;A:Z;Z;Y:Z", "A(Y) Y(Z) Z(-)", 2},
         ChainCase{"NamesakeOfAnEarlierPassWins", "A:B;B:C;A:C;C", "A(C) B(C) C(-)", 3},
         // Only the first pass asks about a name already defined.
-        ChainCase{"NamesakesAreQuestionedInTheFirstPassOnly", "A:Z;A;Z;A", "Z(-) A(-)", 2, {kDuplicate + "A"}}),
+        ChainCase{"NamesakesAreQuestionedInTheFirstPassOnly", "A:Z;A;Z;A", "Z(-) A(-)", 2, {kDuplicateA}}),
     [](const ::testing::TestParamInfo<ChainCase>& i) { return std::string(i.param.name); });
 
 // The records of the main list and of every definition, with the link and the running number cleared
@@ -716,8 +597,8 @@ std::vector<std::vector<uint8_t>> records(const Drawing& d) {
 // A section read before the blocks makes the reader go over the file again for every pass; an empty one
 // changes nothing else. Random sets of definitions (repeated names, cycles, missing blocks, unknown
 // entities in the log) must come out the same both ways.
-TEST_F(DxfImportTest, LaterDefinitionsMatchReadingTheFileAgain) {
-  const char* names[] = {"A", "B", "C", "D", "E", "F", "X"};
+TEST_F(DxfPlainImport, LaterDefinitionsMatchReadingTheFileAgain) {
+  const char* blockNames[] = {"A", "B", "C", "D", "E", "F", "X"};
   uint32_t seed = 12345;
   const auto next = [&](uint32_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -728,30 +609,30 @@ TEST_F(DxfImportTest, LaterDefinitionsMatchReadingTheFileAgain) {
     std::string spec, entities;
     const uint32_t definitions = 1 + next(9);
     for (uint32_t k = 0; k < definitions; ++k) {
-      spec += (k ? ";" : "") + std::string(names[next(6)]) + ":";
+      spec += (k ? ";" : "") + std::string(blockNames[next(6)]) + ":";
       for (uint32_t items = next(4); items > 0; --items) {
         const uint32_t pick = next(10);
-        spec += " " + std::string(pick < 7 ? names[pick] : pick == 7 ? "?" : "-");
+        spec += " " + std::string(pick < 7 ? blockNames[pick] : pick == 7 ? "?" : "-");
       }
     }
-    for (uint32_t k = next(3); k > 0; --k) entities += std::string(names[next(7)]) + " ";
+    for (uint32_t k = next(3); k > 0; --k) entities += std::string(blockNames[next(7)]) + " ";
     struct Outcome {
       DxfReadResult r;
       std::string blocks, log, layers;
       std::vector<std::vector<uint8_t>> records;
-      std::vector<std::string> boxes;
+      std::vector<Prompt> prompts;
     };
     const auto importAs = [&](std::string_view first) {
       clearDrawing(d());
-      toolkit_.boxes.clear();
-      for (int n = 745; n <= 999; ++n) s().program.set(n, "");
+      prompter.prompts.clear();
+      for (int n = 745; n <= 999; ++n) names.set(n, "");
       Outcome o;
       o.r = importText(definitionsFile(spec, entities, first));
       o.blocks = blockList(d());
       o.records = records(d());
-      o.log = log();
+      o.log = o.r.log;
       o.layers = str(745) + "," + str(746);
-      o.boxes = boxes();
+      o.prompts = prompter.prompts;
       return o;
     };
     const Outcome reread = importAs("ENTITIES");
@@ -764,14 +645,14 @@ TEST_F(DxfImportTest, LaterDefinitionsMatchReadingTheFileAgain) {
     ASSERT_EQ(once.records, reread.records);
     ASSERT_EQ(once.log, reread.log);
     ASSERT_EQ(once.layers, reread.layers);
-    ASSERT_EQ(once.boxes, reread.boxes);
+    ASSERT_EQ(once.prompts, reread.prompts);
     multiPass += once.r.passes > 2;
   }
   EXPECT_GT(multiPass, 20);  // the sets do reach chains of three passes and more
 }
 
 // An entity between definitions is read again, and stored again, by every pass.
-TEST_F(DxfImportTest, EntitiesBetweenDefinitionsComeOncePerPass) {
+TEST_F(DxfPlainImport, EntitiesBetweenDefinitionsComeOncePerPass) {
   std::string image = definitionsFile("A:B;B:C;C");
   const size_t second = image.find("0\nBLOCK\n2\nB\n");
   image.insert(second, "0\nLINE\n11\n1\n");
@@ -783,7 +664,7 @@ TEST_F(DxfImportTest, EntitiesBetweenDefinitionsComeOncePerPass) {
 
 // A file read again for its definitions is read 16 times at the most: the definitions still skipped by
 // then stay undefined, and the drawing's insert of one is an unknown block.
-TEST_F(DxfImportTest, ReadingsForLaterDefinitionsAreBounded) {
+TEST_F(DxfPlainImport, ReadingsForLaterDefinitionsAreBounded) {
   std::string spec;
   for (int i = 0; i < 20; ++i) spec += "A" + std::to_string(i) + ":A" + std::to_string(i + 1) + ";";
   spec += "A20";
@@ -792,11 +673,11 @@ TEST_F(DxfImportTest, ReadingsForLaterDefinitionsAreBounded) {
   std::string expected;
   for (int i = 5; i < 20; ++i) expected += "A" + std::to_string(i) + "(A" + std::to_string(i + 1) + ") ";
   EXPECT_EQ(blockList(d()), expected + "A20(-)");
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"[question] Unknown block: A0"}));
+  EXPECT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Question, kMsgUnknownBlock, "A0"}}));
   EXPECT_EQ(ids().size(), 1u);  // the insert of A5
 }
 
-TEST_F(DxfImportTest, DimensionAndShapeOfAFile) {
+TEST_F(DxfPlainImport, DimensionAndShapeOfAFile) {
   const DxfReadResult r = import("dimensions.dxf");
   EXPECT_EQ(r.errorLine, 0);
   const int block = findBlock(d(), "*D1");
@@ -808,11 +689,11 @@ TEST_F(DxfImportTest, DimensionAndShapeOfAFile) {
   EXPECT_EQ(ins.xScale(), 1);
   EXPECT_EQ(ins.yScale(), 1);
   // The shape names no block.
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"[question] Unknown block: BOLT"}));
+  EXPECT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Question, kMsgUnknownBlock, "BOLT"}}));
 }
 
 // A dimension's 41 is its text's line spacing and 42 its measurement: neither scales the insert.
-TEST_F(DxfImportTest, DimensionBecomesAnUnscaledInsertOfItsBlock) {
+TEST_F(DxfPlainImport, DimensionBecomesAnUnscaledInsertOfItsBlock) {
   const std::string image =
       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n*D0\n10\n0\n20\n0\n0\nLINE\n11\n25\n0\nENDBLK\n0\nENDSEC\n"
       "0\nSECTION\n2\nENTITIES\n0\nDIMENSION\n2\n*D0\n10\n9\n20\n9\n12\n0\n22\n0\n41\n1.5\n42\n25\n50\n30\n"
@@ -833,18 +714,9 @@ TEST_F(DxfPlainImport, LayersRunOutToLayerZero) {
   for (EntityId e : ids()) EXPECT_EQ(view(e).layer(), view(e).classCode() == kClassPolyline && poly(e).count() == 1 ? 12 : 0);
 }
 
-TEST_F(DxfImportTest, OutOfMemoryStopsQuietly) {
-  d().arena.setLimit(2000);
-  const DxfReadResult r = import("polylines.dxf");
-  EXPECT_EQ(r.errorLine, 0);
-  EXPECT_TRUE(s().sv.on(Sw::OutOfMemory));
-  EXPECT_TRUE(boxes().empty());
-  EXPECT_LT(r.entities, 8u);
-  EXPECT_EQ(kind(), kOpDxfIn);
-}
 
-TEST_F(DxfImportTest, InsertCarriesItsAttributes) {
-  s().program.set(2, "stale");
+TEST_F(DxfPlainImport, InsertCarriesItsAttributes) {
+  names.set(2, "stale");
   import("attributes.dxf");
   const int b = findBlock(d(), "TAGGED");
   ASSERT_GE(b, 0);
@@ -920,58 +792,15 @@ TEST_F(DxfPlainImport, EscapedCharactersOfOlderFilesBecomeWindows1250) {
   EXPECT_EQ(ConstTextView(d().bytes(d().head)).text(), fromUtf8("Kůn \\U+00"));
 }
 
-TEST_F(DxfImportTest, UndoErasesExactlyTheImport) {
-  addPolyline(s(), std::vector<Point2>{{0, 0}, {1, 1}}, false, false);
-  import("lines.dxf");
-  EXPECT_EQ(kind(), kOpDxfIn);
-  undoLast(s());
-  size_t live = 0;
-  for (EntityId e : ids()) live += d().isErased(e) ? 0 : 1;
-  EXPECT_EQ(live, 1u);
-  EXPECT_FALSE(d().isErased(ids().back()));
-}
 
-TEST_F(DxfImportTest, NothingReadStillRecordsTheImport) {
-  importText("0\nEOF\n");
-  EXPECT_EQ(kind(), kOpDxfIn);
-  EXPECT_TRUE(boxes().empty());
-}
 
-// Nothing imported and no message; the file status says why.
-TEST_F(DxfImportTest, MissingFileDoesNothing) {
-  const DxfReadResult r = importDxf(s(), "NOSUCH");
-  EXPECT_DRAWING_SOUND(s().drawing);
-  EXPECT_FALSE(r.opened);
-  EXPECT_EQ(s().sv.i(Int::IoResult), kIoFileNotFound);
-  // A device is no file to read: it would never end.
-  std::filesystem::create_symlink("/dev/zero", home_ / "ZERO.DXF");
-  EXPECT_FALSE(importDxf(s(), "zero").opened);
-  EXPECT_DRAWING_SOUND(s().drawing);
-  EXPECT_EQ(s().sv.i(Int::IoResult), kIoAccessDenied);
-  EXPECT_EQ(kind(), 0);
-  EXPECT_TRUE(boxes().empty());
-  import("lines.dxf");
-  EXPECT_EQ(s().sv.i(Int::IoResult), kIoOk);
-}
 
-TEST_F(DxfImportTest, BinaryFileStopsAtItsFirstLine) {
-  const DxfReadResult r = importText(std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0ENTITIES", 31));
-  EXPECT_TRUE(r.binary);
-  EXPECT_TRUE(ids().empty());
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 1"}));
-  EXPECT_EQ(kind(), kOpDxfIn);
-}
 
-TEST_F(DxfImportTest, TheStatementImports) {
-  home_.write("LINES.DXF", fixture("lines.dxf"));
-  EXPECT_EQ(output({"dxfin \"lines\""}), std::vector<std::string>{});
-  EXPECT_EQ(ids().size(), 4u);
-  EXPECT_EQ(kind(), kOpDxfIn);
-}
+
 
 // Every cut of a file at a line end stops with message 121 naming the line after the cut, and keeps what
 // was complete before it.
-TEST_F(DxfImportTest, TruncationAtEveryLine) {
+TEST_F(DxfPlainImport, TruncationAtEveryLine) {
   const std::string image = fixture("polylines.dxf");
   std::vector<size_t> ends;
   for (size_t i = 0; i < image.size(); ++i)
@@ -979,29 +808,29 @@ TEST_F(DxfImportTest, TruncationAtEveryLine) {
   ASSERT_GT(ends.size(), 100u);
   for (size_t k = 0; k + 1 < ends.size(); ++k) {
     clearDrawing(d());
-    toolkit_.boxes.clear();
-    const DxfReadResult r = importDxfImage(s(), std::string_view(image).substr(0, ends[k]), "T.DXF");
-    EXPECT_DRAWING_SOUND(s().drawing);
+    prompter.prompts.clear();
+    const DxfReadResult r = importText(image.substr(0, ends[k]));
+    EXPECT_DRAWING_SOUND(drawing);
     ASSERT_EQ(r.errorLine, long(k + 2)) << "cut after line " << k + 1;
-    ASSERT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line " + std::to_string(k + 2)}));
+    ASSERT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Error, kMsgDxfError, std::to_string(k + 2)}}));
   }
   clearDrawing(d());
-  EXPECT_EQ(importDxfImage(s(), image, "T.DXF").errorLine, 0);
-  EXPECT_DRAWING_SOUND(s().drawing);
+  EXPECT_EQ(importText(image).errorLine, 0);
+  EXPECT_DRAWING_SOUND(drawing);
 }
 
-TEST_F(DxfImportTest, DamageKeepsWhatWasReadBefore) {
+TEST_F(DxfPlainImport, DamageKeepsWhatWasReadBefore) {
   const std::string head = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
   const std::string image = head + "0\nLINE\n1O\n5\n0\nENDSEC\n0\nEOF\n";
   const DxfReadResult r = importText(image);
   EXPECT_EQ(r.errorLine, 17);
   EXPECT_EQ(ids().size(), 1u);
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"[err] Error in the DXF file on line 17"}));
+  EXPECT_EQ(prompter.prompts, (std::vector<Prompt>{{Prompter::Kind::Error, kMsgDxfError, "17"}}));
 
 }
 
 // A value that is no number, or no 32-bit integer, is read as such a value and the import goes on.
-TEST_F(DxfImportTest, BadValuesAreReadAndTheImportGoesOn) {
+TEST_F(DxfPlainImport, BadValuesAreReadAndTheImportGoesOn) {
   const std::string image =
       "0\nSECTION\n2\nENTITIES\n"
       "0\nLINE\n10\nabc\n20\n2\n11\n3\n21\n4\n62\n-2147483648\n"
@@ -1009,7 +838,7 @@ TEST_F(DxfImportTest, BadValuesAreReadAndTheImportGoesOn) {
       "0\nLINE\n11\n1\n62\n-3\n0\nENDSEC\n0\nEOF\n";
   const DxfReadResult r = importText(image);
   EXPECT_EQ(r.errorLine, 0);
-  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(prompter.prompts.empty());
   const auto e = inOrder();
   ASSERT_EQ(e.size(), 3u);
   const auto at = [&](EntityId id, int i) { return Point2{poly(id).vertex(i).x, poly(id).vertex(i).y}; };
@@ -1050,7 +879,7 @@ void expectDirections(double angle, double height, const Vertex3& baseline, cons
   EXPECT_NEAR(sign * std::cos(angle), up.y, 1e-9);
 }
 
-TEST_F(DxfImportTest, MirroredEntitiesLandWhereTheirObjectSystemPutsThem) {
+TEST_F(DxfPlainImport, MirroredEntitiesLandWhereTheirObjectSystemPutsThem) {
   const auto want = expectedPoints();
   ASSERT_EQ(want.size(), 10u);
   import("mirrored.dxf");
@@ -1223,14 +1052,14 @@ TEST_F(DxfPlainImport, HugeAnglesEndTheirArcs) {
 
 // ---- versions and code pages ---------------------------------------------------------------------------
 
-class DxfVersionTest : public DxfImportTest, public ::testing::WithParamInterface<const char*> {};
+class DxfVersionTest : public DxfPlainImport, public ::testing::WithParamInterface<const char*> {};
 
 // The same drawing as R12 and R2000 write it (in the code page; the R2000 file with CR LF) and as R2007
 // and R2018 write it (UTF-8): the text and the layer name arrive as the same Windows-1250 bytes.
 TEST_P(DxfVersionTest, CzechTextArrivesInWindows1250) {
   const DxfReadResult r = import(GetParam());
   EXPECT_EQ(r.errorLine, 0);
-  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(prompter.prompts.empty());
   const auto e = inOrder();
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(poly(e[0]).count(), 1);
@@ -1238,7 +1067,7 @@ TEST_P(DxfVersionTest, CzechTextArrivesInWindows1250) {
   const int layer = view(e[1]).layer();
   EXPECT_EQ(view(e[0]).layer(), layer);
   EXPECT_EQ(str(744 + layer), "Vrstva \xE8. 1");
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(r.log, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DxfVersionTest,

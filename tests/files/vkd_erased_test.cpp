@@ -1,5 +1,7 @@
 // Records marked erased in a drawing file (tests/fixtures/vkd/): the reader drops them, so what is drawn,
-// what counts for the extents and what an explosion makes match what the next save writes.
+// what counts for the extents and what an explosion makes match what the next save writes. The drawing is
+// read, drawn and edited over plain objects; a drawing reference to such a file is the session's
+// (tests/session/vkd_erased_reference_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,18 +9,23 @@
 #include <memory>
 #include <sstream>
 
+#include "drawing/create.h"
 #include "drawing/edit.h"
 #include "drawing/entity.h"
+#include "drawing/store.h"
 #include "drawing/undo.h"
-#include "session/drawing_files.h"
-#include "session/explode.h"
+#include "files/vkd/vkd.h"
+#include "render/entity_draw.h"
+#include "render/stroke_sink.h"
 #include "render/view.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/drawing_check.h"
+#include "tests/files/vkd_plain.h"
+#include "tests/render/plain_renderer.h"
 
 namespace vk::test {
 namespace {
 
-constexpr int kIntExplodeKind = 382, kExplodeInserts = 20;
+constexpr int kIntExplodeKind = 382;
 
 std::string fixture(const std::string& name) {
   std::ifstream in(std::string(VK_SOURCE_DIR) + "/tests/fixtures/vkd/" + name, std::ios::binary);
@@ -58,25 +65,55 @@ void expectSameBox(const ExtentsBox& a, const ExtentsBox& b, const std::string& 
   EXPECT_EQ(a.ymax, b.ymax) << what;
 }
 
-// Every insert of the main list exploded.
-void explodeInserts(Session& x) {
+// A drawing read, drawn and edited as a load leaves it, with no session: the renderer's line styles, layer
+// zoom ranges and extents are those the file is read into and written from; the context's display draws
+// through the renderer. The files the drawing refers to are not there: their references are dropped.
+struct ErasedDrawing : PlainRendering {
+  UndoState undo;
+  SelectionState selection;
+  RendererDisplay display{renderer()};
+  DrawingContext ctx{drawing, sv, undo, selection, prompts, display};
+  RecordingReadHooks hooks;
+  ErasedDrawing() {
+    hooks.ctx = &ctx;
+    hooks.referencesMissing = true;
+  }
+
+  VkdReadResult read(std::string_view image) {
+    return readVkd({drawing, sv, render.lineStyles, render.layerZoom, prompts}, image, VkdReadOptions{{}, true, nullptr},
+                   hooks);
+  }
+  // The image a save writes: the blocks ordered, the extents computed when the settings go with it.
+  std::string image() {
+    orderBlocks(drawing, undo);
+    if (sv.on(Sw::SaveSettings) && !drawingEmpty(drawing)) computeExtents(renderer());
+    return vkdImage({drawing, sv, render.lineStyles, render.layerZoom, render.extents}, {});
+  }
+};
+
+// Every insert of the main list exploded, each through the renderer's explode drawing of an insert.
+void explodeInserts(ErasedDrawing& x) {
   Drawing& d = x.drawing;
   for (EntityId e = d.head; e != kNoEntity; e = d.next(e))
     if ((d.arena.type(e) >> 4) == kClassInsert) d.arena.setType(e, static_cast<uint8_t>(d.arena.type(e) | kEntitySelected));
   x.sv.setIntAt(kIntExplodeKind, kExplodeInserts);
-  explodeSelection(x);
+  commitPendingUndo(d, x.sv, x.undo);
+  beginOperation(x.ctx);
+  explodeSelection(x.ctx, [&](std::span<const uint8_t> own, int kind) {
+    ASSERT_EQ(kind, kExplodeInserts);
+    ExplodeCollector collector(x.drawing, x.sv);
+    StrokeSink* const sink = std::exchange(x.render.context.sink, &collector);
+    drawInsert(x.renderer(), true, own, false);
+    x.render.context.sink = sink;
+    std::vector<ExplodedPiece> pieces = collector.take();
+    storeExplodedPieces(x.ctx, pieces, [&](const ExplodedPiece& p, std::span<const uint8_t> stored) {
+      if (p.kind == ExplodedPiece::Kind::Piece3D) drawPlainEntity(x.renderer(), stored, false);
+      else drawExplodedMember(x.renderer(), p, stored);
+    });
+  });
 }
 
-class VkdErased : public DrawingStoreFixture {
- protected:
-  std::unique_ptr<Session> fresh() {
-    auto x = makeShellSession(toolkit_, system_);
-    x->shell.home = s().shell.home;
-    return x;
-  }
-};
-
-TEST_F(VkdErased, ErasedRecordsAreDroppedOnReadingAndTheRoundTripIsExact) {
+TEST(VkdErased, ErasedRecordsAreDroppedOnReadingAndTheRoundTripIsExact) {
   struct Case {
     const char* file;
     int32_t status;
@@ -94,8 +131,8 @@ TEST_F(VkdErased, ErasedRecordsAreDroppedOnReadingAndTheRoundTripIsExact) {
     SCOPED_TRACE(c.file);
     const std::string image = fixture(c.file);
     ASSERT_FALSE(image.empty());
-    auto first = fresh();
-    const VkdReadResult r = readDrawingImage(*first, image, "", true, "FIXTURE.VKD");
+    auto first = std::make_unique<ErasedDrawing>();
+    const VkdReadResult r = first->read(image);
     EXPECT_DRAWING_SOUND(first->drawing);
     EXPECT_EQ(r.status, c.status) << r.fault;
     const Drawing& d1 = first->drawing;
@@ -108,11 +145,11 @@ TEST_F(VkdErased, ErasedRecordsAreDroppedOnReadingAndTheRoundTripIsExact) {
     for (const BlockDefinition& b : d1.blocks) EXPECT_FALSE(holdsErased(d1, b.head)) << b.name;
 
     // Saved, read and saved again: the same bytes.
-    const std::string saved = drawingImage(*first, "");
-    auto second = fresh();
-    ASSERT_EQ(readDrawingImage(*second, saved, "", true, "FIXTURE.VKD").status, kVkdOk);
+    const std::string saved = first->image();
+    auto second = std::make_unique<ErasedDrawing>();
+    ASSERT_EQ(second->read(saved).status, kVkdOk);
     EXPECT_DRAWING_SOUND(second->drawing);
-    EXPECT_EQ(firstDifference(drawingImage(*second, ""), saved), std::string::npos);
+    EXPECT_EQ(firstDifference(second->image(), saved), std::string::npos);
 
     // Drawn for the extents and exploded, the drawing read from the file and the one read from what
     // was written agree.
@@ -121,38 +158,31 @@ TEST_F(VkdErased, ErasedRecordsAreDroppedOnReadingAndTheRoundTripIsExact) {
     expectSameBox(first->render.extents, second->render.extents, "extents");
     explodeInserts(*first);
     explodeInserts(*second);
-    EXPECT_EQ(firstDifference(drawingImage(*first, ""), drawingImage(*second, "")), std::string::npos);
+    EXPECT_EQ(firstDifference(first->image(), second->image()), std::string::npos);
   }
 }
 
-TEST_F(VkdErased, NothingErasedInTheFileIsDrawnOrComesBackWithUndo) {
+TEST(VkdErased, NothingErasedInTheFileIsDrawnOrComesBackWithUndo) {
   // Every erased record of the file lies outside this box; the live ones inside it.
   const auto inside = [](const ExtentsBox& e) {
     return e.xmin >= 0 && e.ymin >= -1 && e.xmax < 100 && e.ymax < 100;
   };
-  ASSERT_EQ(readDrawingImage(s(), fixture("erased-records.vkd"), "", true, "FIXTURE.VKD").status, kVkdOk);
-  EXPECT_DRAWING_SOUND(s().drawing);
-  computeExtents(s().renderer());
-  EXPECT_TRUE(inside(s().render.extents));
+  ErasedDrawing x;
+  Drawing& d = x.drawing;
+  ASSERT_EQ(x.read(fixture("erased-records.vkd")).status, kVkdOk);
+  EXPECT_DRAWING_SOUND(d);
+  computeExtents(x.renderer());
+  EXPECT_TRUE(inside(x.render.extents));
   // An erase undone brings back what it erased, not what the file held erased.
-  const EntityId newest = d().head;
-  select(newest);
-  d().selectionCount = 1;
-  eraseSelection(s());
-  EXPECT_EQ(live(d()), 2u);
-  undoLast(s());
-  EXPECT_EQ(live(d()), 3u);
-  EXPECT_FALSE(d().isErased(newest));
-
-  // Drawn as the file of a drawing reference, it shows the same.
-  home_.write("REF.VKD", fixture("erased-records.vkd"));
-  auto x = fresh();
-  const std::vector<uint8_t> ref =
-      makeEntity(VkdrefFields{{}, 1, 1, 0, {0, 0}, std::string(s().shell.home) + "REF.VKD"});
-  pushHead(x->drawing, allocateEntity(x->drawing, x->sv, ref));
-  computeExtents(x->renderer());
-  EXPECT_TRUE(inside(x->render.extents));
-  expectSameBox(x->render.extents, s().render.extents, "referenced");
+  const EntityId newest = d.head;
+  d.arena.setType(newest, static_cast<uint8_t>(d.arena.type(newest) | kEntitySelected));
+  d.selectionCount = 1;
+  commitPendingUndo(d, x.sv, x.undo);
+  eraseSelection(x.ctx);
+  EXPECT_EQ(live(d), 2u);
+  undoLast(x.ctx);
+  EXPECT_EQ(live(d), 3u);
+  EXPECT_FALSE(d.isErased(newest));
 }
 
 }  // namespace

@@ -20,10 +20,12 @@
 namespace vk::test {
 
 // The steps around a read, recorded as lines: "settings", "settings older", "begin", "operation KIND".
-// With a context, the records read become an operation of its undo, as in a load.
+// With a context, the records read become an operation of its undo, as in a load. Every referenced file
+// is present, or with referencesMissing every one gone, so that the references are dropped.
 struct RecordingReadHooks final : VkdReadHooks {
   std::vector<std::string> calls;
   const DrawingContext* ctx = nullptr;
+  bool referencesMissing = false;
 
   void settingsApplied(bool olderGeneration) override { calls.push_back(olderGeneration ? "settings older" : "settings"); }
   void beginOperation() override {
@@ -33,6 +35,9 @@ struct RecordingReadHooks final : VkdReadHooks {
   void recordOperation(int kind) override {
     calls.push_back("operation " + std::to_string(kind));
     if (ctx) vk::recordOperation(ctx->drawing, ctx->sv, kind);
+  }
+  ReferencedFile locateReferencedFile(std::span<uint8_t>, size_t&) override {
+    return referencesMissing ? ReferencedFile::Missing : ReferencedFile::Present;
   }
 };
 
