@@ -16,6 +16,7 @@
 #include "state/sysvars.h"
 #include "tests/recording_hosts.h"
 #include "drawing/create.h"
+#include "drawing/edit.h"
 #include "drawing/undo.h"
 #include "tests/drawing_check.h"
 
@@ -80,7 +81,11 @@ class DrawingContextTest : public ::testing::Test {
 // attributes a new record takes; whatever a test builds, the drawing it leaves is sound.
 class CreationContextTest : public DrawingContextTest {
  protected:
-  void TearDown() override { EXPECT_DRAWING_SOUND(drawing); }
+  void TearDown() override {
+    if (checkAtEnd_) {
+      EXPECT_DRAWING_SOUND(drawing);
+    }
+  }
   // As each creating statement does: the pending undo committed (not in draw-only mode), then
   // beginCreation, the creation, endCreation.
   template <class Make>
@@ -126,6 +131,47 @@ class CreationContextTest : public DrawingContextTest {
     sv.setR(Real::PointSize, pointSize);
     sv.setR(Real::HatchSpacing, spacing);
   }
+  // As the pline, hatch, arc, text and 3d line statements create them.
+  EntityId pline(const std::vector<Point2>& p, bool hatch = false) {
+    EntityId id = kNoEntity;
+    create([&] { id = addPolyline(ctx, p, hatch, true); });
+    return id;
+  }
+  EntityId arc(Point2 centre, Point2 start, Point2 end) {
+    EntityId id = kNoEntity;
+    create([&] { id = addArc(ctx, centre, start, end); });
+    return id;
+  }
+  EntityId text(double x, double y, double height, double width, double angle, uint8_t flags, std::string_view t) {
+    EntityId id = kNoEntity;
+    create([&] { id = addText(ctx, t, flags, x, y, height, width, angle); });
+    return id;
+  }
+  EntityId line3D(const std::vector<Vertex3>& v) {
+    EntityId id = kNoEntity;
+    create([&] { id = addPolyline3D(ctx, v, false); });
+    return id;
+  }
+  // As the editing statements run an operation on the selection: the pending undo committed first.
+  template <class Op>
+  auto edit(Op&& op) {
+    commitPendingUndo(drawing, sv, undo);
+    return op();
+  }
+  // As the u statement undoes: the transforms are reversed by the editing code.
+  void undoOperation() {
+    const int k = kind();
+    if (k >= kOpMove && k <= kOpStretch) {
+      reverseTransform(ctx, k);
+    } else {
+      undoLast(ctx);
+    }
+  }
+  // For a test that damages the drawing on purpose.
+  void skipDrawingCheck() { checkAtEnd_ = false; }
+
+ private:
+  bool checkAtEnd_ = true;
 };
 
 }  // namespace vk::test
