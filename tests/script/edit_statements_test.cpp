@@ -67,6 +67,25 @@ void expectNear(Point2 p, double x, double y) {
   EXPECT_NEAR(p.y, y, 1e-9);
 }
 
+// The session's copy goes through no string variable: 1$..3$ keep what the program put there.
+TEST_F(EditStatements, CopyOfAnAttributeDefinitionLeavesTheStringVariables) {
+  const std::string tag(140, 'T'), def = "de\tf", prompt(60, 'p');
+  const EntityId src = link(makeEntity(AtrdefFields{{}, {1, 1}, 2, 1, 0, 0, tag, def, prompt, 9}));
+  s().program.set(1, "one");
+  s().program.set(2, "two");
+  s().program.set(3, "three");
+  select(src);
+  copySelection(s(), {5, 0});
+  EXPECT_EQ(s().program.text(1), "one");
+  EXPECT_EQ(s().program.text(2), "two");
+  EXPECT_EQ(s().program.text(3), "three");
+  ASSERT_EQ(ids().size(), 2u);
+  const AtrdefStrings made = ConstAtrdefView(d().bytes(ids().front())).strings();
+  EXPECT_EQ(made.tag, tag);
+  EXPECT_EQ(made.defaultValue, def);
+  EXPECT_EQ(made.prompt, prompt);
+}
+
 TEST_F(EditStatements, TrfrMapsTheSelectionOrReportsAMappingThatCannotBeSetUp) {
   run({"line 0 0 10 0"});
   const double unit[8] = {0, 0, 1, 0, 1, 1, 0, 1};
