@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "drawing/create.h"
+#include "drawing/drawing_context.h"
+#include "drawing/selection.h"
+#include "drawing/undo.h"
 #include "drawing/edit.h"
 #include "drawing/entity.h"
 #include "drawing/store.h"
 #include "render/entity_draw.h"
 #include "render/line.h"
 #include "render/view.h"
-#include "session/explode.h"
+#include "support/paths.h"
 #include "tests/render/plain_renderer.h"
 #include "tests/render/raster_art.h"
-#include "tests/session_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vk {
 namespace {
@@ -83,12 +86,16 @@ Point2 vertexOf(std::span<const uint8_t> poly, int i) {
   return {v.x, v.y};
 }
 
-class EntityDrawing : public test::SessionTest {
+// The renderer over plain objects; its home is a folder of the fonts a test writes.
+class EntityDrawing : public test::PlainRenderTest {
  protected:
-  EntityDrawing() { area(40, 30); }
+  EntityDrawing() {
+    s().home = scriptPathFromHost(fonts_.path() + "/");
+    area(40, 30);
+  }
 
   void area(int w, int h) { resizeDrawingArea(s().renderer(), w, h); }
-  int h1() const { return session_->render.view.h1; }
+  int h1() { return s().render.view.h1; }
   void draw(const Record& r, bool erase = false) { drawEntity(s().renderer(), r, erase); }
   const RasterCanvas& screen() { return s().render.screen; }
   PlatformColour at(double x, double y) { return screen().pixel(static_cast<int>(x), h1() - static_cast<int>(y)); }
@@ -150,7 +157,10 @@ class EntityDrawing : public test::SessionTest {
   }
 
   // A font whose only glyph is an empty 8-unit advance; every other character draws as it.
-  void writeBoxFont() { home_.write("0.VKF", "0 200 0 8 0\ns 136 0\n"); }
+  void writeBoxFont() { fonts_.write("0.VKF", "0 200 0 8 0\ns 136 0\n"); }
+
+ private:
+  test::TempDir fonts_;
 };
 
 // ---- points ---------------------------------------------------------------------------------------------
@@ -602,26 +612,6 @@ TEST_F(EntityDrawing, PointBehindThePerspectiveEyeDropsItsSegments) {
   EXPECT_GT(inked(), 0);
 }
 
-TEST_F(EntityDrawing, Exploded3DLineBecomesA2DLineOfItsProjection) {
-  setView({.scale = 1, .angle0 = -kPi / 2});
-  const Record r = makeEntity(Polyline3DFields{
-      .head = {.index = 7, .status = kEntitySelected, .layer = 2, .colour = 3},
-      .tline = 2,
-      .vertices = {{2, 50, 5}, {20, 50, 5}}});
-  explodeThroughRenderer(s(), [&] { draw3DPolyline(s().renderer(), true, r); });
-  ASSERT_NE(s().drawing.head, kNoEntity);
-  const ConstPolylineView p(s().drawing.bytes(s().drawing.head));
-  EXPECT_EQ(p.type(), 0x10);
-  EXPECT_EQ(p.layer(), 2);
-  EXPECT_EQ(p.colour(), 3);
-  EXPECT_EQ(p.index(), 7.0f);
-  EXPECT_EQ(p.lineType(), 2);
-  ASSERT_EQ(p.count(), 1);
-  EXPECT_NEAR(p.vertex(1).x, 20, 1e-12);
-  EXPECT_NEAR(p.vertex(1).y, 5, 1e-12);
-  EXPECT_EQ(s().drawing.next(s().drawing.head), kNoEntity);
-}
-
 // ---- inserts --------------------------------------------------------------------------------------------
 
 TEST_F(EntityDrawing, InsertPlacesItsMembersScaledAndTurned) {
@@ -773,35 +763,6 @@ TEST_F(EntityDrawing, AttributeIsDrawnAtTheInsertsPosition) {
   EXPECT_EQ(at(30, 30), kGrey);
 }
 
-TEST_F(EntityDrawing, ExplodedInsertLeavesItsMembersInTheDrawing) {
-  s().sv.setSw(Sw::DrawOnly, true);
-  const uint32_t block = addBlock(
-      "B", {0, 0}, {line({{0, 0}, {4, 0}}, 1, ink(2, kEntitySelected | kEntityMarked)), line({{0, 0}, {0, 4}})});
-  const Record insert = insertOf(block, {.head = ink(6), .xScale = 2, .yScale = 2, .insertionPoint = {10, 10}});
-  explodeThroughRenderer(s(), [&] { drawInsert(s().renderer(), true, insert, false); });
-  std::vector<EntityId> made;
-  for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) made.push_back(e);
-  ASSERT_EQ(made.size(), 2u);
-  const ConstPolylineView last(s().drawing.bytes(made[0])), first(s().drawing.bytes(made[1]));
-  EXPECT_EQ(first.status(), 0);
-  EXPECT_EQ(first.layer(), 6);
-  EXPECT_EQ(first.vertex(1).x, 18);
-  EXPECT_EQ(last.vertex(1).y, 18);
-  EXPECT_NE(at(18, 10), kGrey);
-  // The block keeps its own records.
-  EXPECT_EQ(ConstPolylineView(s().drawing.bytes(s().drawing.blocks[block].head)).vertex(1).x, 4);
-}
-
-TEST_F(EntityDrawing, ExplodedPointBecomesLines) {
-  explodeThroughRenderer(s(), [&] { drawPoint(s().renderer(), point({10, 10}, 0x08, 3)); });
-  int lines = 0;
-  for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) {
-    EXPECT_EQ(ConstPolylineView(s().drawing.bytes(e)).count(), 1);
-    ++lines;
-  }
-  EXPECT_EQ(lines, 2);
-}
-
 // ---- sinks ------------------------------------------------------------------------------------------
 
 // Keeps every stroke it is handed, with the width and line type it came with.
@@ -879,6 +840,11 @@ namespace {
 // head, in the middle of the list, and with one run too short for threads.
 class ParallelLines : public EntityDrawing {
  protected:
+  UndoState undo;
+  SelectionState selection;
+  test::RendererDisplay display{s().renderer()};
+  DrawingContext ctx{s().drawing, s().sv, undo, selection, s().prompts, display};
+
   void SetUp() override {
     area(240, 150);
     std::mt19937 rng(11);
@@ -893,7 +859,7 @@ class ParallelLines : public EntityDrawing {
       s().sv.setI(Int::CurrentLineType, p == 7 ? 6 : 1);  // line type: invisible or solid
       const double x0 = x(rng), y0 = y(rng);
       const Point2 pts[2] = {{x0, y0}, {x0 + len(rng), y0 + len(rng)}};
-      const EntityId id = addPolyline(s(), pts, false, false);
+      const EntityId id = addPolyline(ctx, pts, false, false);
       if (p % 9 == 0) s().drawing.arena.setType(id, s().drawing.arena.type(id) | kEntitySelected);
     }
   }

@@ -9,10 +9,11 @@
 #include "render/line.h"
 #include "render/text.h"
 #include "render/view.h"
-#include "session/explode.h"
 #include "support/geometry.h"
+#include "support/paths.h"
 #include "tests/render/raster_art.h"
-#include "tests/session_fixture.h"
+#include "tests/render/plain_renderer.h"
+#include "tests/support/temp_dir.h"
 
 namespace vk {
 namespace {
@@ -45,14 +46,17 @@ struct PixelBox {
   int count = 0;
 };
 
-class TextDrawing : public test::SessionTest {
+// The renderer over plain objects; its home is a folder of the fonts a test writes.
+class TextDrawing : public test::PlainRenderTest {
  protected:
   static constexpr int kSide = 40;  // world (x, y) is pixel (x, 39 - y)
+  test::TempDir fonts_;
 
   void SetUp() override {
-    home_.write("0.VKF", kSquareFont);
-    home_.write("1.VKF", kShortFont);
-    home_.write("2.VKF", kSolidFont);
+    s().home = scriptPathFromHost(fonts_.path() + "/");
+    fonts_.write("0.VKF", kSquareFont);
+    fonts_.write("1.VKF", kShortFont);
+    fonts_.write("2.VKF", kSolidFont);
     resizeDrawingArea(s().renderer(), kSide, kSide);
     s().render.screen.clear(kWhite);
     s().render.screen.setPen(Pen{kBlack, 1});
@@ -274,62 +278,11 @@ TEST_F(TextDrawing, FilledFontShowsItsClosedOutlineFromEightPixelsOnScreen) {
   EXPECT_TRUE(leftEdge());
 }
 
-std::vector<EntityId> entities(const Drawing& d) {
-  std::vector<EntityId> out;
-  for (EntityId e = d.head; e; e = d.next(e)) out.push_back(e);
-  return out;
-}
-
-TEST_F(TextDrawing, ExplodeLeavesOnePolylinePerStrokeWithoutLineStyle) {
-  s().sv.setI(Int::CurrentSline, 3);
-  explodeThroughRenderer(s(), [&] { drawText(s().renderer(), true, false, "!!", params(kSquare, 20, 10, 5, 5)); });
-  EXPECT_EQ(s().sv.i(Int::CurrentSline), 3);
-  EXPECT_EQ(s().drawing.operation.suspended, 0);
-  const std::vector<EntityId> made = entities(s().drawing);
-  ASSERT_EQ(made.size(), 2u);
-  ConstPolylineView second(s().drawing.bytes(made[0]));  // the newest is at the head
-  ASSERT_EQ(second.vertexCount(), 5);
-  EXPECT_EQ(second.sline(), 0);
-  EXPECT_EQ(second.hatchPattern(), 0);
-  const double xs[] = {25, 30, 30, 25, 25}, ys[] = {10, 10, 15, 15, 10};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_DOUBLE_EQ(second.vertex(i).x, xs[i]) << i;
-    EXPECT_DOUBLE_EQ(second.vertex(i).y, ys[i]) << i;
-  }
-}
-
-TEST_F(TextDrawing, ExplodedFilledFontBecomesSolidHatchesAtAnySize) {
-  s().sv.setI(Int::CurrentHatchPattern, 5);
-  explodeThroughRenderer(s(), [&] { drawText(s().renderer(), true, false, "!", params(kSolid, 10, 10, 2, 2)); });
-  EXPECT_EQ(s().sv.i(Int::CurrentHatchPattern), 5);
-  const std::vector<EntityId> made = entities(s().drawing);
-  ASSERT_EQ(made.size(), 1u);
-  ConstPolylineView hatch(s().drawing.bytes(made[0]));
-  EXPECT_EQ(hatch.vertexCount(), 3);
-  EXPECT_EQ(hatch.hatchPattern(), 30);
-}
-
 // A character line of n points: a pen-up start, then a path visiting distinct points.
 std::string longGlyphFont(int n) {
   std::string font = "0 8 0 8 0\n  136 0\n!128 0";
   for (int i = 1; i < n; ++i) font += " " + std::to_string(i % 100) + " " + std::to_string(i / 100);
   return font + "\n";
-}
-
-TEST_F(TextDrawing, ALongStrokeIsExplodedInPiecesOf256PointsThatJoin) {
-  home_.write("3.VKF", longGlyphFont(300));
-  ASSERT_TRUE(loadFont(s().renderer(), 3));
-  EXPECT_EQ(s().render.fonts.fonts[3]->glyph('!').size(), 300u);
-  explodeThroughRenderer(s(), [&] { drawText(s().renderer(), true, false, "!", params(3, 0, 0, 8, 8)); });
-  const std::vector<EntityId> made = entities(s().drawing);
-  ASSERT_EQ(made.size(), 2u);
-  ConstPolylineView first(s().drawing.bytes(made[1])), rest(s().drawing.bytes(made[0]));
-  ASSERT_EQ(first.vertexCount(), 256);
-  ASSERT_EQ(rest.vertexCount(), 300 - 256 + 1);
-  EXPECT_DOUBLE_EQ(rest.vertex(0).x, first.vertex(255).x);
-  EXPECT_DOUBLE_EQ(rest.vertex(0).y, first.vertex(255).y);
-  EXPECT_DOUBLE_EQ(rest.vertex(44).x, 99);
-  EXPECT_DOUBLE_EQ(rest.vertex(44).y, 2);
 }
 
 TEST_F(TextDrawing, FontsLoadOnceAndMarkTheLoadedMask) {
@@ -339,7 +292,7 @@ TEST_F(TextDrawing, FontsLoadOnceAndMarkTheLoadedMask) {
   EXPECT_TRUE(loadFont(s().renderer(), kSquare));
   EXPECT_EQ(s().sv.i(Int::FontsLoaded), (1 << kShort) | (1 << kSquare));
   // Loaded fonts stay: a changed file is not read again.
-  home_.write("0.VKF", kShortFont);
+  fonts_.write("0.VKF", kShortFont);
   EXPECT_TRUE(loadFont(s().renderer(), kSquare));
   EXPECT_EQ(s().render.fonts.fonts[kSquare]->b1, 7);
   EXPECT_FALSE(loadFont(s().renderer(), -1));
@@ -353,25 +306,25 @@ TEST_F(TextDrawing, AMissingFontIsInvisibleAndTriedAgainAtEveryUse) {
   EXPECT_EQ(drawn().count, 0);
   EXPECT_TRUE(extents("!", p).empty());
   EXPECT_EQ(s().sv.i(Int::FontsLoaded), 0);
-  home_.write("7.VKF", kSquareFont);
+  fonts_.write("7.VKF", kSquareFont);
   EXPECT_FALSE(extents("!", p).empty());
   EXPECT_EQ(s().sv.i(Int::FontsLoaded), 1 << 7);
 }
 
 TEST_F(TextDrawing, AFontOfMoreThan32000PointsIsNotLoadable) {
   // The space holds one point besides the long glyph.
-  home_.write("4.VKF", longGlyphFont(32000));
+  fonts_.write("4.VKF", longGlyphFont(32000));
   EXPECT_FALSE(loadFont(s().renderer(), 4));
   EXPECT_EQ(s().sv.i(Int::FontsLoaded), 0);
   EXPECT_TRUE(extents("!", params(4, 0, 0, 8, 8)).empty());
-  home_.write("4.VKF", longGlyphFont(31999));
+  fonts_.write("4.VKF", longGlyphFont(31999));
   EXPECT_TRUE(loadFont(s().renderer(), 4));
   EXPECT_EQ(s().render.fonts.fonts[4]->points.size(), 32000u);
 }
 
 TEST_F(TextDrawing, DegenerateFontDrawsNothing) {
-  home_.write("5.VKF", "3 3 0 5 0\n  133 2\n");
-  home_.write("6.VKF", "0 5 4 4 0\n  133 2\n");
+  fonts_.write("5.VKF", "3 3 0 5 0\n  133 2\n");
+  fonts_.write("6.VKF", "0 5 4 4 0\n  133 2\n");
   for (int font : {5, 6}) {
     EXPECT_TRUE(extents(" ", params(font, 0, 0, 5, 5)).empty()) << font;
     EXPECT_TRUE(loadFont(s().renderer(), font));

@@ -10,7 +10,7 @@
 #include "drawing/store.h"
 #include "render/line.h"
 #include "render/view.h"
-#include "tests/session_fixture.h"
+#include "tests/render/plain_renderer.h"
 
 namespace vk {
 namespace {
@@ -18,15 +18,16 @@ namespace {
 constexpr PlatformColour kStale = 0x00ABCDEF;  // a picture left on the screen before the operation
 constexpr PlatformColour kCached = 0x000000FF;
 
-// A 200 x 100 drawing area at scale 1, origin (0, 0): world (x, y) is pixel (x, 99 - y). The message
-// table holds "m<n>" for the view's messages so that each box shows which message it is.
-class ViewTest : public test::SessionTest {
+using test::Prompt;
+
+Prompt info(int message) { return {Prompter::Kind::Info, message, ""}; }
+Prompt question(int message) { return {Prompter::Kind::Question, message, ""}; }
+
+// A 200 x 100 drawing area at scale 1, origin (0, 0): world (x, y) is pixel (x, 99 - y). The view's
+// notices are read from the Prompter by number.
+class ViewTest : public test::PlainRenderTest {
  protected:
-  ViewTest() {
-    for (int n : {33, 34, 38, 39, 45, 46}) s().messages.texts[static_cast<size_t>(n)] = "m" + std::to_string(n);
-    resizeDrawingArea(s().renderer(), 200, 100);
-    toolkit_.boxes.clear();
-  }
+  ViewTest() { resizeDrawingArea(s().renderer(), 200, 100); }
 
   ViewRecord view() { return currentView(s().sv); }
   void setView(double scale, double ox, double oy) {
@@ -37,7 +38,7 @@ class ViewTest : public test::SessionTest {
     setCurrentView(s().sv, v);
     updateView(s().renderer());
   }
-  std::vector<std::string> boxes() { return toolkit_.lines(); }
+  const std::vector<Prompt>& boxes() { return s().prompts.prompts; }
 
   EntityId link(const std::vector<uint8_t>& record) {
     EntityId id = allocateEntity(s().drawing, s().sv, record);
@@ -102,7 +103,7 @@ struct ZoomLimitCase {
   const char* name;
   double scale, origin, factor;
   bool passes;
-  const char* message;  // shown with messages on when refused
+  int message;  // shown with messages on when refused; 0: none
 };
 
 class ViewZoomLimit : public ViewTest, public testing::WithParamInterface<ZoomLimitCase> {};
@@ -117,11 +118,11 @@ TEST_P(ViewZoomLimit, RefusalKeepsTheViewAndShowsItsMessage) {
   } else if (c.factor != 1) {
     EXPECT_EQ(view().scale, c.scale * c.factor);
   }
-  std::vector<std::string> expected;
-  if (*c.message) expected.push_back(std::string("[info] ") + c.message);
+  std::vector<Prompt> expected;
+  if (c.message) expected.push_back(info(c.message));
   EXPECT_EQ(boxes(), expected);
   EXPECT_EQ(history().last, c.passes ? 0 : -1);
-  toolkit_.boxes.clear();
+  s().prompts.prompts.clear();
   setView(c.scale, c.origin, 0);
   zoomByFactor(s().renderer(), c.factor, false);
   EXPECT_TRUE(boxes().empty());
@@ -130,14 +131,14 @@ TEST_P(ViewZoomLimit, RefusalKeepsTheViewAndShowsItsMessage) {
 // Minimum scale 5e-15, or 5e-16 x the larger origin coordinate; maximum 2e19 / 199.
 INSTANTIATE_TEST_SUITE_P(
     View, ViewZoomLimit,
-    testing::Values(ZoomLimitCase{"InAboveMinimum", 1.2e-14, 0, 0.5, true, ""},
-                    ZoomLimitCase{"InBelowMinimum", 8e-15, 0, 0.5, false, "m39"},
-                    ZoomLimitCase{"InBelowMinimumOfFarOrigin", 1e-6, 1e10, 0.5, false, "m39"},
-                    ZoomLimitCase{"OutBelowMaximum", 1e16, 0, 2, true, ""},
-                    ZoomLimitCase{"OutAboveMaximum", 1e17, 0, 2, false, "m38"},
-                    ZoomLimitCase{"FactorOneAtMaximum", 2e19 / 199, 0, 1, true, ""},
-                    ZoomLimitCase{"ZeroFactor", 1, 0, 0, false, "m39"},
-                    ZoomLimitCase{"NotANumberFactor", 1, 0, std::nan(""), false, ""}),
+    testing::Values(ZoomLimitCase{"InAboveMinimum", 1.2e-14, 0, 0.5, true, 0},
+                    ZoomLimitCase{"InBelowMinimum", 8e-15, 0, 0.5, false, 39},
+                    ZoomLimitCase{"InBelowMinimumOfFarOrigin", 1e-6, 1e10, 0.5, false, 39},
+                    ZoomLimitCase{"OutBelowMaximum", 1e16, 0, 2, true, 0},
+                    ZoomLimitCase{"OutAboveMaximum", 1e17, 0, 2, false, 38},
+                    ZoomLimitCase{"FactorOneAtMaximum", 2e19 / 199, 0, 1, true, 0},
+                    ZoomLimitCase{"ZeroFactor", 1, 0, 0, false, 39},
+                    ZoomLimitCase{"NotANumberFactor", 1, 0, std::nan(""), false, 0}),
     [](const testing::TestParamInfo<ZoomLimitCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ViewTest, PansMoveTheOriginAndRedraw) {
@@ -183,7 +184,7 @@ TEST_F(ViewTest, ZoomWindowOfNoSizeChangesNothing) {
 TEST_F(ViewTest, ZoomWindowBelowTheMinimumScaleIsRefusedWithAMessage) {
   zoomWindow(s().renderer(), {0, 0}, {1e-14, 0});
   EXPECT_EQ(view().scale, 1.0);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m39"});
+  EXPECT_EQ(boxes(), std::vector<Prompt>{info(39)});
 }
 
 // ---- History
@@ -252,7 +253,7 @@ TEST_F(ViewTest, BrowsingStepsThroughTheHistoryAndStopsAtItsEnds) {
   EXPECT_EQ(view().scale, 1.0);
   browseHistory(s().renderer(), 1);
   EXPECT_EQ(view().scale, 1.0);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m33"});
+  EXPECT_EQ(boxes(), std::vector<Prompt>{info(33)});
   browseHistory(s().renderer(), -2);
   EXPECT_EQ(view().scale, 0.25);
   EXPECT_EQ(history().last, 2);
@@ -262,7 +263,7 @@ TEST_F(ViewTest, BrowsingStepsThroughTheHistoryAndStopsAtItsEnds) {
 
 TEST_F(ViewTest, StoredViewsRecallStoreAndClear) {
   recallStoredView(s().renderer(), 3);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m34"});
+  EXPECT_EQ(boxes(), std::vector<Prompt>{info(34)});
   setView(4, 1, 2);
   storeView(s().renderer(), 3);
   EXPECT_EQ(storedView(s().sv, 3).scale, 4);
@@ -309,8 +310,8 @@ TEST_F(ViewTest, ZoomAllOnAnEmptyDrawingKeepsTheView) {
   zoomExtents(s().renderer(), true);
   EXPECT_TRUE(sameView(view(), before));
   EXPECT_EQ(history().last, -1);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m45"});
-  toolkit_.boxes.clear();
+  EXPECT_EQ(boxes(), std::vector<Prompt>{info(45)});
+  s().prompts.prompts.clear();
   zoomExtents(s().renderer(), false);
   EXPECT_TRUE(boxes().empty());
 }
@@ -380,7 +381,7 @@ TEST_F(ViewTest, OutsidePlanViewOnlyThreeDEntitiesCountForExtents) {
   setCurrentView(s().sv, v);
   addPolyline({{0, 0}, {1000, 1000}});
   zoomExtents(s().renderer(), true);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m45"});
+  EXPECT_EQ(boxes(), std::vector<Prompt>{info(45)});
   add3DLine({1, 2, 3}, {4, 5, 6});
   zoomExtents(s().renderer(), true);
   EXPECT_LT(s().render.extents.xmax, 1000);
@@ -391,11 +392,11 @@ TEST_F(ViewTest, HiddenEntitiesWarningIsShownUntilAnsweredYes) {
   s().sv.setI(Int::LayerFirst + 5, static_cast<int32_t>(layerWord(s().sv, 5) | kLayerOff));
   addPolyline({{0, 0}, {10, 10}});
   addPolyline({{20, 20}}, 5);
-  toolkit_.answers = {1, 2};
+  s().prompts.answers = {false, true};
   zoomExtents(s().renderer(), true);
   zoomExtents(s().renderer(), true);
   zoomExtents(s().renderer(), true);
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"[question] m46", "[question] m46"}));
+  EXPECT_EQ(boxes(), (std::vector<Prompt>{question(46), question(46)}));
   EXPECT_FALSE(s().render.redraw.warnHiddenEntities);
 }
 
@@ -642,57 +643,6 @@ TEST_F(ViewTest, RedrawOutsidePlanViewDrawsOnlyThreeDEntities) {
   s().render.redraw.viewChanged = true;
   redraw(s().renderer());
   EXPECT_EQ(pixel(50, 49), background());
-}
-
-// ---- Statements
-
-TEST_F(ViewTest, ZoomStatementsUseTheirFactorsWithoutMessages) {
-  run({"z+", "A = sv 1352", "z-", "B = sv 1352", "zprev", "C = sv 1352", "zall"});
-  EXPECT_EQ(var('A'), 0.5);
-  EXPECT_EQ(var('B'), 1.0);
-  EXPECT_EQ(var('C'), 0.5);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"[info] m45"});
-}
-
-TEST_F(ViewTest, RedrawStatementGetAndSet) {
-  run({"redraw set 1 1 0 4 \"paper.bmp\"", "redraw get A B C D"});
-  EXPECT_EQ(var('A'), 1);
-  EXPECT_EQ(var('B'), 1);
-  EXPECT_EQ(var('C'), 0);
-  EXPECT_EQ(var('D'), 4);
-  EXPECT_FALSE(s().render.redraw.wallpaper);
-  run({"redraw set 0 2 1 12", "redraw get A B C D"});
-  EXPECT_EQ(var('A'), 0);
-  EXPECT_EQ(var('B'), 3);  // mode 1 stays on beside mode 2
-  EXPECT_EQ(var('C'), 1);
-  EXPECT_EQ(var('D'), 4);  // out of range: kept
-  run({"redraw set 0 0 from 0 0 5 5", "redraw get A B C D"});
-  EXPECT_EQ(var('B'), 0);
-  EXPECT_EQ(s().render.canvas, &s().render.screen);
-}
-
-TEST_F(ViewTest, RedrawStatementWithAnArgumentClearsTheArea) {
-  s().render.screen.clear(kStale);
-  run({"redraw set 0 0 0", "redraw"});
-  EXPECT_EQ(pixel(3, 3), kStale);
-  run({"redraw 1"});
-  EXPECT_EQ(pixel(3, 3), background());
-  s().render.screen.clear(kStale);
-  s().render.redraw.viewChanged = false;
-  run({"cls"});
-  EXPECT_EQ(pixel(3, 3), background());
-}
-
-TEST_F(ViewTest, LayzoomStatementSetsAndGetsTheRange) {
-  run({"sv 62 1", "layzoom set 9 0.5 0.125", "layzoom get 9 A B", "layzoom set 256 7 7",
-       "C = 3", "layzoom get -1 C C"});
-  EXPECT_EQ(var('A'), 0.5);
-  EXPECT_EQ(var('B'), 0.125);
-  EXPECT_EQ(var('C'), 3);
-  EXPECT_NE(layerWord(s().sv, 9) & kLayerZoomHidden, 0u);  // scale 1 >= 0.5
-  run({"X = pwr 10 300", "layzoom set 9 X 0.1", "layzoom get 9 A B"});
-  EXPECT_EQ(var('A'), static_cast<double>(std::numeric_limits<float>::max()));
-  EXPECT_EQ(var('B'), static_cast<double>(0.1f));
 }
 
 // The extents of the whole drawing take plain lines straight from their vertices; every record must add
