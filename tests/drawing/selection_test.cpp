@@ -34,7 +34,7 @@ class SelectionTest : public CreationContextTest {
   // One walk in the test's view.
   int walk(int mode) { return selectWalk(ctx, view_, mode); }
 
-  // As the line and pline statements create them.
+  // Records made by the creation routine itself, outside any statement bracket.
   EntityId polyline(std::vector<Point2> pts, bool hatch = false) { return addPolyline(ctx, pts, hatch, true); }
   EntityId line(double x1, double y1, double x2, double y2) { return polyline({{x1, y1}, {x2, y2}}); }
   void setWindow(double x1, double y1, double x2, double y2) { sel().window = {x1, y1, x2, y2}; }

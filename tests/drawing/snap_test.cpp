@@ -19,7 +19,7 @@ class SnapTest : public CreationContextTest {
  protected:
   DerivedView view_ = deriveView(ViewRecord{}, 400, 300);
 
-  // As the line statement creates it.
+  // A line made by the creation routine itself, outside any statement bracket.
   EntityId line(double x1, double y1, double x2, double y2) {
     const Point2 p[2] = {{x1, y1}, {x2, y2}};
     return addPolyline(ctx, p, false, true);
