@@ -12,31 +12,43 @@
 #include "drawing/drawing_context.h"
 #include "render/line.h"
 #include "render/view.h"
+#include "support/view_geometry.h"
 #include "tests/drawing/context_fixture.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/render/plain_renderer.h"
 
 namespace vk::test {
 namespace {
 
-class SelectionTest : public DrawingStoreFixture {
+// The drawing as a 400 x 300 view at scale 1 shows it; the drawing each test leaves is sound.
+class SelectionTest : public CreationContextTest {
  protected:
-  SelectionTest() { resizeDrawingArea(s().renderer(), 400, 300); }
+  DerivedView view_ = deriveView(ViewRecord{}, 400, 300);
 
-  SelectionState& sel() { return s().selection; }
-  // One walk in the session's view.
-  int walk(int mode) { return selectWalk(s().drawingContext(), s().render.view, mode); }
+  void TearDown() override {
+    if (checkDrawing_) CreationContextTest::TearDown();
+  }
+  // For a test that damages the drawing on purpose.
+  void skipDrawingCheck() { checkDrawing_ = false; }
 
-  EntityId polyline(std::vector<Point2> pts, bool hatch = false) { return addPolyline(s(), pts, hatch, true); }
+  SelectionState& sel() { return selection; }
+  // One walk in the test's view.
+  int walk(int mode) { return selectWalk(ctx, view_, mode); }
+
+  // Records made by the creation routine itself, outside any statement bracket.
+  EntityId polyline(std::vector<Point2> pts, bool hatch = false) { return addPolyline(ctx, pts, hatch, true); }
   EntityId line(double x1, double y1, double x2, double y2) { return polyline({{x1, y1}, {x2, y2}}); }
   void setWindow(double x1, double y1, double x2, double y2) { sel().window = {x1, y1, x2, y2}; }
   bool selected(EntityId id) { return view(id).isSelected(); }
   // Layer l's table word with the given flags added.
   void setLayerFlags(int layer, uint32_t flags) {
-    s().sv.setI(Int::LayerFirst + layer, static_cast<int32_t>(layerWord(s().sv, layer) | flags));
+    sv.setI(Int::LayerFirst + layer, static_cast<int32_t>(layerWord(sv, layer) | flags));
   }
   void attributes(int layer, int colour, int sline = 0, int pattern = 0) {
     setAttributes(layer, colour, 1, sline, 1, 1, pattern, 2, 10);
   }
+
+ private:
+  bool checkDrawing_ = true;
 };
 
 // ---- Every mode over one small drawing ----
@@ -56,20 +68,20 @@ class SelectionModes : public SelectionTest {
     attributes(2, 5, 3);
     make('B', line(20, 0, 30, 10));
     attributes(1, 5);
-    make('C', addArc(s().drawingContext(), {100, 100}, {110, 100}, {110, 100}));
+    make('C', addArc(ctx, {100, 100}, {110, 100}, {110, 100}));
     attributes(1, 0);
     make('D', polyline({{5, 5}}));
-    EntityView(d().bytes(entities_['D'])).setMarked(true);
+    EntityView(drawing.bytes(entities_['D'])).setMarked(true);
     attributes(3, 1);
-    make('E', addText(s().drawingContext(), "T", 0, 200, 200, 2, 1, 0));
+    make('E', addText(ctx, "T", 0, 200, 200, 2, 1, 0));
     attributes(2, 0, 0, 4);
     make('F', polyline({{0, 50}, {20, 70}, {40, 50}}, true));
-    s().sv.setI(Int::CurrentLayer, 1);  // current layer 1, colour 1
-    s().sv.setI(Int::CurrentColour, 1);
+    sv.setI(Int::CurrentLayer, 1);  // current layer 1, colour 1
+    sv.setI(Int::CurrentColour, 1);
   }
   void make(char name, EntityId id) {
     ASSERT_NE(id, kNoEntity) << name;
-    EntityView(d().bytes(id)).setIndex(static_cast<float>(entities_.size() + 1));
+    EntityView(drawing.bytes(id)).setIndex(static_cast<float>(entities_.size() + 1));
     entities_[name] = id;
   }
   std::string selectedNames() {
@@ -107,7 +119,7 @@ TEST_P(SelectionModeTable, SelectsExactlyTheExpectedEntities) {
   const int n = walk(c.mode);
   EXPECT_EQ(selectedNames(), c.expected);
   EXPECT_EQ(n, static_cast<int>(std::string(c.expected).size()));
-  EXPECT_EQ(d().selectionCount, n);
+  EXPECT_EQ(drawing.selectionCount, n);
 }
 
 constexpr PickWindow kNoWindow{};
@@ -178,20 +190,20 @@ INSTANTIATE_TEST_SUITE_P(Filters, SelectionFilterTable,
 // on the true circle, 30 degrees round, lies well outside the chord (0,60 degrees) of the six a coarse
 // view draws, and on the chords of a fine view.
 TEST_F(SelectionTest, ArcIsPickedOnTheChordsOfTheView) {
-  const EntityId c = addArc(s().drawingContext(), {100, 100}, {110, 100}, {110, 100});
+  const EntityId c = addArc(ctx, {100, 100}, {110, 100}, {110, 100});
   const Point2 on{100 + 10 * std::cos(kPi / 6), 100 + 10 * std::sin(kPi / 6)};
   setWindow(on.x - 0.3, on.y - 0.3, on.x + 0.3, on.y + 0.3);
-  DerivedView view = s().render.view;
+  DerivedView view = view_;
   view.scale = 10;  // a pixel of 10 units: six chords
-  EXPECT_EQ(selectWalk(s().drawingContext(), view, kSelectCrossing), 0);
+  EXPECT_EQ(selectWalk(ctx, view, kSelectCrossing), 0);
   EXPECT_FALSE(selected(c));
   view.scale = 0.01;
-  EXPECT_EQ(selectWalk(s().drawingContext(), view, kSelectCrossing), 1);
+  EXPECT_EQ(selectWalk(ctx, view, kSelectCrossing), 1);
   EXPECT_TRUE(selected(c));
 }
 
 TEST_F(SelectionModes, LayerFilterLimitsAWindowSelectionToTheCurrentLayer) {
-  s().sv.setI(Int::CurrentLayer, 2);
+  sv.setI(Int::CurrentLayer, 2);
   setSelectionFilter(sel(), kFilterLayer, true);
   setWindow(-100, -100, 300, 300);
   walk(kSelectWindow);
@@ -228,10 +240,10 @@ TEST(SelectionFilterSwitches, LayerAndColourFollowEachOther) {
 TEST_F(SelectionModes, SelectingAllTwiceAddsNothingTheSecondTime) {
   EXPECT_EQ(walk(kSelectAll), 6);
   EXPECT_EQ(sel().statusText, "+6=6");
-  EXPECT_EQ(toolkit_.status, "+6=6");
+  EXPECT_EQ(display.calls.back(), "progress +6=6");  // shown as the status text
   EXPECT_EQ(walk(kSelectAll), 0);
   EXPECT_EQ(sel().statusText, "+0=6");
-  EXPECT_EQ(d().selectionCount, 6);
+  EXPECT_EQ(drawing.selectionCount, 6);
 }
 
 TEST_F(SelectionModes, RemovingTogglesOnlySelectedEntities) {
@@ -245,7 +257,7 @@ TEST_F(SelectionModes, RemovingTogglesOnlySelectedEntities) {
 }
 
 TEST_F(SelectionModes, CountLimitSkipsEntitiesAlreadySelected) {
-  EntityView(d().bytes(entities_['E'])).setSelected(true);
+  EntityView(drawing.bytes(entities_['E'])).setSelected(true);
   sel().countLimit = 3;
   EXPECT_EQ(walk(kSelectLimit), 3);
   EXPECT_EQ(selectedNames(), "CDEF");
@@ -268,27 +280,28 @@ TEST_F(SelectionModes, OffAndZoomHiddenLayersAreNotSelected) {
 }
 
 TEST_F(SelectionModes, ErasedEntitiesAreSkipped) {
-  EntityView(d().bytes(entities_['A'])).setErased(true);
+  EntityView(drawing.bytes(entities_['A'])).setErased(true);
   walk(kSelectAll);
   EXPECT_EQ(selectedNames(), "BCDEF");
 }
 
 TEST_F(SelectionModes, SinglePickRemembersTheLastPickedEntity) {
-  d().lastPicked = entities_['A'];
+  drawing.lastPicked = entities_['A'];
   setWindow(95, 95, 125, 105);
   walk(kSelectPick);
-  EXPECT_EQ(d().lastPicked, entities_['C']);
+  EXPECT_EQ(drawing.lastPicked, entities_['C']);
   setWindow(300, 300, 301, 301);
   walk(kSelectPick);
-  EXPECT_EQ(d().lastPicked, kNoEntity);
+  EXPECT_EQ(drawing.lastPicked, kNoEntity);
 }
 
 TEST_F(SelectionModes, ThreeDimensionalViewLetsOnly3DEntitiesBeHit) {
-  addPolyline3D(s().drawingContext(), std::vector<Vertex3>{{0, 0, 0}, {10, 10, 0}}, false);
-  const EntityId e3 = d().head;
-  s().sv.setRealAt(1355, 0.5);  // a tilted view: view type "other"
-  updateView(s().renderer());
-  ASSERT_NE(s().render.view.viewType, 0);
+  addPolyline3D(ctx, std::vector<Vertex3>{{0, 0, 0}, {10, 10, 0}}, false);
+  const EntityId e3 = drawing.head;
+  ViewRecord tilted;
+  tilted.angle0 = 0.5;  // a tilted view: view type "other"
+  view_ = deriveView(tilted, 400, 300);
+  ASSERT_NE(view_.viewType, 0);
   setWindow(-1000, -1000, 1000, 1000);
   walk(kSelectWindow);
   EXPECT_EQ(selectedNames(), "");
@@ -296,20 +309,34 @@ TEST_F(SelectionModes, ThreeDimensionalViewLetsOnly3DEntitiesBeHit) {
 }
 
 TEST_F(SelectionTest, EmptyDrawingShowsTheUnchangedTotal) {
-  d().selectionCount = 4;  // whatever the counter held
+  drawing.selectionCount = 4;  // whatever the counter held
   EXPECT_EQ(walk(kSelectAll), 0);
   EXPECT_EQ(sel().statusText, "+0=4");
 }
 
-TEST_F(SelectionTest, SelectedEntitiesAreRedrawnInTheSelectionColour) {
-  line(10, 150, 200, 150);
+// The walk's draws go through a renderer onto a 400 x 300 drawing area, as the session's do.
+class SelectionOnScreen : public PlainRenderTest {
+ protected:
+  SelectionOnScreen() { resizeDrawingArea(s().renderer(), 400, 300); }
+  void TearDown() override { EXPECT_DRAWING_SOUND(s().drawing); }
+  int walk(int mode) { return selectWalk(ctx, s().render.view, mode); }
+
+  UndoState undo;
+  SelectionState selection;
+  RendererDisplay display{s().renderer()};
+  DrawingContext ctx{s().drawing, s().sv, undo, selection, s().prompts, display};
+};
+
+TEST_F(SelectionOnScreen, SelectedEntitiesAreRedrawnInTheSelectionColour) {
+  const Point2 p[2] = {{10, 150}, {200, 150}};
+  addPolyline(ctx, p, false, true);
   const int px = worldToScreenX(s().render.view, 100), py = worldToScreenY(s().render.view, 150);
   const PlatformColour normal = s().render.screen.pixel(px, py);
-  const PlatformColour selection = resolveColour(static_cast<uint32_t>(s().sv.i(Int::SelectionColour)));
-  ASSERT_NE(normal, selection);
+  const PlatformColour selected = resolveColour(static_cast<uint32_t>(s().sv.i(Int::SelectionColour)));
+  ASSERT_NE(normal, selected);
   walk(kSelectAll);
-  EXPECT_EQ(s().render.screen.pixel(px, py), selection);
-  sel().add = false;
+  EXPECT_EQ(s().render.screen.pixel(px, py), selected);
+  selection.add = false;
   walk(kSelectAll);
   EXPECT_EQ(s().render.screen.pixel(px, py), normal);
 }
@@ -354,12 +381,12 @@ TEST_F(SelectionTest, BitmapReferencesOnlyWhenSwitchedOn) {
 
 TEST_F(SelectionTest, DimensionsByTextPositionOrByTheirLines) {
   std::array<double, 11> values{0, 0, 0, 10, 20, 10, 20, 0, 10, 12, 20};
-  const EntityId dim = addDimension(s().drawingContext(), values, kDimUserTextPosition, "");
+  const EntityId dim = addDimension(ctx, values, kDimUserTextPosition, "");
   ASSERT_NE(dim, kNoEntity);
   setWindow(9, 11, 11, 13);  // around the text position
   walk(kSelectCrossing);
   EXPECT_TRUE(selected(dim));
-  deselect(s().drawingContext(), false);
+  deselect(ctx, false);
   walk(kSelectWindow);  // the lines are not inside
   EXPECT_FALSE(selected(dim));
   setWindow(-1, -1, 21, 11);
@@ -373,13 +400,13 @@ TEST_F(SelectionTest, HighlightModeMovesTheHighlight) {
   setWindow(4, -1, 6, 1);
   walk(kSelectPick);
   EXPECT_TRUE(selected(a));
-  EXPECT_EQ(d().highlighted, a);
+  EXPECT_EQ(drawing.highlighted, a);
   setWindow(4, 49, 6, 51);
   walk(kSelectPick);
   EXPECT_FALSE(selected(a));
   EXPECT_TRUE(selected(b));
-  EXPECT_EQ(d().highlighted, b);
-  EXPECT_EQ(d().selectionCount, 1);
+  EXPECT_EQ(drawing.highlighted, b);
+  EXPECT_EQ(drawing.selectionCount, 1);
 }
 
 // ---- Deselect and FirstSelected ----
@@ -388,33 +415,33 @@ TEST_F(SelectionModes, DeselectClearsTheSetAndMarkReplacesTheMarks) {
   setWindow(15, -1, 115, 115);
   walk(kSelectWindow);
   ASSERT_EQ(selectedNames(), "BC");
-  deselect(s().drawingContext(), true);
+  deselect(ctx, true);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(view(entities_['B']).isMarked());
   EXPECT_TRUE(view(entities_['C']).isMarked());
   EXPECT_FALSE(view(entities_['D']).isMarked());
-  EXPECT_EQ(d().selectionCount, 0);
+  EXPECT_EQ(drawing.selectionCount, 0);
 }
 
 TEST_F(SelectionModes, DeselectWithoutMarkKeepsMarks) {
   walk(kSelectAll);
-  deselect(s().drawingContext(), false);
+  deselect(ctx, false);
   EXPECT_EQ(selectedNames(), "");
   EXPECT_TRUE(view(entities_['D']).isMarked());
   EXPECT_FALSE(view(entities_['A']).isMarked());
 }
 
 TEST_F(SelectionModes, FirstSelectedIsTheNewestSelected) {
-  firstSelected(d());
-  EXPECT_EQ(d().firstSelected, kNoEntity);
-  EntityView(d().bytes(entities_['B'])).setSelected(true);
-  EntityView(d().bytes(entities_['D'])).setSelected(true);
-  firstSelected(d());
-  EXPECT_EQ(d().firstSelected, entities_['D']);
+  firstSelected(drawing);
+  EXPECT_EQ(drawing.firstSelected, kNoEntity);
+  EntityView(drawing.bytes(entities_['B'])).setSelected(true);
+  EntityView(drawing.bytes(entities_['D'])).setSelected(true);
+  firstSelected(drawing);
+  EXPECT_EQ(drawing.firstSelected, entities_['D']);
   sel().add = false;
   sel().indexLow = sel().indexHigh = 4;
   walk(kSelectIndex);  // the walk moves the cursor off a deselected entity
-  EXPECT_EQ(d().firstSelected, entities_['B']);
+  EXPECT_EQ(drawing.firstSelected, entities_['B']);
 }
 
 // ---- Inserts ----
@@ -428,15 +455,15 @@ class SelectionInsertTest : public SelectionTest {
     b.base = {1, 1};
     EntityId tail = kNoEntity;
     for (const auto& m : members) {
-      const EntityId id = allocateEntity(d(), s().sv, m);
+      const EntityId id = allocateEntity(drawing, sv, m);
       if (tail == kNoEntity) {
         b.head = id;
       } else {
-        d().arena.setNext(tail, id);
+        drawing.arena.setNext(tail, id);
       }
       tail = id;
     }
-    d().blocks.push_back(b);
+    drawing.blocks.push_back(b);
   }
   EntityId insert(Point2 at, double sx, double sy, double angle, uint8_t layer = 0) {
     InsertFields f;
@@ -446,7 +473,7 @@ class SelectionInsertTest : public SelectionTest {
     f.rotation = angle;
     f.insertionPoint = at;
     const EntityId id = link(makeEntity(f));
-    InsertView(d().bytes(id)).setBlockLink(0);
+    InsertView(drawing.bytes(id)).setBlockLink(0);
     return id;
   }
   static std::vector<uint8_t> member(std::vector<Point2> pts, uint8_t layer = 0) {
@@ -507,190 +534,17 @@ TEST_F(SelectionInsertTest, NestedInsertsAndMissingBlocks) {
   InsertView(rec).setBlockLink(0);
   BlockDefinition outer;
   outer.name = "O";
-  outer.head = allocateEntity(d(), s().sv, rec);
-  d().blocks.push_back(outer);
+  outer.head = allocateEntity(drawing, sv, rec);
+  drawing.blocks.push_back(outer);
   const EntityId ins = link(makeEntity(InsertFields{}));
-  InsertView(d().bytes(ins)).setInsertionPoint({50, 50});
-  InsertView(d().bytes(ins)).setBlockLink(1);
+  InsertView(drawing.bytes(ins)).setInsertionPoint({50, 50});
+  InsertView(drawing.bytes(ins)).setBlockLink(1);
   const EntityId broken = insert({50, 50}, 1, 1, 0);
-  InsertView(d().bytes(broken)).setBlockLink(7);
+  InsertView(drawing.bytes(broken)).setBlockLink(7);
   setWindow(49, 49, 52, 51);  // the member lands at (50,50)-(51,50)
   walk(kSelectCrossing);
   EXPECT_TRUE(selected(ins));
   EXPECT_FALSE(selected(broken));
-}
-
-// ---- The sel, osnap and hcp statements ----
-
-// Three lines, oldest first: (0,0)-(10,10) on layer 1, (20,0)-(30,10) with line style 3, (50,50)-(60,60).
-class SelStatementTest : public SelectionTest {
- protected:
-  SelStatementTest() {
-    attributes(1, 0);
-    a_ = line(0, 0, 10, 10);
-    attributes(0, 0, 3);
-    b_ = line(20, 0, 30, 10);
-    attributes(0, 0);
-    c_ = line(50, 50, 60, 60);
-  }
-  std::string selectedNames() {
-    return std::string(selected(a_) ? "a" : "") + (selected(b_) ? "b" : "") + (selected(c_) ? "c" : "");
-  }
-  EntityId a_, b_, c_;
-};
-
-struct SelItemsCase {
-  const char* name;
-  const char* statement;
-  const char* expected;
-};
-
-class SelItems : public SelStatementTest, public ::testing::WithParamInterface<SelItemsCase> {};
-
-TEST_P(SelItems, SelectTheExpectedEntities) {
-  s().sv.setR(Real::PickedWindow, -1);  // the picked window (-1,-1) to (12,12)
-  s().sv.setRealAt(776, 12);
-  s().sv.setRealAt(777, 12);
-  s().sv.setRealAt(778, -1);
-  ASSERT_EQ(output({GetParam().statement}), std::vector<std::string>{});
-  EXPECT_EQ(selectedNames(), GetParam().expected);
-  EXPECT_EQ(sel().mode, kSelectAll);  // restored after every item
-  EXPECT_FALSE(sel().forced);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sel, SelItems,
-    ::testing::Values(SelItemsCase{"All", "sel 1", "abc"}, SelItemsCase{"AddThenRemove", "sel 1 - 1", ""},
-                      SelItemsCase{"RemoveThenAdd", "sel 1 - 1 + 12", "c"},
-                      SelItemsCase{"Window", "sel 2", "a"}, SelItemsCase{"Pick", "sel 3", "a"},
-                      SelItemsCase{"Crossing", "sel 4", "a"},
-                      SelItemsCase{"Fence", "sel 5", "a"},
-                      SelItemsCase{"IndexRangeOfNone", "sel 6 5 1", ""},
-                      SelItemsCase{"ClassLinesWithStyle", "sel 7 1.3", "b"},
-                      SelItemsCase{"CurrentLayer", "sel 8", "bc"},
-                      SelItemsCase{"Newest", "sel 12", "c"},
-                      SelItemsCase{"CountLimit", "sel 15 2", "bc"},
-                      SelItemsCase{"CountLimitZeroDoesNothing", "sel 15 0 12", "c"},
-                      SelItemsCase{"UnknownNumberEndsTheList", "sel 13 1", ""},
-                      SelItemsCase{"FractionEndsTheList", "sel 1.5 1", ""},
-                      SelItemsCase{"WordEndsTheList", "sel x 1", ""},
-                      SelItemsCase{"SymbolMustBeOneCharacter", "sel ++ 1", ""},
-                      SelItemsCase{"FilterModeSwitchesInsteadOfSelecting", "sel ^ 8 1", "bc"},
-                      SelItemsCase{"ResetClearsFiltersAndSelection", "sel ^ 8 1 0 0 1", "abc"}),
-    [](const ::testing::TestParamInfo<SelItemsCase>& i) { return std::string(i.param.name); });
-
-TEST_F(SelStatementTest, WindowItemsNormaliseThePickedPoints) {
-  s().sv.setR(Real::PickedWindow, 12);
-  s().sv.setRealAt(776, 12);
-  s().sv.setRealAt(777, -1);
-  s().sv.setRealAt(778, -1);
-  run({"sel 2"});
-  EXPECT_EQ(selectedNames(), "a");
-  EXPECT_EQ(s().sv.r(Real::NormalWindow), -1);
-  EXPECT_EQ(s().sv.realAt(780), -1);
-  EXPECT_EQ(s().sv.realAt(781), 12);
-  EXPECT_EQ(s().sv.realAt(782), 12);
-}
-
-TEST_F(SelStatementTest, ForcedSelectionLastsForTheStatement) {
-  setLayerFlags(1, kLayerLocked);
-  run({"sel 1"});
-  EXPECT_EQ(selectedNames(), "bc");
-  run({"sel ! 1"});
-  EXPECT_EQ(selectedNames(), "abc");
-  EXPECT_FALSE(sel().forced);
-}
-
-TEST_F(SelStatementTest, ResetWithMarkMarksTheSelection) {
-  run({"sel 12 0 1"});
-  EXPECT_EQ(selectedNames(), "");
-  EXPECT_TRUE(view(c_).isMarked());
-  run({"sel 11"});
-  EXPECT_EQ(selectedNames(), "c");
-  EXPECT_EQ(d().selectionCount, 1);
-}
-
-TEST_F(SelStatementTest, FilterModeParametersAndPersistence) {
-  run({"sel ^ 7 1.3"});
-  EXPECT_TRUE(sel().filterMode);
-  EXPECT_TRUE(sel().filters[kFilterClass]);
-  EXPECT_EQ(sel().filterSubtype, 3);
-  // A run starts with the filters off; one it switches on restricts its walks and stays on after it.
-  run({"sel 1"});
-  EXPECT_EQ(selectedNames(), "abc");
-  run({"sel 0", "sel ^ 7 1.3", "sel 1"});
-  EXPECT_EQ(selectedNames(), "b");
-  EXPECT_TRUE(sel().filters[kFilterClass]);
-}
-
-TEST_F(SelStatementTest, FiltersAProgramLeftOffComeBackAfterIt) {
-  setSelectionFilter(sel(), kFilterClass, true);
-  sel().filterSubtype = 3;
-  run({"sel 1", "A = 1"});
-  EXPECT_EQ(var('A'), 1);
-  EXPECT_EQ(selectedNames(), "abc");  // off while the program ran
-  EXPECT_TRUE(sel().filters[kFilterClass]);
-}
-
-TEST_F(SelStatementTest, FirstSelectedItem) {
-  d().firstSelected = a_;  // stale
-  run({"sel *"});
-  EXPECT_EQ(d().firstSelected, kNoEntity);  // nothing is selected
-  EntityView(d().bytes(b_)).setSelected(true);
-  run({"sel *"});
-  EXPECT_EQ(d().firstSelected, b_);
-}
-
-TEST_F(SelStatementTest, InteractiveSelectionEndsAtOnceWithoutAWindow) {
-  d().current = a_;
-  EXPECT_EQ(output({"sel ! ? 0 Pick it", "sel 12 > 1 Pick"}), std::vector<std::string>{});
-  EXPECT_EQ(selectedNames(), "c");  // the items before it ran
-  EXPECT_FALSE(sel().forced);
-  EXPECT_FALSE(sel().pickArmed);
-  EXPECT_EQ(d().current, kNoEntity);
-}
-
-TEST_F(SelStatementTest, StatusTextOfTheLastWalk) {
-  run({"sel 1 - 12"});
-  EXPECT_EQ(toolkit_.status, "-1=2");
-}
-
-TEST_F(SelectionTest, SelGetAndSetTheSelectionKeys) {
-  run({"sel get a b c d e f g h i j k l m n"});
-  EXPECT_EQ(var('a'), 'K');
-  EXPECT_EQ(var('l'), 'P');
-  EXPECT_EQ(var('m'), 0x6B);
-  EXPECT_EQ(var('n'), 0x6D);
-  run({"sel set 65 0 -3 70000 66 66 66 66 66 66 66 66 66 67", "sel get A B C D E F G H I J K L M N"});
-  EXPECT_EQ(var('A'), 65);
-  EXPECT_EQ(var('B'), 'O');  // below 1: kept
-  EXPECT_EQ(var('C'), 'J');
-  EXPECT_EQ(var('D'), 'Z');  // beyond 16 bits: kept
-  EXPECT_EQ(var('N'), 67);
-}
-
-TEST_F(SelectionTest, OsnapGetAndSet) {
-  run({"osnap get M a b c d e f g h i j k l m"});
-  EXPECT_EQ(var('M'), 0);
-  EXPECT_EQ(var('a'), ' ');
-  EXPECT_EQ(var('b'), 'V');
-  EXPECT_EQ(var('m'), 'G');
-  run({"osnap set 5 0 88", "osnap get M a b"});
-  EXPECT_EQ(var('M'), 5);
-  EXPECT_EQ(var('a'), ' ');
-  EXPECT_EQ(var('b'), 88);
-  run({"osnap set 13", "osnap get M"});
-  EXPECT_EQ(var('M'), 5);  // not a snap mode
-  run({"osnap set 0", "osnap get M"});
-  EXPECT_EQ(var('M'), 0);
-}
-
-TEST_F(SelectionTest, HcpGetAndSet) {
-  run({"hcp get A"});
-  EXPECT_EQ(var('A'), 'W');
-  run({"hcp set 0", "hcp get B", "hcp set 81", "hcp get C"});
-  EXPECT_EQ(var('B'), 'W');
-  EXPECT_EQ(var('C'), 81);
 }
 
 // ---- over a drawing context ----

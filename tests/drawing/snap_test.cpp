@@ -8,31 +8,32 @@
 
 #include "drawing/create.h"
 #include "drawing/selection.h"
-#include "render/view.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "support/view_geometry.h"
+#include "tests/drawing/context_fixture.h"
 
 namespace vk::test {
 namespace {
 
-// A 400 x 300 drawing area at scale 1: the default aperture of 5 pixels is 5 drawing units.
-class SnapTest : public DrawingStoreFixture {
+// A 400 x 300 view at scale 1: the default aperture of 5 pixels is 5 drawing units.
+class SnapTest : public CreationContextTest {
  protected:
-  SnapTest() { resizeDrawingArea(s().renderer(), 400, 300); }
+  DerivedView view_ = deriveView(ViewRecord{}, 400, 300);
 
+  // A line made by the creation routine itself, outside any statement bracket.
   EntityId line(double x1, double y1, double x2, double y2) {
     const Point2 p[2] = {{x1, y1}, {x2, y2}};
-    return addPolyline(s(), p, false, true);
+    return addPolyline(ctx, p, false, true);
   }
   bool snap(int mode, Point2 click, Point2& out, bool hasBase = false, Point2 base = {}, bool alt = false) {
-    s().selection.snapMode = mode;
+    selection.snapMode = mode;
     SnapRequest r;
     r.click = click;
     r.hasBase = hasBase;
     r.base = base;
     r.alt = alt;
-    return snapPick(s().drawingContext(), s().render.view, r, out);
+    return snapPick(ctx, view_, r, out);
   }
-  Point2 lastSnap() { return {s().sv.r(Real::SnapX), s().sv.r(Real::SnapY)}; }
+  Point2 lastSnap() { return {sv.r(Real::SnapX), sv.r(Real::SnapY)}; }
 };
 
 // ---- One result per mode ----
@@ -54,16 +55,16 @@ class SnapModes : public SnapTest, public ::testing::WithParamInterface<SnapCase
  protected:
   SnapModes() {
     line(0, 0, 100, 0);
-    addArc(s().drawingContext(), {200, 100}, {250, 100}, {250, 100});
-    addArc(s().drawingContext(), {100, 200}, {130, 200}, {70, 200});
-    addText(s().drawingContext(), "T", 0, 300, 50, 2, 1, 0);
+    addArc(ctx, {200, 100}, {250, 100}, {250, 100});
+    addArc(ctx, {100, 200}, {130, 200}, {70, 200});
+    addText(ctx, "T", 0, 300, 50, 2, 1, 0);
   }
 };
 
 TEST_P(SnapModes, GivesThePointOfTheMode) {
   const SnapCase& c = GetParam();
-  s().sv.setR(Real::SnapX, c.last.x);
-  s().sv.setR(Real::SnapY, c.last.y);
+  sv.setR(Real::SnapX, c.last.x);
+  sv.setR(Real::SnapY, c.last.y);
   Point2 p{-1, -1};
   ASSERT_EQ(snap(c.mode, c.click, p, c.hasBase, c.base), c.found);
   if (!c.found) {
@@ -119,7 +120,7 @@ TEST_F(SnapTest, IntersectionOfTwoLines) {
 
 TEST_F(SnapTest, IntersectionOfCircleWithLineAndLineWithCircle) {
   line(200, 0, 200, 300);
-  addArc(s().drawingContext(), {200, 100}, {250, 100}, {250, 100});
+  addArc(ctx, {200, 100}, {250, 100}, {250, 100});
   Point2 p;
   EXPECT_FALSE(snap(4, {200, 10}, p));
   ASSERT_TRUE(snap(4, {202, 148}, p));  // the circle against the line
@@ -144,18 +145,18 @@ TEST_F(SnapTest, ApertureComesFromTheSystemVariable) {
   line(0, 0, 100, 0);
   Point2 p;
   EXPECT_FALSE(snap(3, {50, 12}, p));
-  s().sv.setI(Int::SnapAperture, 15);
+  sv.setI(Int::SnapAperture, 15);
   EXPECT_TRUE(snap(3, {50, 12}, p));
 }
 
 TEST_F(SnapTest, OffLayersAreNotSnappedButLockedOnesAre) {
-  s().sv.setI(Int::CurrentLayer, 4);
+  sv.setI(Int::CurrentLayer, 4);
   const EntityId e = line(0, 0, 100, 0);
   Point2 p;
-  s().sv.setIntAt(448, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerLocked));
+  sv.setIntAt(448, static_cast<int32_t>(layerWord(sv, 4) | kLayerLocked));
   EXPECT_TRUE(snap(3, {90, 1}, p));
-  EXPECT_EQ(d().snapEntity, e);
-  s().sv.setIntAt(448, static_cast<int32_t>(layerWord(s().sv, 4) | kLayerOff));
+  EXPECT_EQ(drawing.snapEntity, e);
+  sv.setIntAt(448, static_cast<int32_t>(layerWord(sv, 4) | kLayerOff));
   EXPECT_FALSE(snap(3, {90, 1}, p));
 }
 
@@ -164,8 +165,8 @@ TEST_F(SnapTest, SnapDoesNotSelect) {
   Point2 p;
   ASSERT_TRUE(snap(3, {90, 1}, p));
   EXPECT_FALSE(view(e).isSelected());
-  EXPECT_EQ(d().selectionCount, 0);
-  EXPECT_EQ(s().selection.snapWindow.xmin, 85);
+  EXPECT_EQ(drawing.selectionCount, 0);
+  EXPECT_EQ(selection.snapWindow.xmin, 85);
 }
 
 TEST_F(SnapTest, InsertMembersSnapWhereTheyAreShown) {
@@ -173,13 +174,13 @@ TEST_F(SnapTest, InsertMembersSnapWhereTheyAreShown) {
   member.vertices = {{0, 0}, {10, 0}};
   BlockDefinition b;
   b.name = "B";
-  b.head = allocateEntity(d(), s().sv, makeEntity(member));
-  d().blocks.push_back(b);
+  b.head = allocateEntity(drawing, sv, makeEntity(member));
+  drawing.blocks.push_back(b);
   InsertFields f;
   f.insertionPoint = {100, 100};
   f.xScale = f.yScale = 2;
   const EntityId ins = link(makeEntity(f));
-  InsertView(d().bytes(ins)).setBlockLink(0);
+  InsertView(drawing.bytes(ins)).setBlockLink(0);
   Point2 p;
   ASSERT_TRUE(snap(3, {118, 1 + 100}, p));
   EXPECT_EQ(p.x, 120);
@@ -192,7 +193,7 @@ TEST_F(SnapTest, MarkerModeCollectsEveryCandidate) {
   line(0, 0, 100, 0);
   Point2 p{-1, -1};
   EXPECT_FALSE(snap(12, {50, 2}, p));  // no single point replaces the pick
-  std::vector<SnapMarker>& m = s().selection.markers;
+  std::vector<SnapMarker>& m = selection.markers;
   ASSERT_EQ(m.size(), 3u);
   EXPECT_EQ(m[2].at.x, 50);
   snap(12, {50, 2}, p);
@@ -206,7 +207,7 @@ TEST_F(SnapTest, MarkerModeUsesItsOwnAperture) {
   line(0, 0, 100, 0);
   Point2 p;
   snap(12, {50, 4}, p);  // aperture 3
-  EXPECT_TRUE(s().selection.markers.empty());
+  EXPECT_TRUE(selection.markers.empty());
 }
 
 // ---- The pure computations ----
