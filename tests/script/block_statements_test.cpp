@@ -9,7 +9,7 @@
 #include "drawing/blocks.h"
 #include "drawing/create.h"
 #include "drawing/store_ops.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "drawing/bitmap_ref.h"
 #include "drawing/create.h"
 #include "support/files.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 #include "tests/formats/pcx_fixture.h"
 
 namespace vk::test {

@@ -8,7 +8,7 @@
 #include "drawing/blocks.h"
 #include "render/entity_draw.h"
 #include "render/view.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 #include "tests/render/raster_art.h"
 
 namespace vk::test {

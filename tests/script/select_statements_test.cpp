@@ -9,7 +9,7 @@
 #include "drawing/selection.h"
 #include "render/view.h"
 #include "session/drawing_ops.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

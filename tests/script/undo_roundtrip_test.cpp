@@ -23,7 +23,7 @@
 #include "drawing/create.h"
 #include "drawing/undo.h"
 #include "render/view.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "files/backups.h"
 #include "session/drawing_files.h"
 #include "support/files.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "session/drawing_files.h"
 #include "files/vkd/vkd_internal.h"
 #include "support/files.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "drawing/undo.h"
 #include "render/view.h"
 #include "session/explode.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 #include "tests/render/raster_art.h"
 
 namespace vk::test {

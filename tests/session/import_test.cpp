@@ -12,7 +12,7 @@
 #include "session/import.h"
 #include "state/program.h"
 #include "state/sysvars.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "session/lock.h"
 #include "session/drawing_files.h"
 #include "support/files.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

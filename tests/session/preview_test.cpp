@@ -10,7 +10,7 @@
 #include "render/line.h"
 #include "render/view.h"
 #include "support/files.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "drawing/entity.h"
 #include "session/drawing_files.h"
 #include "render/view.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "session/drawing_files.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "session/drawing_files.h"
 #include "render/entity_draw.h"
 #include "render/view.h"
-#include "tests/drawing/drawing_fixture.h"
+#include "tests/session/drawing_fixture.h"
 
 namespace vk::test {
 namespace {
