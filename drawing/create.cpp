@@ -30,10 +30,13 @@ EntityHeaderFields currentHeader(const SysVars& sv) {
 // index and become the head. Drawing and recording are left to the caller.
 EntityId linkRecord(const DrawingContext& c, std::vector<uint8_t>& record) {
   if (record.empty()) return kNoEntity;
-  EntityId id = allocateEntity(c.drawing, c.sv, record);
+  // Held apart from the context: the byte stores below would otherwise reload them.
+  Drawing& d = c.drawing;
+  SysVars& sv = c.sv;
+  EntityId id = allocateEntity(d, sv, record);
   if (id == kNoEntity) return kNoEntity;
-  EntityView(c.drawing.bytes(id)).setIndex(nextIndex(c.drawing, c.sv));
-  pushHead(c.drawing, id);
+  EntityView(d.bytes(id)).setIndex(nextIndex(d, sv));
+  pushHead(d, id);
   return id;
 }
 

@@ -467,11 +467,20 @@ struct PlainLineContext {
   std::array<RasterCanvas::PixelOp, 256> ops{};
   RasterCanvas::PixelOp selectedOp;
   bool selectedShows = false, forceVisible = false;
+  bool entityWidths = false;  // the run is drawn on the screen, never printed: widths come from here alone
   ClipWindow window;
 
-  // Whether the record draws as a solid width-1 line, or nothing at all (the only cases handled here).
-  bool handles(const Renderer& s, std::span<const uint8_t> rec) const {
-    return drawsPlainOrNothing(s, rec, layers[ConstEntityView(rec).layer()], forceVisible);
+  // Whether the record draws as a solid width-1 line, or nothing at all (the only cases handled here):
+  // what drawsPlainOrNothing says on the screen, from the settings taken once for the run.
+  bool handles(std::span<const uint8_t> rec) const {
+    const ConstEntityView e(rec);
+    const uint32_t layer = layers[e.layer()];
+    if (layerInvisible(layer) && !forceVisible) return true;
+    const int type = strokeLineType(rec, kClassPolyline, layer);
+    if (type == kLineTypeInvisible) return true;
+    if (type != kLineTypeSolid) return false;
+    const int w = entityWidths ? (e.width() != 0 ? e.width() : layerWidth(layer)) : 1;
+    return w <= 1;
   }
   // The pixel line of a record that handles() accepted, into the batch.
   void add(std::span<const uint8_t> rec, RasterCanvas::LineBatch& batch) const {
@@ -503,6 +512,7 @@ PlainLineContext plainLineContext(const Renderer& s, RasterOp mode) {
   c.selectedShows = !s.render.redraw.previewBitmap && selectionColourShows(s);
   c.selectedOp = pixelOpFor(mode, rgbFromPlatform(resolveColour(static_cast<uint32_t>(s.sv.i(Int::SelectionColour)))));
   c.forceVisible = s.render.modes.forceVisible;
+  c.entityWidths = s.sv.on(Sw::EntityWidths);
   c.window = screenWindow(s.render.view);
   return c;
 }
@@ -583,7 +593,7 @@ EntityId drawPlainLineRun(Renderer& s, EntityId start) {
       d.arena.prefetch(d.next(e));
       if (d.isErased(e)) continue;
       const std::span<const uint8_t> rec = d.bytes(e);
-      if (!isPlainLine(rec) || !context.handles(s, rec)) break;
+      if (!isPlainLine(rec) || !context.handles(rec)) break;
       ids.push_back(e);
     }
     return e;
