@@ -12,6 +12,7 @@
 #include "files/vkd/vkd_internal.h"
 #include "tests/drawing_check.h"
 #include "tests/files/vkd_plain.h"
+#include "tests/files/vkd_samples.h"
 
 namespace vk::test {
 namespace {
@@ -44,55 +45,18 @@ class VkdTest : public ::testing::Test {
   // Every referenced file counts as present to the plain reader, so any stored name survives.
   static std::string existing(const std::string& file) { return "/refs/" + file; }
   static Record insertOf(int block, Point2 at, std::vector<InsertAttribute> attrs = {}) {
-    InsertFields f;
-    f.head = {0, 0, 1, 2, 1};
-    f.xScale = 2;
-    f.yScale = 0.5;
-    f.rotation = 0.25;
-    f.insertionPoint = at;
-    f.attributes = std::move(attrs);
-    Record r = makeEntity(f);
-    InsertView(std::span<uint8_t>(r)).setBlockLink(static_cast<uint32_t>(block));
-    return r;
+    return vkd_samples::insertOf(block, at, std::move(attrs));
   }
-  static Record line(float index, Point2 a, Point2 b) {
-    return makeEntity(PolylineFields{{index, 0, 3, 4, 1}, 0, 0, 2, {a, b}});
-  }
+  static Record line(float index, Point2 a, Point2 b) { return vkd_samples::line(index, a, b); }
 
-  // Every class in the main list and two blocks, the outer one inserting the inner one.
   void buildEveryClass() {
-    AtrdefFields atr{{0, 0, 1, 1, 1}, {1, 1}, 2.5, 1.5, 0.5, 0x12, "TAG", "def", "Prompt?", 0x0001};
-    const int inner = src_->addBlock("INNER", {1, 2}, {line(0, {0, 0}, {1, 1}), makeEntity(atr)});
-    const int outer = src_->addBlock("OUTER", {-3, 4},
-                                     {insertOf(inner, {5, 5}, {{{6, 6}, "value"}}),
-                                      makeEntity(ArcFields{{0, 0, 2, 0, 0}, {0, 0}, {1, 0}, {0, 1}, 2})});
-    link(makeEntity(PolylineFields{{1, 0, 1, 0, 0}, 2.0f, 0, 3, {{1, 2}}}));
-    link(line(2, {0, 0}, {10, 5}));
-    link(makeEntity(PolylineFields{{3, 0, 5, 6, 2}, 10.0f, 4, 0x09, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}}));
-    link(makeEntity(Polyline3DFields{{4, 0, 1, 1, 1}, 0, 0, 1, {{0, 0, 0}, {1, 2, 3}}}));
-    link(makeEntity(ArcFields{{5, 0, 1, 0, 0}, {5, 5}, {6, 5}, {6, 5}, 1}));
-    link(makeEntity(TextFields{{6, 0, 1, 0, 0}, {3, 3}, 2, 1, 0, 0x21, "Text \x9A"}));
-    link(makeEntity(DimFields{{7, 0, 1, 0, 0}, {0, 0}, {0, 1}, {5, 1}, {5, 0}, {2.5, 1.2}, 5, 0x40, "mm"}));
-    link(insertOf(outer, {20, 20}));
-    link(insertOf(inner, {30, 30}, {{{31, 31}, "A"}}));
-    link(makeEntity(VkdrefFields{{8, 0, 1, 0, 0}, 1, 1, 0, {40, 40}, existing("OTHER.VKD")}));
-    BmrefFields bm{{9, 0, 1, 0, 0}, -1, -1, static_cast<int16_t>(0x01F0), {0, 10}, 0.5, 0.5, existing("PICTURE.BMP")};
-    link(makeEntity(bm));
+    vkd_samples::buildEveryClass(
+        [&](const std::string& name, Point2 base, const std::vector<Record>& records) {
+          return src_->addBlock(name, base, records);
+        },
+        [&](const Record& r) { return link(r); }, existing);
   }
-  static void setSettings(PlainDrawing& x) {
-    x.sv.setSwAt(60, true);
-    x.sv.setIntAt(437, 0x12345678);
-    x.sv.setIntAt(701, -7);
-    x.sv.setIntAt(500, 0x00030201);
-    x.sv.setI(Int::FixedArcSegments, 48);
-    x.sv.setR(Real::DimensionTextOffset, 0.75);
-    x.sv.setRealAt(1400, 3.25);
-    x.sv.setRealAt(1498, -1e10);
-    x.lineStyles.entries[7] = LineStyle{0x0106, 'A', 'b', 2.5f, -1.0f, 0.75f, 0.25f};
-    x.lineStyles.entries[255].gap = 9.0f;
-    x.layerZoom.hideAtOrAbove[3] = 0.5f;
-    x.layerZoom.showFrom[255] = 8.0f;
-  }
+  static void setSettings(PlainDrawing& x) { vkd_samples::setSettings(x.sv, x.lineStyles, x.layerZoom); }
 
   static bool settingsApplied(const PlainDrawing& x) {
     return std::find(x.hooks.calls.begin(), x.hooks.calls.end(), "settings") != x.hooks.calls.end();

@@ -18,49 +18,7 @@ namespace {
 
 using Record = std::vector<uint8_t>;
 
-class Explode : public DrawingStoreFixture {
- protected:
-  void SetUp() override { resizeDrawingArea(s().renderer(), 200, 100); }
-
-  void selectAll() {
-    for (EntityId e : ids()) select(e);
-  }
-  // The live records, head first, with the status bits left out.
-  std::vector<Record> live() {
-    std::vector<Record> out;
-    for (EntityId e : ids()) {
-      if (d().isErased(e)) continue;
-      Record r = bytes(e);
-      r[8] &= 0xF0;
-      out.push_back(r);
-    }
-    return out;
-  }
-  Point2 vertex(EntityId id, int i) {
-    const Vertex3 v = ConstPolylineView(d().bytes(id)).vertex(i);
-    return {v.x, v.y};
-  }
-  // A block "B" of one line from (0, 0) to (10, 0) and one attribute definition; returns its index.
-  int addBlock() {
-    const EntityId head = d().head;
-    d().head = kNoEntity;
-    const EntityId atr = link(makeEntity(AtrdefFields{{}, {1, 1}, 2, 1, 0, 0, "TAG", "def", "prompt", 1}));
-    d().head = kNoEntity;
-    const EntityId line = link(makeEntity(PolylineFields{{}, 0, 0, 1, {{0, 0}, {10, 0}}}));
-    d().head = head;
-    d().arena.setNext(atr, line);
-    d().blocks.push_back({"B", {0, 0}, atr, false});
-    return static_cast<int>(d().blocks.size()) - 1;
-  }
-  EntityId addInsertRecord(Point2 at, double angle = 0) {
-    InsertFields f;
-    f.head.index = 7;
-    f.insertionPoint = at;
-    f.rotation = angle;
-    f.attributes = {{{at.x + 1, at.y + 1}, "value"}};
-    return link(makeEntity(f));
-  }
-};
+class Explode : public EditSessionTest {};
 
 void expectNear(Point2 p, double x, double y) {
   EXPECT_NEAR(p.x, x, 1e-9);
