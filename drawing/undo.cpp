@@ -6,6 +6,7 @@
 #include "drawing/blocks.h"
 #include "drawing/create.h"
 #include "drawing/drawing_context.h"
+#include "drawing/edit.h"
 #include "drawing/entity.h"
 #include "state/messages.h"
 #include "state/prompter.h"
@@ -158,6 +159,8 @@ void undoLast(const DrawingContext& ctx) {
   } else if (kind == kOpBlock) {
     recordOperation(d, ctx.sv, kOpNone);
     undoBlock(ctx);
+  } else if (kind >= kOpMove && kind <= kOpStretch) {
+    reverseTransform(ctx, kind);
   }
 }
 

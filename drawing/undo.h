@@ -67,8 +67,8 @@ void recordOperation(Drawing& d, SysVars& sv, int kind);
 void commitPendingUndo(Drawing& d, SysVars& sv, UndoState& undo);
 // Unlinks and frees every erased record of the drawing list.
 void purgeErased(Drawing& d);
-// Reverses the last operation by its kind (the u statement). The transforms (move .. stretch) are not
-// reversed here: undoLast(Session&) hands them to the editing code, which still works on the session.
+// Reverses the last operation by its kind (the u statement); the transforms (move .. stretch) by the
+// inverse transform of the editing code.
 void undoLast(const DrawingContext& ctx);
 // Erases the newest entity that is not on an off, locked or zoom-hidden layer and is not a protected
 // bitmap reference (the ud statement; report shows kMsgNewestHidden and kMsgNothingToErase).

@@ -87,7 +87,7 @@ class ReferenceHooks final : public VkdReadHooks {
       s_.render.nestedReferenceMet = true;
       return;
     }
-    placeMember(s_, v.bytes(), place_);
+    placeMember(s_.sv, v.bytes(), place_);
     const ConstEntityView r(ref_);
     v.setStatusBit(kEntitySelected, r.isSelected());
     if (v.layer() == 0) v.setLayer(r.layer());

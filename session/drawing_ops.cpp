@@ -41,8 +41,6 @@ void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, i
   if (exploding) s.toolkit.setDrawingCursorVisible(true);
 }
 
-void reverseTransform(Session& s, int kind) { reverseTransform(s.drawingContext(), kind); }
-
 void eraseSelection(Session& s) {
   commitPendingUndo(s);
   eraseSelection(s.drawingContext());
@@ -90,18 +88,9 @@ void changeSelection(Session& s, int mask) {
   changeSelection(s.drawingContext(), mask);
 }
 
-void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t) { placeMember(s.sv, rec, t); }
-
 void commitPendingUndo(Session& s) { commitPendingUndo(s.drawing, s.sv, s.undo); }
 
-void undoLast(Session& s) {
-  const int kind = s.drawing.operation.kind;
-  if (kind >= kOpMove && kind <= kOpStretch) {
-    reverseTransform(s, kind);
-    return;
-  }
-  undoLast(s.drawingContext());
-}
+void undoLast(Session& s) { undoLast(s.drawingContext()); }
 
 void firstSelected(Session& s) { firstSelected(s.drawing); }
 

@@ -22,7 +22,6 @@ EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, b
 void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName);
 
 // Editing (the context forms in drawing/edit.h say what each does).
-void placeMember(const Session& s, std::span<uint8_t> rec, const InsertPlacement& t);
 void eraseSelection(Session& s);
 void moveSelection(Session& s, Point2 d, std::optional<int> plane = std::nullopt);
 bool moveSelectionByReferencePoints(Session& s);
@@ -33,7 +32,6 @@ void scaleSelection(Session& s, Point2 centre, double sx, double sy, bool keepIm
 void stretchSelection(Session& s, Point2 d, std::optional<int> plane = std::nullopt);
 void stretchSelectionIn(Session& s, const EditWindow& w, Point2 d, std::optional<int> plane = std::nullopt);
 void changeSelection(Session& s, int mask);
-void reverseTransform(Session& s, int kind);
 
 // Undo and the selection.
 void commitPendingUndo(Session& s);

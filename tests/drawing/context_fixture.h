@@ -158,15 +158,8 @@ class CreationContextTest : public DrawingContextTest {
     commitPendingUndo(drawing, sv, undo);
     return op();
   }
-  // As the u statement undoes: the transforms are reversed by the editing code.
-  void undoOperation() {
-    const int k = kind();
-    if (k >= kOpMove && k <= kOpStretch) {
-      reverseTransform(ctx, k);
-    } else {
-      undoLast(ctx);
-    }
-  }
+  // As the u statement undoes.
+  void undoOperation() { undoLast(ctx); }
   // For a test that damages the drawing on purpose.
   void skipDrawingCheck() { checkAtEnd_ = false; }
 
