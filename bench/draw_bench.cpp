@@ -109,14 +109,15 @@ Creation createLines(vk::Session& s, const std::vector<Segment>& segs) {
   size_t footprint0 = s.drawing.arena.footprint(), rss0 = residentBytes();
   counts.push_back(0);
   bytes.push_back(static_cast<double>(footprint0));
-  // One context for the whole run, as an importer holds it.
+  // One context and one set of attributes for the whole run, as an importer holds them.
   const vk::DrawingContext ctx = s.drawingContext();
+  const vk::CurrentAttributes attributes = vk::currentAttributes(s.sv);
   auto t0 = std::chrono::steady_clock::now();
   for (size_t i = 0; i < segs.size(); ++i) {
     const Segment& g = segs[i];
     vk::Point2 pts[2] = {{vk::screenToWorldX(v, g.x1), vk::screenToWorldY(v, g.y1)},
                          {vk::screenToWorldX(v, g.x2), vk::screenToWorldY(v, g.y2)}};
-    if (vk::addPolyline(ctx, pts, false, false) != vk::kNoEntity) ++c.created;
+    if (vk::addPolyline(ctx, attributes, pts, false, false) != vk::kNoEntity) ++c.created;
     if ((i + 1) % kSampleEvery == 0) {
       counts.push_back(static_cast<double>(i + 1));
       bytes.push_back(static_cast<double>(s.drawing.arena.footprint()));

@@ -55,7 +55,7 @@ void createLines(vk::Session& s, long n) {
     if (x2 < 0 || x2 > kWidth - 1 || y2 < 0 || y2 > kHeight - 1) continue;
     vk::Point2 pts[2] = {{vk::screenToWorldX(v, x), vk::screenToWorldY(v, y)},
                          {vk::screenToWorldX(v, x2), vk::screenToWorldY(v, y2)}};
-    if (vk::addPolyline(s.drawingContext(), pts, false, false) == vk::kNoEntity) return;
+    if (vk::addPolyline(s.drawingContext(), vk::currentAttributes(s.sv), pts, false, false) == vk::kNoEntity) return;
     ++made;
   }
 }

@@ -45,7 +45,7 @@ void createLines(vk::Session& s, long n) {
   for (long i = 0; i < n; ++i) {
     const double x = px(rng), y = py(rng);
     const vk::Point2 pts[2] = {{x, y}, {x + d(rng), y + d(rng)}};
-    if (vk::addPolyline(s.drawingContext(), pts, false, false) == vk::kNoEntity) return;
+    if (vk::addPolyline(s.drawingContext(), vk::currentAttributes(s.sv), pts, false, false) == vk::kNoEntity) return;
   }
 }
 

@@ -40,6 +40,8 @@ struct CutOut {
   const DrawingContext& ctx;
   std::string_view home;
   const std::function<void()>& commitUndo;
+  // The pieces take the current attributes.
+  CurrentAttributes attributes = currentAttributes(ctx.sv);
   bool save = false;
   int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
   int b0 = 0, b1 = 0;
@@ -63,7 +65,7 @@ void explodeRow(const CutOut& c, const std::vector<uint8_t>& row, int r) {
     int j = i;
     while (j < c.c1 && pixelSet(row, j + 1)) ++j;
     const Point2 piece[2] = {{c.topLeft.x + i * c.pixelX, y}, {c.topLeft.x + j * c.pixelX, y}};
-    addPolyline(c.ctx, std::span<const Point2>(piece, j > i ? 2 : 1), false, true);
+    addPolyline(c.ctx, c.attributes, std::span<const Point2>(piece, j > i ? 2 : 1), false, true);
     if (c.ctx.sv.on(Sw::OutOfMemory)) return;
     i = j + 2;
   }

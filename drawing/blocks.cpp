@@ -14,7 +14,6 @@
 #include "drawing/store_ops.h"
 #include "drawing/undo.h"
 #include "state/messages.h"
-#include "state/program.h"
 #include "state/prompter.h"
 #include "state/sysvars.h"
 
@@ -24,14 +23,6 @@ namespace {
 
 int classOf(const Drawing& d, EntityId e) { return d.arena.type(e) >> 4; }
 bool isLive(const Drawing& d, int b) { return b >= 0 && static_cast<size_t>(b) < d.blocks.size() && !d.blocks[size_t(b)].erased; }
-
-EntityHeaderFields currentHeader(const SysVars& sv) {
-  EntityHeaderFields h;
-  h.layer = static_cast<uint8_t>(sv.i(Int::CurrentLayer) & 0xFF);
-  h.colour = static_cast<uint8_t>(sv.i(Int::CurrentColour) & 0xFF);
-  h.width = static_cast<uint8_t>(sv.i(Int::CurrentWidth) & 0xFF);
-  return h;
-}
 
 void markChanged(SysVars& sv) {
   sv.setDrawingModified(true);
@@ -351,15 +342,15 @@ Point2 attributePlacement(Point2 def, Point2 base, double xScale, double yScale,
 
 // The attributes of a new insert: one for each leading attribute definition of the block (at most 16),
 // a variable one carrying string variable k$.
-std::vector<InsertAttribute> insertAttributes(const Drawing& d, const ProgramStore& strings, const BlockDefinition& def,
-                                             const InsertFields& f) {
+std::vector<InsertAttribute> insertAttributes(const Drawing& d, std::span<const std::string> values,
+                                             const BlockDefinition& def, const InsertFields& f) {
   std::vector<InsertAttribute> out;
   for (EntityId e = def.head; e != kNoEntity && out.size() < kMaxInsertAttributes; e = d.next(e)) {
     const ConstAtrdefView a(d.bytes(e));
     if (!a.is(EntityClass::Atrdef)) break;
     InsertAttribute attr;
     attr.position = attributePlacement(a.alignmentPoint(), def.base, f.xScale, f.yScale, f.rotation, f.insertionPoint);
-    if (a.isVariable()) attr.value = std::string(strings.text(static_cast<int>(out.size()) + 1));
+    if (a.isVariable() && out.size() < values.size()) attr.value = values[out.size()];
     out.push_back(std::move(attr));
   }
   return out;
@@ -477,18 +468,18 @@ int makeBlock(const DrawingContext& ctx, std::string_view name, Point2 base) {
   return b;
 }
 
-EntityId addInsert(const DrawingContext& ctx, const ProgramStore& strings, int block, double xScale, double yScale,
-                   double angle, double x, double y) {
+EntityId addInsert(const DrawingContext& ctx, const CurrentAttributes& a, std::span<const std::string> values, int block,
+                   double xScale, double yScale, double angle, double x, double y) {
   Drawing& d = ctx.drawing;
   SysVars& sv = ctx.sv;
   if (!isLive(d, block)) return kNoEntity;
   InsertFields f;
-  f.head = currentHeader(sv);
+  f.head = headerFields(a);
   f.xScale = xScale;
   f.yScale = yScale;
   f.rotation = angle;
   f.insertionPoint = {x, y};
-  f.attributes = insertAttributes(d, strings, d.blocks[static_cast<size_t>(block)], f);
+  f.attributes = insertAttributes(d, values, d.blocks[static_cast<size_t>(block)], f);
   if (valueBlockSize(f.attributes) >= kInsertValueBlockLimit) {
     sv.setSw(Sw::InsertFailed, true);
     return kNoEntity;

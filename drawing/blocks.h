@@ -8,6 +8,8 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +17,7 @@
 
 namespace vk {
 
-class ProgramStore;
+struct CurrentAttributes;
 class SysVars;
 struct DrawingContext;
 struct UndoState;
@@ -44,12 +46,13 @@ void freeBlock(Drawing& d, int block);
 // An empty name only clears the selection. Returns the definition, or -1 when none was made.
 int makeBlock(const DrawingContext& ctx, std::string_view name, Point2 base);
 
-// Creates an insert of definition `block` carrying the values of string variables 1$..16$ (entries 1..16
-// of strings) for its variable attribute definitions. Sets the insert-failed flag (switch 3) when the
+// Creates an insert of definition `block` with the attributes `a`, carrying values[i] for its i-th
+// attribute definition when that is variable (an empty value past the end); statements pass string
+// variables 1$..16$. Sets the insert-failed flag (switch 3) when the
 // values reach 257 bytes with their length bytes, clears it when the insert is made. The angle is stored
 // as given.
-EntityId addInsert(const DrawingContext& ctx, const ProgramStore& strings, int block, double xScale, double yScale,
-                   double angle, double x, double y);
+EntityId addInsert(const DrawingContext& ctx, const CurrentAttributes& a, std::span<const std::string> values, int block,
+                   double xScale, double yScale, double angle, double x, double y);
 
 // Removes the definitions that no insert of the main list and no later definition uses, repeating until
 // a pass removes none; with a name only the definitions of that name are candidates. Returns how many.

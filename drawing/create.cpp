@@ -13,18 +13,7 @@ namespace vk {
 
 namespace {
 
-// Current attributes (system variables) as the record bytes take them.
-
-uint8_t attributeByte(const SysVars& sv, Int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
-
-// Index and status are filled when the record is linked.
-EntityHeaderFields currentHeader(const SysVars& sv) {
-  EntityHeaderFields h;
-  h.layer = attributeByte(sv, Int::CurrentLayer);
-  h.colour = attributeByte(sv, Int::CurrentColour);
-  h.width = attributeByte(sv, Int::CurrentWidth);
-  return h;
-}
+uint8_t attributeByte(int32_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
 // Steps 2 to 3 of every creation: allocate (the out-of-memory flag follows the result), take the next
 // index and become the head. Drawing and recording are left to the caller.
@@ -49,37 +38,59 @@ EntityId finish(const DrawingContext& c, EntityId id, int kind, bool draw = true
 
 // Bytes 12..18 of a polyline family record by what the vertices make; a hatch needs three vertices.
 template <class Fields>
-void fillPolylineAttributes(const SysVars& sv, Fields& f, int count, bool hatch) {
-  const uint8_t tline = attributeByte(sv, Int::CurrentLineType);
-  f.sline = attributeByte(sv, Int::CurrentSline);
+void fillPolylineAttributes(const CurrentAttributes& a, Fields& f, int count, bool hatch) {
+  const uint8_t tline = attributeByte(a.lineType);
+  f.sline = attributeByte(a.sline);
   if (count == 0) {
-    f.size = static_cast<float>(sv.r(Real::PointSize));
-    f.tline = attributeByte(sv, Int::CurrentPointStyle);
+    f.size = static_cast<float>(a.pointSize);
+    f.tline = attributeByte(a.pointStyle);
   } else if (hatch && count >= 2) {
-    f.size = static_cast<float>(sv.r(Real::HatchSpacing));
-    f.tline = static_cast<uint8_t>(tline + 8 * sv.i(Int::CurrentHatchPattern));
+    f.size = static_cast<float>(a.hatchSpacing);
+    f.tline = static_cast<uint8_t>(tline + 8 * a.hatchPattern);
   } else {
     f.size = 0;
     f.tline = tline;
   }
 }
 
-// The record of a polyline from the current attributes into `record`; false (record empty) when the
-// vertices make none.
-bool buildPolyline(Drawing& d, const SysVars& sv, std::span<const Point2> vertices, bool hatch,
+// The record of a polyline into `record`; false (record empty) when the vertices make none.
+bool buildPolyline(Drawing& d, const CurrentAttributes& a, std::span<const Point2> vertices, bool hatch,
                    std::vector<uint8_t>& record) {
   record.clear();  // the builder appends
   const int count = static_cast<int>(vertices.size()) - 1;
   if (count < 0 || count >= kMaxPolylineVertices) return false;
   PolylineFields& f = d.polylineFields;
-  f.head = currentHeader(sv);
-  fillPolylineAttributes(sv, f, count, hatch);
+  f.head = headerFields(a);
+  fillPolylineAttributes(a, f, count, hatch);
   f.vertices.assign(vertices.begin(), vertices.end());
   if (buildEntity(record, f) == 0) record.clear();
   return !record.empty();
 }
 
 }  // namespace
+
+CurrentAttributes currentAttributes(const SysVars& sv) {
+  CurrentAttributes a;
+  a.layer = sv.i(Int::CurrentLayer);
+  a.colour = sv.i(Int::CurrentColour);
+  a.width = sv.i(Int::CurrentWidth);
+  a.sline = sv.i(Int::CurrentSline);
+  a.lineType = sv.i(Int::CurrentLineType);
+  a.pointStyle = sv.i(Int::CurrentPointStyle);
+  a.hatchPattern = sv.i(Int::CurrentHatchPattern);
+  a.pointSize = sv.r(Real::PointSize);
+  a.hatchSpacing = sv.r(Real::HatchSpacing);
+  return a;
+}
+
+// Index and status are filled when the record is linked.
+EntityHeaderFields headerFields(const CurrentAttributes& a) {
+  EntityHeaderFields h;
+  h.layer = attributeByte(a.layer);
+  h.colour = attributeByte(a.colour);
+  h.width = attributeByte(a.width);
+  return h;
+}
 
 void recordOperation(Drawing& d, SysVars& sv, int kind) {
   if (d.operation.suspended > 0) return;
@@ -117,16 +128,18 @@ int polylineKind(int count, bool hatch, bool is3D) {
   return is3D ? kOp3DPline : kOpPline;
 }
 
-EntityId addPolyline(const DrawingContext& c, std::span<const Point2> vertices, bool hatch, bool draw) {
+EntityId addPolyline(const DrawingContext& c, const CurrentAttributes& a, std::span<const Point2> vertices,
+                     bool hatch, bool draw) {
   std::vector<uint8_t>& record = c.drawing.recordBuffer;
-  if (!buildPolyline(c.drawing, c.sv, vertices, hatch, record)) return kNoEntity;
+  if (!buildPolyline(c.drawing, a, vertices, hatch, record)) return kNoEntity;
   const int count = static_cast<int>(vertices.size()) - 1;
   return finish(c, linkRecord(c, record), polylineKind(count, hatch, false), draw);
 }
 
-std::vector<uint8_t> polylineRecord(Drawing& d, const SysVars& sv, std::span<const Point2> vertices, bool hatch) {
+std::vector<uint8_t> polylineRecord(Drawing& d, const CurrentAttributes& a, std::span<const Point2> vertices,
+                                    bool hatch) {
   std::vector<uint8_t> record;
-  buildPolyline(d, sv, vertices, hatch, record);
+  buildPolyline(d, a, vertices, hatch, record);
   return record;
 }
 
@@ -134,24 +147,25 @@ EntityId addCreatedRecord(const DrawingContext& c, std::vector<uint8_t>& record,
   return finish(c, linkRecord(c, record), kind);
 }
 
-EntityId addPolyline3D(const DrawingContext& c, std::span<const Vertex3> vertices, bool hatch) {
+EntityId addPolyline3D(const DrawingContext& c, const CurrentAttributes& a, std::span<const Vertex3> vertices,
+                       bool hatch) {
   const int count = static_cast<int>(vertices.size()) - 1;
   if (count < 0 || count >= kMaxPolyline3DVertices) return kNoEntity;
   Polyline3DFields f;
-  f.head = currentHeader(c.sv);
-  fillPolylineAttributes(c.sv, f, count, hatch);
+  f.head = headerFields(a);
+  fillPolylineAttributes(a, f, count, hatch);
   f.vertices.assign(vertices.begin(), vertices.end());
   std::vector<uint8_t> record = makeEntity(f);
   return finish(c, linkRecord(c, record), polylineKind(count, hatch, true));
 }
 
-EntityId addArc(const DrawingContext& c, Point2 centre, Point2 start, Point2 end) {
+EntityId addArc(const DrawingContext& c, const CurrentAttributes& a, Point2 centre, Point2 start, Point2 end) {
   ArcFields f;
-  f.head = currentHeader(c.sv);
+  f.head = headerFields(a);
   f.centre = centre;
   f.start = start;
   f.end = end;
-  f.tline = attributeByte(c.sv, Int::CurrentLineType);
+  f.tline = attributeByte(a.lineType);
   std::vector<uint8_t> record = makeEntity(f);
   EntityId id = linkRecord(c, record);
   if (id == kNoEntity) return kNoEntity;
@@ -159,10 +173,10 @@ EntityId addArc(const DrawingContext& c, Point2 centre, Point2 start, Point2 end
   return finish(c, id, kind);
 }
 
-EntityId addText(const DrawingContext& c, std::string_view text, uint8_t flags, double x, double y, double height,
+EntityId addText(const DrawingContext& c, const CurrentAttributes& a, std::string_view text, uint8_t flags, double x, double y, double height,
                  double charWidth, double angle) {
   TextFields f;
-  f.head = currentHeader(c.sv);
+  f.head = headerFields(a);
   f.alignmentPoint = {x, y};
   f.height = height;
   f.charWidth = charWidth;
@@ -173,11 +187,11 @@ EntityId addText(const DrawingContext& c, std::string_view text, uint8_t flags, 
   return finish(c, linkRecord(c, record), kOpText);
 }
 
-EntityId addAttributeDefinition(const DrawingContext& c, std::string_view tag, std::string_view defaultValue,
+EntityId addAttributeDefinition(const DrawingContext& c, const CurrentAttributes& a, std::string_view tag, std::string_view defaultValue,
                                 std::string_view prompt, uint8_t flags, uint16_t attributeFlags, double x, double y,
                                 double height, double charWidth, double angle) {
   AtrdefFields f;
-  f.head = currentHeader(c.sv);
+  f.head = headerFields(a);
   f.tag = std::string(tag);
   f.defaultValue = std::string(defaultValue);
   f.prompt = std::string(prompt);
@@ -208,10 +222,10 @@ void dimensionTextPosition(const SysVars& sv, const DimView& dim) {
   dim.setTextPosition(p);
 }
 
-EntityId addDimension(const DrawingContext& c, const std::array<double, 11>& values, uint8_t flags,
+EntityId addDimension(const DrawingContext& c, const CurrentAttributes& a, const std::array<double, 11>& values, uint8_t flags,
                       std::string_view text) {
   DimFields f;
-  f.head = currentHeader(c.sv);
+  f.head = headerFields(a);
   f.definitionPoint1 = {values[0], values[1]};
   f.dimLineEnd1 = {values[2], values[3]};
   f.dimLineEnd2 = {values[4], values[5]};
@@ -227,11 +241,11 @@ EntityId addDimension(const DrawingContext& c, const std::array<double, 11>& val
   return finish(c, id, kOpDim);
 }
 
-EntityId addDrawingReference(const DrawingContext& c, std::string_view resolvedName, double xScale, double yScale,
+EntityId addDrawingReference(const DrawingContext& c, const CurrentAttributes& a, std::string_view resolvedName, double xScale, double yScale,
                              double angle, double x, double y) {
   if (xScale * yScale == 0) return kNoEntity;
   VkdrefFields f;
-  f.head = currentHeader(c.sv);
+  f.head = headerFields(a);
   f.xScale = xScale;
   f.yScale = yScale;
   f.rotation = reduceAngle(angle);
@@ -241,10 +255,10 @@ EntityId addDrawingReference(const DrawingContext& c, std::string_view resolvedN
   return finish(c, linkRecord(c, record), kOpVkdref);
 }
 
-EntityId addBitmapReference(const DrawingContext& c, int modeHigh, std::string_view resolvedName, double x,
+EntityId addBitmapReference(const DrawingContext& c, const CurrentAttributes& a, int modeHigh, std::string_view resolvedName, double x,
                             double y, double width, double height) {
   BmrefFields f;
-  f.head = currentHeader(c.sv);
+  f.head = headerFields(a);
   f.fileName = std::string(resolvedName);
   OpenedBitmap image = openBitmap(f.fileName);
   // A file the loader could not read as PCX nor through a bitmap reader gives nothing to show.

@@ -281,34 +281,18 @@ void softErase(const DrawingContext& ctx, EntityId e) {
 
 // ---- copy and explode: creation with remembered attributes ----
 
-struct SavedAttributes {
-  std::array<int32_t, kCurrentAttributeCount> current{};  // Int::CurrentLayer .. Int::CurrentFont
-  double pointSize = 0, spacing = 0;
+// What copy and explode change of the drawing's index state while they create, to put back afterwards.
+struct SavedIndex {
   float runningIndex = 0;
   bool autoAdvance = true;
 };
 
-SavedAttributes saveAttributes(const DrawingContext& ctx) {
-  SavedAttributes a;
-  for (size_t k = 0; k < a.current.size(); ++k) a.current[k] = ctx.sv.i(Int::CurrentLayer + static_cast<int>(k));
-  a.pointSize = ctx.sv.r(Real::PointSize);
-  a.spacing = ctx.sv.r(Real::HatchSpacing);
-  a.runningIndex = ctx.drawing.runningIndex;
-  a.autoAdvance = ctx.drawing.autoAdvance;
-  return a;
-}
-
-void restoreCurrentAttributes(const DrawingContext& ctx, const SavedAttributes& a) {
-  for (size_t k = 0; k < a.current.size(); ++k) ctx.sv.setI(Int::CurrentLayer + static_cast<int>(k), a.current[k]);
-  ctx.sv.setR(Real::PointSize, a.pointSize);
-  ctx.sv.setR(Real::HatchSpacing, a.spacing);
-}
+SavedIndex saveIndex(const Drawing& d) { return {d.runningIndex, d.autoAdvance}; }
 
 // Puts the records created since oldHead into creation order and, when the index settings ask for
 // automatic advance (bits 8 and 9), numbers them afresh.
-void finishCreated(const DrawingContext& ctx, EntityId oldHead, const SavedAttributes& a) {
+void finishCreated(const DrawingContext& ctx, EntityId oldHead, const SavedIndex& a) {
   Drawing& d = ctx.drawing;
-  restoreCurrentAttributes(ctx, a);
   d.runningIndex = a.runningIndex;
   d.autoAdvance = a.autoAdvance;
   EntityId prev = oldHead;
@@ -328,32 +312,30 @@ void finishCreated(const DrawingContext& ctx, EntityId oldHead, const SavedAttri
   d.autoAdvance = advance;
 }
 
-void setCurrent(const DrawingContext& ctx, Int n, int v) { ctx.sv.setI(n, v); }
-
 // The header attributes a copy takes: the source's where the keep switches say so.
-void takeHeaderAttributes(const DrawingContext& ctx, const ConstEntityView& src) {
+void takeHeaderAttributes(const DrawingContext& ctx, const ConstEntityView& src, CurrentAttributes& a) {
   const auto& keep = ctx.selection.keepAttributes;
-  if (keep[0]) setCurrent(ctx, Int::CurrentLayer, src.layer());
-  if (keep[1]) setCurrent(ctx, Int::CurrentColour, src.colour());
-  if (keep[2]) setCurrent(ctx, Int::CurrentWidth, src.width());
+  if (keep[0]) a.layer = src.layer();
+  if (keep[1]) a.colour = src.colour();
+  if (keep[2]) a.width = src.width();
 }
 
-void copyPolyline(const DrawingContext& ctx, std::span<const uint8_t> moved) {
+void copyPolyline(const DrawingContext& ctx, std::span<const uint8_t> moved, CurrentAttributes a) {
   const ConstPolylineView p(moved);
   const auto& keep = ctx.selection.keepAttributes;
-  ctx.sv.setR(Real::PointSize, p.size());
-  ctx.sv.setR(Real::HatchSpacing, p.size());
-  if (keep[3]) setCurrent(ctx, Int::CurrentSline, p.sline());
-  if (keep[4]) setCurrent(ctx, Int::CurrentLineType, p.lineType());
-  setCurrent(ctx, Int::CurrentPointStyle, p.tline());
-  setCurrent(ctx, Int::CurrentHatchPattern, p.hatchPattern());
+  a.pointSize = p.size();
+  a.hatchSpacing = p.size();
+  if (keep[3]) a.sline = p.sline();
+  if (keep[4]) a.lineType = p.lineType();
+  a.pointStyle = p.tline();
+  a.hatchPattern = p.hatchPattern();
   const bool hatch = p.tline() >= 8;
   const int n = fittingCount(moved, p.vertexStride());
   if (n < 0) return;
   if (p.is3D()) {
     std::vector<Vertex3> v;
     for (int i = 0; i <= n; ++i) v.push_back(p.vertex(i));
-    addPolyline3D(ctx, v, hatch);
+    addPolyline3D(ctx, a, v, hatch);
     return;
   }
   std::vector<Point2>& v = ctx.drawing.pointBuffer;
@@ -362,31 +344,32 @@ void copyPolyline(const DrawingContext& ctx, std::span<const uint8_t> moved) {
     const Vertex3 x = p.vertex(i);
     v.push_back({x.x, x.y});
   }
-  addPolyline(ctx, v, hatch, true);
+  addPolyline(ctx, a, v, hatch, true);
 }
 
 // The copy takes the source's tag, default value and prompt as they are.
-void copyAtrdef(const DrawingContext& ctx, std::span<const uint8_t> moved) {
+void copyAtrdef(const DrawingContext& ctx, std::span<const uint8_t> moved, const CurrentAttributes& a) {
   const ConstAtrdefView v(moved);
   const AtrdefStrings str = v.strings();
   const Point2 p = v.alignmentPoint();
-  addAttributeDefinition(ctx, str.tag, str.defaultValue, str.prompt, v.flags(), str.flags, p.x, p.y, v.height(),
+  addAttributeDefinition(ctx, a, str.tag, str.defaultValue, str.prompt, v.flags(), str.flags, p.x, p.y, v.height(),
                          v.charWidth(), v.angle());
 }
 
-void copyDimension(const DrawingContext& ctx, std::span<const uint8_t> moved) {
+void copyDimension(const DrawingContext& ctx, std::span<const uint8_t> moved, const CurrentAttributes& a) {
   const ConstDimView v(moved);
-  addDimension(ctx, v.values(), v.flags(), v.text());
+  addDimension(ctx, a, v.values(), v.flags(), v.text());
 }
 
 // An insert is duplicated byte for byte: it keeps its block and its attribute values.
-void copyInsert(const DrawingContext& ctx, std::vector<uint8_t>& moved) {
+void copyInsert(const DrawingContext& ctx, std::vector<uint8_t>& moved, const CurrentAttributes& a) {
   const EntityView e(moved);
   e.setIndex(nextIndex(ctx.drawing, ctx.sv));
   e.setStatus(static_cast<uint8_t>(e.status() & ~kSelectedAndMarked));
-  e.setLayer(static_cast<uint8_t>(ctx.sv.i(Int::CurrentLayer)));
-  e.setColour(static_cast<uint8_t>(ctx.sv.i(Int::CurrentColour)));
-  e.setWidth(static_cast<uint8_t>(ctx.sv.i(Int::CurrentWidth)));
+  const EntityHeaderFields h = headerFields(a);
+  e.setLayer(h.layer);
+  e.setColour(h.colour);
+  e.setWidth(h.width);
   const EntityId id = allocateEntity(ctx.drawing, ctx.sv, moved);
   if (id == kNoEntity) return;
   pushHead(ctx.drawing, id);
@@ -394,9 +377,9 @@ void copyInsert(const DrawingContext& ctx, std::vector<uint8_t>& moved) {
 }
 
 // A 2D polyline whose bytes hold exactly its vertices is copied by its bytes, moved and given the
-// attributes that copyPolyline would pass to the creation routine: the record it builds, without the trip
-// through the current attributes (a copy of a whole drawing is mostly such records).
-bool copyPlainPolyline(const DrawingContext& ctx, std::span<const uint8_t> src, Point2 d, const SavedAttributes& a) {
+// attributes that copyPolyline would pass to the creation routine: the record it builds, without the
+// trip through the fields (a copy of a whole drawing is mostly such records).
+bool copyPlainPolyline(const DrawingContext& ctx, std::span<const uint8_t> src, Point2 d, const CurrentAttributes& a) {
   if (classOf(src) != kClassPolyline) return false;
   if (src.size() != polylineVertexOffset(size_t{ConstPolylineView(src).count()} + 1, kVertexStride2D)) return false;
   Drawing& dr = ctx.drawing;
@@ -405,19 +388,19 @@ bool copyPlainPolyline(const DrawingContext& ctx, std::span<const uint8_t> src, 
   const EntityView e(rec);
   const ConstPolylineView p(src);
   const auto& keep = ctx.selection.keepAttributes;
-  const auto current = [&a](Int n) { return static_cast<uint8_t>(a.current[static_cast<size_t>(number(n) - number(Int::CurrentLayer))]); };
+  const auto byte = [](int32_t v) { return static_cast<uint8_t>(v & 0xFF); };
   e.setNext(0);
   e.setType(static_cast<uint8_t>(kClassPolyline << 4));
-  e.setLayer(keep[0] ? p.layer() : current(Int::CurrentLayer));
-  e.setColour(keep[1] ? p.colour() : current(Int::CurrentColour));
-  e.setWidth(keep[2] ? p.width() : current(Int::CurrentWidth));
+  e.setLayer(keep[0] ? p.layer() : byte(a.layer));
+  e.setColour(keep[1] ? p.colour() : byte(a.colour));
+  e.setWidth(keep[2] ? p.width() : byte(a.width));
   const int count = p.count();
-  const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.lineType()) : current(Int::CurrentLineType);
+  const uint8_t tline = keep[4] ? static_cast<uint8_t>(p.lineType()) : byte(a.lineType);
   const bool hatch = p.tline() >= 8 && count >= 2;
   const PolylineView v(rec);
   v.setSize(count == 0 || hatch ? static_cast<float>(static_cast<double>(p.size())) : 0.0f);
   v.clearUnused();
-  v.setSline(keep[3] ? p.sline() : current(Int::CurrentSline));
+  v.setSline(keep[3] ? p.sline() : byte(a.sline));
   v.setTline(count == 0 ? p.tline() : hatch ? static_cast<uint8_t>(tline + 8 * p.hatchPattern()) : tline);
   for (int i = 0; i <= count; ++i) {
     const Point2 at = p.vertex2D(i);
@@ -433,40 +416,42 @@ bool copyPlainPolyline(const DrawingContext& ctx, std::span<const uint8_t> src, 
 }
 
 // `moved` holds a copy of the source, which is moved in place.
-void copyRecord(const DrawingContext& ctx, std::vector<uint8_t>& moved, Point2 d) {
+// The copy takes the current attributes, with the source's where the keep switches say so.
+void copyRecord(const DrawingContext& ctx, std::vector<uint8_t>& moved, Point2 d, const CurrentAttributes& current) {
   const int plane = ctx.undo.transform.plane;
   const int cls = classOf(moved);
   if (cls == kClassPolyline3D && plane >= kPlaneNone) return;
   moveRecord(moved, d, plane);
-  takeHeaderAttributes(ctx, ConstEntityView(moved));
+  CurrentAttributes a = current;
+  takeHeaderAttributes(ctx, ConstEntityView(moved), a);
   switch (cls) {
     case kClassPolyline:
-    case kClassPolyline3D: copyPolyline(ctx, moved); break;
+    case kClassPolyline3D: copyPolyline(ctx, moved, a); break;
     case kClassArc: {
-      const ConstArcView a(moved);
-      if (ctx.selection.keepAttributes[4]) setCurrent(ctx, Int::CurrentLineType, a.lineType());
-      addArc(ctx, a.centre(), a.start(), a.end());
+      const ConstArcView arc(moved);
+      if (ctx.selection.keepAttributes[4]) a.lineType = arc.lineType();
+      addArc(ctx, a, arc.centre(), arc.start(), arc.end());
       break;
     }
     case kClassText: {
       const ConstTextView t(moved);
       const Point2 p = t.alignmentPoint();
-      addText(ctx, t.text(), t.flags(), p.x, p.y, t.height(), t.charWidth(), t.angle());
+      addText(ctx, a, t.text(), t.flags(), p.x, p.y, t.height(), t.charWidth(), t.angle());
       break;
     }
-    case kClassAtrdef: copyAtrdef(ctx, moved); break;
-    case kClassDim: copyDimension(ctx, moved); break;
-    case kClassInsert: copyInsert(ctx, moved); break;
+    case kClassAtrdef: copyAtrdef(ctx, moved, a); break;
+    case kClassDim: copyDimension(ctx, moved, a); break;
+    case kClassInsert: copyInsert(ctx, moved, a); break;
     case kClassVkdref: {
       const ConstVkdrefView v(moved);
       const Point2 p = v.insertionPoint();
-      addDrawingReference(ctx, v.fileName(), v.xScale(), v.yScale(), v.rotation(), p.x, p.y);
+      addDrawingReference(ctx, a, v.fileName(), v.xScale(), v.yScale(), v.rotation(), p.x, p.y);
       break;
     }
     case kClassBmref: {
       const ConstBmrefView b(moved);
       const Point2 p = b.topLeftPixel();
-      addBitmapReference(ctx, (b.imageMode() >> 8) & 0xFF, b.fileName(), p.x, p.y, b.pixelSizeX(), b.pixelSizeY());
+      addBitmapReference(ctx, a, (b.imageMode() >> 8) & 0xFF, b.fileName(), p.x, p.y, b.pixelSizeX(), b.pixelSizeY());
       break;
     }
     default: break;
@@ -494,14 +479,15 @@ bool explodes(std::span<const uint8_t> rec, int kind) {
 }
 
 // The pieces take the source's index, layer, colour and width, sline 0 and tline 1 unless the kind
-// says otherwise.
-void takeSourceAttributes(const DrawingContext& ctx, const ConstEntityView& e) {
+// says otherwise; the rest of the current attributes as they are.
+CurrentAttributes takeSourceAttributes(const DrawingContext& ctx, const ConstEntityView& e, CurrentAttributes a) {
   ctx.drawing.runningIndex = e.index();
-  setCurrent(ctx, Int::CurrentLayer, e.layer());
-  setCurrent(ctx, Int::CurrentColour, e.colour());
-  setCurrent(ctx, Int::CurrentWidth, e.width());
-  setCurrent(ctx, Int::CurrentSline, 0);
-  setCurrent(ctx, Int::CurrentLineType, 1);
+  a.layer = e.layer();
+  a.colour = e.colour();
+  a.width = e.width();
+  a.sline = 0;
+  a.lineType = 1;
+  return a;
 }
 
 // ---- change ----
@@ -737,7 +723,8 @@ void copySelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane
   Drawing& dr = ctx.drawing;
   // Each copy is drawn, and each source again without its highlight.
   const BulkDrawing bulk(ctx.display, 2 * dr.selectionCount);
-  const SavedAttributes saved = saveAttributes(ctx);
+  const SavedIndex saved = saveIndex(dr);
+  const CurrentAttributes current = currentAttributes(ctx.sv);
   dr.autoAdvance = false;
   const EntityId oldHead = dr.head;
   // Drawing in bulk, the sources draw nothing one by one: each settles (deselected, marked when copied) as
@@ -760,11 +747,10 @@ void copySelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane
       if (settleInWalk) dr.arena.setType(e, cleared);
       continue;
     }
-    if (!copyPlainPolyline(ctx, dr.bytes(e), d, saved)) {
-      restoreCurrentAttributes(ctx, saved);
+    if (!copyPlainPolyline(ctx, dr.bytes(e), d, current)) {
       dr.runningIndex = ConstEntityView(dr.bytes(e)).index();
       moved.assign(dr.bytes(e).begin(), dr.bytes(e).end());
-      copyRecord(ctx, moved, d);
+      copyRecord(ctx, moved, d, current);
     }
     if (ctx.sv.on(Sw::OutOfMemory)) break;
     if (settleInWalk) dr.arena.setType(e, static_cast<uint8_t>(cleared | kEntityMarked));
@@ -826,17 +812,18 @@ void changeSelection(const DrawingContext& ctx, int mask) {
 void explodeSelection(const DrawingContext& ctx, const ExplodeRecord& explodeRecord) {
   Drawing& d = ctx.drawing;
   const int kind = ctx.sv.i(Int::ExplodeKind);
-  const SavedAttributes saved = saveAttributes(ctx);
+  const SavedIndex saved = saveIndex(d);
+  const CurrentAttributes current = currentAttributes(ctx.sv);
   d.autoAdvance = false;
   const EntityId oldHead = d.head;
   for (EntityId e = oldHead; e != kNoEntity; e = d.next(e)) {
     const uint8_t t = d.arena.type(e);
     if (d.isErased(e) || !(t & kEntitySelected) || !explodes(d.bytes(e), kind)) continue;
     softErase(ctx, e);
-    takeSourceAttributes(ctx, ConstEntityView(d.bytes(e)));
+    const CurrentAttributes pieces = takeSourceAttributes(ctx, ConstEntityView(d.bytes(e)), current);
     // The explosion reads the record while it adds pieces in front of it.
     const std::vector<uint8_t> own(d.bytes(e).begin(), d.bytes(e).end());
-    explodeRecord(own, kind);
+    explodeRecord(own, kind, pieces);
     if (ctx.sv.on(Sw::OutOfMemory)) break;
   }
   finishCreated(ctx, oldHead, saved);

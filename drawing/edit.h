@@ -20,6 +20,7 @@ namespace vk {
 
 class SysVars;
 struct DrawingContext;
+struct CurrentAttributes;
 
 // The 3D working plane: the two coordinates of a 3D polyline vertex that the transforms change.
 enum WorkingPlane : int { kPlaneXY = 0, kPlaneXZ = 1, kPlaneYZ = 2, kPlaneNone = 3 };
@@ -97,10 +98,11 @@ enum ExplodeKind : int {
   kExplodeInserts = 20,
 };
 // Adds the pieces of one record (a copy of it) of the explode kind.
-using ExplodeRecord = std::function<void(std::span<const uint8_t> record, int kind)>;
+using ExplodeRecord =
+    std::function<void(std::span<const uint8_t> record, int kind, const CurrentAttributes& pieces)>;
 // Explodes the selected records of the explode kind (integer 382): each is erased and handed to
-// explodeRecord with the current attributes set to its own (index, layer, colour, width; sline 0, line
-// type 1); stops when memory runs out. The pieces end in creation order, what is left selected ends
+// explodeRecord with the attributes its pieces take (its layer, colour and width, sline 0, line type 1,
+// the rest current; the running index is its own), the current attributes untouched; stops when memory runs out. The pieces end in creation order, what is left selected ends
 // deselected and marked, and the explode kind is recorded for undo.
 void explodeSelection(const DrawingContext& ctx, const ExplodeRecord& explodeRecord);
 // Shows a stored piece that is not a creation: `stored` is its record in the drawing.

@@ -694,7 +694,7 @@ ExplodeCollector* explodeCollector(Renderer& s) { return dynamic_cast<ExplodeCol
 
 void ExplodeCollector::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
   const std::array<Point2, 2> points{Point2{x1, y1}, Point2{x2, y2}};
-  std::vector<uint8_t> record = polylineRecord(d_, sv_, points, false);
+  std::vector<uint8_t> record = polylineRecord(d_, a_, points, false);
   if (!record.empty()) add({ExplodedPiece::Kind::Created, polylineKind(1, false, false), false, 0, std::move(record)});
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawing/create.h"
 #include "drawing/exploded_piece.h"
 
 namespace vk {
@@ -57,17 +58,18 @@ class DeviceSink final : public StrokeSink {
 // Collects what an explosion makes, in order, for the edit operation to store.
 class ExplodeCollector final : public StrokeSink {
  public:
-  // The drawing and the system variables give the attributes of the lines it makes.
-  ExplodeCollector(Drawing& d, const SysVars& sv) : d_(d), sv_(sv) {}
-  // A two-point line from the current attributes.
+  // The pieces it makes take the attributes of the record exploded.
+  ExplodeCollector(Drawing& d, const CurrentAttributes& a) : d_(d), a_(a) {}
+  // A two-point line with the pieces' attributes.
   void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
+  const CurrentAttributes& attributes() const { return a_; }
   void add(ExplodedPiece piece) { pieces_.push_back(std::move(piece)); }
   const std::vector<ExplodedPiece>& pieces() const { return pieces_; }
   std::vector<ExplodedPiece> take() { return std::move(pieces_); }
 
  private:
   Drawing& d_;
-  const SysVars& sv_;
+  const CurrentAttributes a_;
   std::vector<ExplodedPiece> pieces_;
 };
 

@@ -119,8 +119,8 @@ bool drawBoxInstead(Renderer& s, const Placement& pl) {
 // that become entities (explode) or fills.
 class GlyphWriter {
  public:
-  GlyphWriter(Renderer& s, bool polygons, bool explode, bool filled, Point2 start)
-      : s_(s), polygons_(polygons), explode_(explode), filled_(filled), previous_(start) {
+  GlyphWriter(Renderer& s, bool polygons, bool explode, bool filled, int fillPattern, Point2 start)
+      : s_(s), polygons_(polygons), explode_(explode), filled_(filled), fillPattern_(fillPattern), previous_(start) {
     if (polygons_) buffer_.reserve(kPolygonPoints);
   }
 
@@ -156,11 +156,16 @@ class GlyphWriter {
   void flush() {
     if (buffer_.size() < 2 || failed_) return;
     if (explode_) {
-      // The polygon is made from the current attributes now (the glyph drawing has set the fill pattern);
-      // the edit operation stores it.
+      // The polygon takes the exploded text's attributes, without a line style and with the font's fill
+      // pattern; the edit operation stores it.
       ExplodeCollector* const out = explodeCollector(s_);
       std::vector<uint8_t> record;
-      if (out != nullptr) record = polylineRecord(s_.drawing, s_.sv, buffer_, filled_);
+      if (out != nullptr) {
+        CurrentAttributes a = out->attributes();
+        a.sline = 0;
+        if (filled_) a.hatchPattern = fillPattern_;
+        record = polylineRecord(s_.drawing, a, buffer_, filled_);
+      }
       if (record.empty()) {
         failed_ = true;
         return;
@@ -178,6 +183,7 @@ class GlyphWriter {
 
   Renderer& s_;
   const bool polygons_, explode_, filled_;
+  const int fillPattern_;
   Point2 previous_;
   std::vector<Point2> buffer_;
   bool failed_ = false;
@@ -209,23 +215,17 @@ double writeGlyphs(const Font& font, std::string_view codes, const Placement& pl
   return cursor;
 }
 
-// Glyph drawing with the current line style cleared, the fill pattern set and undo recording suspended,
-// all restored afterwards.
+// Glyph drawing with undo recording suspended; filled fonts fill with their own pattern.
 void drawGlyphs(Renderer& s, bool explode, const Font& font, std::string_view codes, const Placement& pl,
                 const TextParams& p) {
-  const int savedStyle = s.sv.i(Int::CurrentSline), savedPattern = s.sv.i(Int::CurrentHatchPattern);
-  s.sv.setI(Int::CurrentSline, 0);
   const bool filled = font.filled() && (std::fabs(p.height) >= kMinFilledPixels * s.render.view.scale ||
                                         explode || s.render.modes.deviceOutput);
-  if (filled)
-    s.sv.setI(Int::CurrentHatchPattern, font.kind == 1 ? kHatchedFillPattern : kSolidFillPattern);
+  const int pattern = font.kind == 1 ? kHatchedFillPattern : kSolidFillPattern;
   ++s.drawing.operation.suspended;
   restartDash(s);
-  GlyphWriter writer(s, filled || explode, explode, filled, pl.origin);
+  GlyphWriter writer(s, filled || explode, explode, filled, pattern, pl.origin);
   const double advance = writeGlyphs(font, codes, pl, p.angle, writer);
   --s.drawing.operation.suspended;
-  s.sv.setI(Int::CurrentSline, savedStyle);
-  s.sv.setI(Int::CurrentHatchPattern, savedPattern);
   s.render.text.lastTextLength = 0.75 * advance;
 }
 

@@ -27,7 +27,13 @@ void beginCreation(Session& s) {
 }
 
 EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw) {
-  return addPolyline(s.drawingContext(), vertices, hatch, draw);
+  return addPolyline(s.drawingContext(), currentAttributes(s.sv), vertices, hatch, draw);
+}
+
+std::vector<std::string> insertValues(const Session& s) {
+  std::vector<std::string> values;
+  for (int k = 1; k <= kMaxInsertAttributes; ++k) values.emplace_back(s.program.text(k));
+  return values;
 }
 
 void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName) {

@@ -4,7 +4,9 @@
 #pragma once
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "drawing/edit.h"
 #include "drawing/store.h"
@@ -18,7 +20,10 @@ struct Session;
 void recordOperation(Session& s, int kind);
 void beginOperation(Session& s);
 void beginCreation(Session& s);
+// From the current attributes.
 EntityId addPolyline(Session& s, std::span<const Point2> vertices, bool hatch, bool draw);
+// The attribute values an insert made by a statement takes: string variables 1$..16$.
+std::vector<std::string> insertValues(const Session& s);
 void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, int r1, std::string_view fileName);
 
 // Editing (the context forms in drawing/edit.h say what each does).

@@ -19,12 +19,12 @@ namespace vk {
 
 namespace {
 
-void explodeVertices(Session& s, std::span<const uint8_t> rec) {
+void explodeVertices(Session& s, std::span<const uint8_t> rec, const CurrentAttributes& a) {
   const ConstPolylineView p(rec);
   const int n = fittingCount(rec, kVertexStride2D);
   for (int i = 1; i <= n && !s.sv.on(Sw::OutOfMemory); ++i) {
     const std::array<Point2, 2> seg{Point2{p.vertex(i - 1).x, p.vertex(i - 1).y}, Point2{p.vertex(i).x, p.vertex(i).y}};
-    addPolyline(s, seg, false, true);
+    addPolyline(s.drawingContext(), a, seg, false, true);
   }
 }
 
@@ -42,34 +42,35 @@ void explodeText(Session& s, std::span<const uint8_t> rec) {
   drawText(s.renderer(), true, false, std::string(t.text()), p);
 }
 
-// The current attributes are the source's already.
-void explodeRecord(Session& s, std::span<const uint8_t> own, int kind) {
+void explodeRecord(Session& s, std::span<const uint8_t> own, int kind, const CurrentAttributes& a) {
   switch (kind) {
-    case kExplodePoints: explodeThroughRenderer(s, [&] { drawPoint(s.renderer(), own); }); break;
-    case kExplodePlines:
-      s.sv.setI(Int::CurrentLineType, ConstPolylineView(own).lineType());
-      explodeVertices(s, own);
+    case kExplodePoints: explodeThroughRenderer(s, a, [&] { drawPoint(s.renderer(), own); }); break;
+    case kExplodePlines: {
+      CurrentAttributes segments = a;
+      segments.lineType = ConstPolylineView(own).lineType();
+      explodeVertices(s, own, segments);
       break;
+    }
     case kExplodeArcs: {
       const std::span<const uint8_t> pl = arcToPolyline(s.renderer(), own);
       const std::vector<uint8_t> poly(pl.begin(), pl.end());
       const ConstPolylineView p(poly);
       std::vector<Point2> v;
       for (int i = 0; i <= fittingCount(poly, kVertexStride2D); ++i) v.push_back({p.vertex(i).x, p.vertex(i).y});
-      addPolyline(s, v, false, true);
+      addPolyline(s.drawingContext(), a, v, false, true);
       break;
     }
-    case kExplodeTexts: explodeThroughRenderer(s, [&] { explodeText(s, own); }); break;
-    case kExplode3D: explodeThroughRenderer(s, [&] { draw3DPolyline(s.renderer(), true, own); }); break;
-    case kExplodeInserts: explodeThroughRenderer(s, [&] { drawInsert(s.renderer(), true, own, false); }); break;
+    case kExplodeTexts: explodeThroughRenderer(s, a, [&] { explodeText(s, own); }); break;
+    case kExplode3D: explodeThroughRenderer(s, a, [&] { draw3DPolyline(s.renderer(), true, own); }); break;
+    case kExplodeInserts: explodeThroughRenderer(s, a, [&] { drawInsert(s.renderer(), true, own, false); }); break;
     default: break;
   }
 }
 
 }  // namespace
 
-void explodeThroughRenderer(Session& s, const std::function<void()>& explode) {
-  ExplodeCollector collector(s.drawing, s.sv);
+void explodeThroughRenderer(Session& s, const CurrentAttributes& attributes, const std::function<void()>& explode) {
+  ExplodeCollector collector(s.drawing, attributes);
   RenderContext& context = s.render.context;
   StrokeSink* const sink = std::exchange(context.sink, &collector);
   explode();
@@ -87,7 +88,9 @@ void explodeThroughRenderer(Session& s, const std::function<void()>& explode) {
 void explodeSelection(Session& s) {
   beginOperation(s);
   s.toolkit.setDrawingCursorVisible(false);
-  explodeSelection(s.drawingContext(), [&](std::span<const uint8_t> own, int kind) { explodeRecord(s, own, kind); });
+  explodeSelection(s.drawingContext(), [&](std::span<const uint8_t> own, int kind, const CurrentAttributes& a) {
+    explodeRecord(s, own, kind, a);
+  });
 }
 
 }  // namespace vk

@@ -5,13 +5,14 @@
 
 namespace vk {
 
+struct CurrentAttributes;
 struct Session;
 
 // Explodes the selected entities of the explode kind (integer 382).
 void explodeSelection(Session& s);
 // Runs an explosion of the renderer (explode drawing of a point, a text, a 3D polyline or an insert) into an
-// explode collector, then stores the pieces it made in their order, each drawn as it is stored, up to the
+// explode collector whose pieces take the attributes `pieces`, then stores the pieces it made in their order, each drawn as it is stored, up to the
 // first that cannot be stored.
-void explodeThroughRenderer(Session& s, const std::function<void()>& explode);
+void explodeThroughRenderer(Session& s, const CurrentAttributes& pieces, const std::function<void()>& explode);
 
 }  // namespace vk

@@ -46,7 +46,7 @@ void insertStatement(Session& s, Args& a) {
   Point2 at{a.num(5), a.num(6)};
   if (a.count() < 6 && !placeInteractively(s, name, at)) return;
   beginCreation(s);
-  addInsert(s.drawingContext(), s.program, block, xScale, yScale, angle, at.x, at.y);
+  addInsert(s.drawingContext(), currentAttributes(s.sv), insertValues(s), block, xScale, yScale, angle, at.x, at.y);
   endCreation(s.drawing);
 }
 

@@ -56,44 +56,44 @@ std::vector<Point2> planarPoints(Session& s, const Args& a) {
 
 void pointStatement(Session& s, Args& a) {
   const Point2 p{a.num(1), a.num(2)};
-  create(s, [&] { addPolyline(s.drawingContext(), std::span<const Point2>(&p, 1), false, true); });
+  create(s, [&] { addPolyline(s.drawingContext(), currentAttributes(s.sv), std::span<const Point2>(&p, 1), false, true); });
 }
 
 void lineStatement(Session& s, Args& a) {
   const Point2 p[2] = {{a.num(1), a.num(2)}, {a.num(3), a.num(4)}};
-  create(s, [&] { addPolyline(s.drawingContext(), p, false, true); });
+  create(s, [&] { addPolyline(s.drawingContext(), currentAttributes(s.sv), p, false, true); });
 }
 
 void plineStatement(Session& s, Args& a) {
   const std::vector<Point2> pts = planarPoints(s, a);
-  create(s, [&] { addPolyline(s.drawingContext(), pts, false, true); });
+  create(s, [&] { addPolyline(s.drawingContext(), currentAttributes(s.sv), pts, false, true); });
 }
 
 void hatchStatement(Session& s, Args& a) {
   const std::vector<Point2> pts = planarPoints(s, a);
-  create(s, [&] { addPolyline(s.drawingContext(), pts, true, true); });
+  create(s, [&] { addPolyline(s.drawingContext(), currentAttributes(s.sv), pts, true, true); });
 }
 
 void arcStatement(Session& s, Args& a) {
-  create(s, [&] { addArc(s.drawingContext(), {a.num(1), a.num(2)}, {a.num(3), a.num(4)}, {a.num(5), a.num(6)}); });
+  create(s, [&] { addArc(s.drawingContext(), currentAttributes(s.sv), {a.num(1), a.num(2)}, {a.num(3), a.num(4)}, {a.num(5), a.num(6)}); });
 }
 
 void circleStatement(Session& s, Args& a) {
   const Point2 c{a.num(1), a.num(2)};
   const Point2 on{c.x + a.num(3), c.y};
-  create(s, [&] { addArc(s.drawingContext(), c, on, on); });
+  create(s, [&] { addArc(s.drawingContext(), currentAttributes(s.sv), c, on, on); });
 }
 
 void textStatement(Session& s, Args& a) {
   const std::string text = a.joined(7);
   create(s, [&] {
-    addText(s.drawingContext(), text, static_cast<uint8_t>(a.integer(6) & 0xFF), a.num(1), a.num(2), a.num(3), a.num(4), a.num(5));
+    addText(s.drawingContext(), currentAttributes(s.sv), text, static_cast<uint8_t>(a.integer(6) & 0xFF), a.num(1), a.num(2), a.num(3), a.num(4), a.num(5));
   });
 }
 
 void atrdefStatement(Session& s, Args& a) {
   create(s, [&] {
-    addAttributeDefinition(s.drawingContext(), s.program.text(1), s.program.text(2), s.program.text(3),
+    addAttributeDefinition(s.drawingContext(), currentAttributes(s.sv), s.program.text(1), s.program.text(2), s.program.text(3),
                            static_cast<uint8_t>(a.integer(6) & 0xFF), static_cast<uint16_t>(a.integer(7) & 0xFFFF),
                            a.num(1), a.num(2), a.num(3), a.num(4), a.num(5));
   });
@@ -103,12 +103,12 @@ void dimStatement(Session& s, Args& a) {
   std::array<double, 11> values{};
   for (size_t i = 0; i < values.size(); ++i) values[i] = s.sv.r(Real::PointBufferFirst + static_cast<int>(i));
   const std::string text = a.joined(2);
-  create(s, [&] { addDimension(s.drawingContext(), values, static_cast<uint8_t>(a.integer(1) & 0xFF), text); });
+  create(s, [&] { addDimension(s.drawingContext(), currentAttributes(s.sv), values, static_cast<uint8_t>(a.integer(1) & 0xFF), text); });
 }
 
 void vkdrefStatement(Session& s, Args& a) {
   const std::string name = a.joined(6);
-  create(s, [&] { addDrawingReference(s.drawingContext(), resolvePath(s.shell.home, ".VKD", name), a.num(3), a.num(4), a.num(5), a.num(1), a.num(2)); });
+  create(s, [&] { addDrawingReference(s.drawingContext(), currentAttributes(s.sv), resolvePath(s.shell.home, ".VKD", name), a.num(3), a.num(4), a.num(5), a.num(1), a.num(2)); });
 }
 
 // bmref save | explode c0 r0 c1 r1 [file...] work on the last picked reference; each corner pair may
@@ -123,7 +123,7 @@ void bitmapCutOutForm(Session& s, Args& a, bool save) {
 void bmrefStatement(Session& s, Args& a) {
   if (isWord(a, 1, "save") || isWord(a, 1, "explode")) return bitmapCutOutForm(s, a, isWord(a, 1, "save"));
   const std::string name = a.joined(5);
-  create(s, [&] { addBitmapReference(s.drawingContext(), 0, resolvePath(s.shell.home, "", name), a.num(1), a.num(2), a.num(3), a.num(4)); });
+  create(s, [&] { addBitmapReference(s.drawingContext(), currentAttributes(s.sv), 0, resolvePath(s.shell.home, "", name), a.num(1), a.num(2), a.num(3), a.num(4)); });
 }
 
 // ---- 3d ----
@@ -142,7 +142,7 @@ std::vector<Vertex3> spatialPoints(Session& s, const Args& a, bool fromBuffer) {
 }
 
 void create3D(Session& s, const std::vector<Vertex3>& pts, bool hatch) {
-  create(s, [&] { addPolyline3D(s.drawingContext(), pts, hatch); });
+  create(s, [&] { addPolyline3D(s.drawingContext(), currentAttributes(s.sv), pts, hatch); });
 }
 
 void d3Point(Session& s, Args& a) { create3D(s, {{a.num(2), a.num(3), a.num(4)}}, false); }

@@ -196,37 +196,20 @@ void etsvStatement(Session& s, Args& a) {
 
 // ---- svte create: variables to entity ---------------------------------------------------------------
 
-struct SavedAttributes {
-  std::array<int32_t, kCurrentAttributeCount> values{};
-  double pointSize = 0, hatchSpacing = 0;
-};
-
-SavedAttributes saveAttributes(const SysVars& sv) {
-  SavedAttributes a;
-  for (int k = 0; k < kCurrentAttributeCount; ++k) a.values[static_cast<size_t>(k)] = sv.i(Int::CurrentLayer + k);
-  a.pointSize = sv.r(Real::PointSize);
-  a.hatchSpacing = sv.r(Real::HatchSpacing);
-  return a;
-}
-
-void restoreAttributes(SysVars& sv, const SavedAttributes& a) {
-  for (int k = 0; k < kCurrentAttributeCount; ++k) sv.setI(Int::CurrentLayer + k, a.values[static_cast<size_t>(k)]);
-  sv.setR(Real::PointSize, a.pointSize);
-  sv.setR(Real::HatchSpacing, a.hatchSpacing);
-}
-
-// The entity variables as the current attributes; line types outside 0..6 become 1.
-void applyEntityAttributes(SysVars& sv) {
-  sv.setI(Int::CurrentLayer, sv.i(Int::EntityLayer));
-  sv.setI(Int::CurrentColour, sv.i(Int::EntityColour));
-  sv.setI(Int::CurrentWidth, sv.i(Int::EntityWidth));
-  sv.setI(Int::CurrentSline, sv.i(Int::EntitySline));
+// The entity variables as the attributes of the new entity; line types outside 0..6 become 1.
+CurrentAttributes entityAttributes(const SysVars& sv) {
+  CurrentAttributes a = currentAttributes(sv);
+  a.layer = sv.i(Int::EntityLayer);
+  a.colour = sv.i(Int::EntityColour);
+  a.width = sv.i(Int::EntityWidth);
+  a.sline = sv.i(Int::EntitySline);
   const int lineType = sv.i(Int::EntityLineType);
-  sv.setI(Int::CurrentLineType, lineType >= 0 && lineType < 7 ? lineType : 1);
-  sv.setI(Int::CurrentPointStyle, sv.i(Int::EntityLineType));
-  sv.setI(Int::CurrentHatchPattern, sv.i(Int::EntityHatchPattern));
-  sv.setR(Real::PointSize, sv.r(Real::EntitySize));
-  sv.setR(Real::HatchSpacing, sv.r(Real::EntitySize));
+  a.lineType = lineType >= 0 && lineType < 7 ? lineType : 1;
+  a.pointStyle = sv.i(Int::EntityLineType);
+  a.hatchPattern = sv.i(Int::EntityHatchPattern);
+  a.pointSize = sv.r(Real::EntitySize);
+  a.hatchSpacing = sv.r(Real::EntitySize);
+  return a;
 }
 
 // What svte create builds from besides the variables.
@@ -235,6 +218,7 @@ struct CreateSource {
   bool copyCurrent = false;  // class taken from the current entity
   int count = 0;             // vertex count - 1
   std::string text;          // text, dimension text, block or file name
+  CurrentAttributes attributes;  // from the entity variables
 };
 
 // The string field of the current entity that a new one of its kind would take.
@@ -267,7 +251,7 @@ EntityId createPolyline(Session& s, const CreateSource& src) {
   if (src.count < 0 || src.count >= kMaxPolylineVertices) return kNoEntity;
   std::vector<Point2> pts;
   for (int i = 0; i <= src.count; ++i) pts.push_back(bufferPoint(s.sv, 2 * i));
-  return addPolyline(s.drawingContext(), pts, hatch, true);
+  return addPolyline(s.drawingContext(), src.attributes, pts, hatch, true);
 }
 
 EntityId createPolyline3D(Session& s, const CreateSource& src) {
@@ -276,25 +260,25 @@ EntityId createPolyline3D(Session& s, const CreateSource& src) {
   std::vector<Vertex3> pts;
   for (int i = 0; i <= src.count; ++i)
     pts.push_back({buffer(s.sv, 3 * i), buffer(s.sv, 3 * i + 1), buffer(s.sv, 3 * i + 2)});
-  return addPolyline3D(s.drawingContext(), pts, hatch);
+  return addPolyline3D(s.drawingContext(), src.attributes, pts, hatch);
 }
 
-EntityId createArc(Session& s, const CreateSource&) {
-  return addArc(s.drawingContext(), bufferPoint(s.sv, 0), bufferPoint(s.sv, 2), bufferPoint(s.sv, 4));
+EntityId createArc(Session& s, const CreateSource& src) {
+  return addArc(s.drawingContext(), src.attributes, bufferPoint(s.sv, 0), bufferPoint(s.sv, 2), bufferPoint(s.sv, 4));
 }
 
 uint8_t byteVar(const SysVars& sv, Int n) { return static_cast<uint8_t>(sv.i(n) & 0xFF); }
 
 EntityId createText(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
-  return addText(s.drawingContext(), src.text, byteVar(sv, Int::EntityTextFlags), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
+  return addText(s.drawingContext(), src.attributes, src.text, byteVar(sv, Int::EntityTextFlags), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2),
                  buffer(sv, 3), buffer(sv, 4));
 }
 
 EntityId createDimension(Session& s, const CreateSource& src) {
   std::array<double, 11> values{};
   for (size_t k = 0; k < values.size(); ++k) values[k] = buffer(s.sv, static_cast<int>(k));
-  return addDimension(s.drawingContext(), values, byteVar(s.sv, Int::EntityDimensionFlags), src.text);
+  return addDimension(s.drawingContext(), src.attributes, values, byteVar(s.sv, Int::EntityDimensionFlags), src.text);
 }
 
 // Erases a new record from the screen, replaces its bytes and draws it again; false when memory ran out.
@@ -308,17 +292,6 @@ bool replaceRecord(Session& s, EntityId id, const std::vector<uint8_t>& record) 
   return ok;
 }
 
-// String variables first..first+n-1 as stored (protected program lines and data lines included), to put
-// back after a creation that reads them.
-std::vector<ProgramStore::Saved> saveStrings(const Session& s, int first, int n) {
-  std::vector<ProgramStore::Saved> out;
-  for (int k = 0; k < n; ++k) out.push_back(s.program.save(first + k));
-  return out;
-}
-void restoreStrings(Session& s, int first, const std::vector<ProgramStore::Saved>& saved) {
-  for (size_t k = 0; k < saved.size(); ++k) s.program.restore(first + static_cast<int>(k), saved[k]);
-}
-
 // A copy of the current definition takes its strings and flags as they are; another definition takes
 // string variables 1$, 2$ and 3$.
 EntityId createAtrdef(Session& s, const CreateSource& src) {
@@ -327,7 +300,7 @@ EntityId createAtrdef(Session& s, const CreateSource& src) {
   if (const auto cur = currentOf(s, EntityClass::Atrdef)) strings = ConstAtrdefView(*cur).strings();
   const uint16_t flags = strings ? strings->flags : 0;
   const bool copy = src.copyCurrent && strings;
-  return addAttributeDefinition(s.drawingContext(), copy ? strings->tag : s.program.text(1),
+  return addAttributeDefinition(s.drawingContext(), src.attributes, copy ? strings->tag : s.program.text(1),
                                 copy ? strings->defaultValue : s.program.text(2),
                                 copy ? strings->prompt : s.program.text(3), byteVar(sv, Int::EntityTextFlags), flags,
                                 buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3), buffer(sv, 4));
@@ -341,17 +314,18 @@ EntityId createInsert(Session& s, const CreateSource& src) {
   const bool copy = src.copyCurrent && cur;
   const int block = copy ? insertBlockIndex(s.drawing, s.drawing.current) : findBlock(s.drawing, src.text);
   if (block < 0) return kNoEntity;
+  // A copy takes the current insert's values, string variables beyond them.
   std::vector<std::string> values;
   if (copy) {
     const ConstInsertView in(*cur);
     for (int i = 0; i < in.valueTable().count; ++i) values.emplace_back(in.attributeValue(i));
   }
-  const std::vector<ProgramStore::Saved> saved = saveStrings(s, 1, kMaxInsertAttributes);
-  for (size_t k = 0; k < values.size(); ++k) s.program.set(1 + static_cast<int>(k), values[k]);
+  const size_t own = values.size();
+  std::vector<std::string> initial = insertValues(s);
+  for (size_t k = own; k < initial.size(); ++k) values.push_back(std::move(initial[k]));
   const Point2 at = bufferPoint(sv, 4);
-  const EntityId id =
-      addInsert(s.drawingContext(), s.program, block, buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
-  restoreStrings(s, 1, saved);
+  const EntityId id = addInsert(s.drawingContext(), src.attributes, values, block, buffer(sv, 0), buffer(sv, 1),
+                                buffer(sv, 2), at.x, at.y);
   if (id == kNoEntity) return kNoEntity;
   const InsertView made(s.drawing.bytes(id));
   made.setDisplayOptions(byteVar(sv, Int::EntityInsertFlags));
@@ -359,7 +333,7 @@ EntityId createInsert(Session& s, const CreateSource& src) {
   drawEntity(s.renderer(), id, true);
   for (int i = 0; i < made.attributeCount() && i < sv.i(Int::EntityCount); ++i)
     made.setAttributePosition(i, bufferPoint(sv, 6 + 2 * i));
-  for (size_t k = 0; k < values.size(); ++k) {
+  for (size_t k = 0; k < own; ++k) {
     if (ConstInsertView(s.drawing.bytes(id)).attributeValue(static_cast<int>(k)) != values[k])
       setInsertAttribute(s.drawing, s.sv, id, static_cast<int>(k) + 1, values[k]);
   }
@@ -370,13 +344,13 @@ EntityId createInsert(Session& s, const CreateSource& src) {
 EntityId createVkdref(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
   const Point2 at = bufferPoint(sv, 4);
-  return addDrawingReference(s.drawingContext(), resolvePath(s.shell.home, ".VKD", src.text), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
+  return addDrawingReference(s.drawingContext(), src.attributes, resolvePath(s.shell.home, ".VKD", src.text), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), at.x, at.y);
 }
 
 EntityId createBmref(Session& s, const CreateSource& src) {
   const SysVars& sv = s.sv;
   const int modeHigh = (sv.i(Int::EntityImageMode) >> 8) & 0xFF;
-  return addBitmapReference(s.drawingContext(), modeHigh, resolvePath(s.shell.home, "", src.text), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3));
+  return addBitmapReference(s.drawingContext(), src.attributes, modeHigh, resolvePath(s.shell.home, "", src.text), buffer(sv, 0), buffer(sv, 1), buffer(sv, 2), buffer(sv, 3));
 }
 
 using CreateFn = EntityId (*)(Session&, const CreateSource&);
@@ -414,12 +388,10 @@ void svteCreate(Session& s, Args& a) {
     src.count = s.sv.i(Int::EntityCount);
     src.text = currentString(s);
   }
-  const SavedAttributes saved = saveAttributes(s.sv);
-  applyEntityAttributes(s.sv);
+  src.attributes = entityAttributes(s.sv);
   beginCreation(s);
   make(s, src);
   endCreation(s.drawing);
-  restoreAttributes(s.sv, saved);
 }
 
 void svteStatement(Session& s, Args& a) {

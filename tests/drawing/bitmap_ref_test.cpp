@@ -64,7 +64,7 @@ class BitmapRefTest : public CreationContextTest {
   std::string path(const char* name) { return home + name; }
   // As the bmref statement makes a reference.
   EntityId reference(const char* name, double x = 10, double y = 20, double w = 2, double h = 3) {
-    create([&] { addBitmapReference(ctx, 0, resolvePath(home, "", name), x, y, w, h); });
+    create([&] { addBitmapReference(ctx, currentAttributes(ctx.sv), 0, resolvePath(home, "", name), x, y, w, h); });
     return drawing.head;
   }
   TempDir home_;

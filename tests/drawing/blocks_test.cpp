@@ -50,7 +50,7 @@ class BlocksTest : public DrawingContextTest {
   Renderer renderer{render, sv, drawing, renderPrompter, home};
   RendererDisplay screen{renderer};
   DrawingContext shown{drawing, sv, undo, selection, prompter, screen};
-  ProgramStore strings;
+  std::vector<std::string> strings = std::vector<std::string>(kMaxInsertAttributes);  // the values inserts take
   bool checkDrawingAtEnd_ = true;
 
   int kind() const { return drawing.operation.kind; }
@@ -58,11 +58,11 @@ class BlocksTest : public DrawingContextTest {
 
   EntityId line(double x1, double y1, double x2, double y2) {
     const Point2 p[2] = {{x1, y1}, {x2, y2}};
-    return addPolyline(shown, p, false, true);
+    return addPolyline(shown, currentAttributes(shown.sv), p, false, true);
   }
   // An attribute definition at (x, y) with the given tag and attribute flags (non-zero = variable).
   EntityId atrdef(double x, double y, const std::string& tag, uint16_t flags) {
-    return addAttributeDefinition(shown, tag, "default", "prompt", 0, flags, x, y, 1, 1, 0);
+    return addAttributeDefinition(shown, currentAttributes(shown.sv), tag, "default", "prompt", 0, flags, x, y, 1, 1, 0);
   }
 
   // A block of the given records, selected and moved in by `block`.
@@ -83,13 +83,13 @@ class BlocksTest : public DrawingContextTest {
     return out;
   }
   EntityId insert(const std::string& name, Point2 at = {}, double xs = 1, double ys = 1, double angle = 0) {
-    return addInsert(shown, strings, index(name), xs, ys, angle, at.x, at.y);
+    return addInsert(shown, currentAttributes(sv), strings, index(name), xs, ys, angle, at.x, at.y);
   }
   // An insert placed as the insert statement places one: the pending undo ends, the angle is reduced.
   EntityId placedInsert(const std::string& name, double xs, double ys, double angle, Point2 at) {
     if (!sv.on(Sw::DrawOnly)) commitPendingUndo(drawing, sv, undo);
     beginCreation(shown);
-    const EntityId id = addInsert(shown, strings, index(name), xs, ys, reduceAngle(angle), at.x, at.y);
+    const EntityId id = addInsert(shown, currentAttributes(sv), strings, index(name), xs, ys, reduceAngle(angle), at.x, at.y);
     endCreation(drawing);
     return id;
   }
@@ -115,7 +115,7 @@ TEST_F(BlocksTest, BlockMovesAttributeDefinitionsFirstAndKeepsReferences) {
   const EntityId l = line(0, 0, 10, 0);
   const EntityId a = atrdef(1, 1, "T", 1);
   const EntityId kept = line(5, 5, 6, 6);
-  const EntityId ref = addDrawingReference(shown, "X.VKD", 1, 1, 0, 0, 0);
+  const EntityId ref = addDrawingReference(shown, currentAttributes(shown.sv), "X.VKD", 1, 1, 0, 0, 0);
   const EntityId l2 = line(7, 7, 8, 8);
   const int b = block("B", {l, a, ref, l2}, {2, 3});
   ASSERT_EQ(b, 0);
@@ -231,9 +231,9 @@ TEST_F(BlocksTest, InsertStoresVariableValuesAndEmptyConstantOnes) {
   const EntityId a2 = atrdef(0, 1, "B", 0x80);
   const EntityId a1 = atrdef(1, 0, "A", 1);
   block("B", {a1, a2, a3}, {0, 0});
-  strings.set(1, "first");
-  strings.set(2, "second");
-  strings.set(3, "third");
+  strings[0] = "first";
+  strings[1] = "second";
+  strings[2] = "third";
   sv.setSw(Sw::InsertFailed, true);
   const EntityId i = insert("B", {10, 20}, 2, 3, kPi / 2);
   ASSERT_NE(i, kNoEntity);
@@ -265,9 +265,9 @@ TEST_F(BlocksTest, ValuesReaching257BytesRefuseTheInsert) {
     bool made;
   } cases[] = {{126, true}, {127, false}, {0, true}};
   for (const Case& c : cases) {
-    strings.set(1, std::string(127, 'x'));
-    strings.set(2, std::string(c.second, 'y'));
-    strings.set(3, "");
+    strings[0] = std::string(127, 'x');
+    strings[1] = std::string(c.second, 'y');
+    strings[2] = "";
     const size_t before = ids().size();
     const EntityId i = insert("B");
     EXPECT_EQ(i != kNoEntity, c.made) << c.second;
@@ -635,7 +635,7 @@ TEST_F(BlocksTest, RenameKeepsInsertsAndRefusesExistingOrEmptyNames) {
 
 class BlocksOverAContext : public DrawingContextTest {
  protected:
-  ProgramStore strings;
+  std::vector<std::string> strings = std::vector<std::string>(kMaxInsertAttributes);  // the values inserts take
 };
 
 // The members leave the screen as they move into the block, in list order; a drawing reference stays in
@@ -661,7 +661,7 @@ TEST_F(BlocksOverAContext, ABlockErasesItsMembersAndRedrawsWhatStays) {
 TEST_F(BlocksOverAContext, ARedefinitionRedrawsTheDrawingAndItsUndoTheView) {
   select(line({0, 0}, {1, 0}));
   makeBlock(ctx, "B", {0, 0});
-  const EntityId i = addInsert(ctx, strings, 0, 1, 1, 0, 10, 10);
+  const EntityId i = addInsert(ctx, currentAttributes(ctx.sv), strings, 0, 1, 1, 0, 10, 10);
   ASSERT_NE(i, kNoEntity);
   EXPECT_EQ(display.calls.back(), "draw " + id(i));
   const EntityId vertical = line({0, 0}, {0, 1});
@@ -680,7 +680,7 @@ TEST_F(BlocksOverAContext, ARedefinitionRedrawsTheDrawingAndItsUndoTheView) {
 TEST_F(BlocksOverAContext, ABlockInItselfIsRefusedThroughThePrompter) {
   select(line({0, 0}, {1, 0}));
   makeBlock(ctx, "B", {0, 0});
-  const EntityId i = addInsert(ctx, strings, 0, 1, 1, 0, 10, 10);
+  const EntityId i = addInsert(ctx, currentAttributes(ctx.sv), strings, 0, 1, 1, 0, 10, 10);
   select(i);
   display.calls.clear();
   EXPECT_EQ(makeBlock(ctx, "B", {0, 0}), -1);

@@ -98,18 +98,18 @@ class CreationContextTest : public DrawingContextTest {
   EntityId addLine(Point2 a, Point2 b) {
     const Point2 p[2] = {a, b};
     EntityId id = kNoEntity;
-    create([&] { id = addPolyline(ctx, p, false, true); });
+    create([&] { id = addPolyline(ctx, currentAttributes(ctx.sv), p, false, true); });
     return id;
   }
   // As the point and circle statements create them.
   EntityId point(Point2 p) {
     EntityId id = kNoEntity;
-    create([&] { id = addPolyline(ctx, std::span<const Point2>(&p, 1), false, true); });
+    create([&] { id = addPolyline(ctx, currentAttributes(ctx.sv), std::span<const Point2>(&p, 1), false, true); });
     return id;
   }
   void circle(Point2 c, double r) {
     const Point2 on{c.x + r, c.y};
-    create([&] { addArc(ctx, c, on, on); });
+    create([&] { addArc(ctx, currentAttributes(ctx.sv), c, on, on); });
   }
   // Links a built record at the head without the creation routines.
   EntityId link(const std::vector<uint8_t>& record) {
@@ -134,22 +134,22 @@ class CreationContextTest : public DrawingContextTest {
   // As the pline, hatch, arc, text and 3d line statements create them.
   EntityId pline(const std::vector<Point2>& p, bool hatch = false) {
     EntityId id = kNoEntity;
-    create([&] { id = addPolyline(ctx, p, hatch, true); });
+    create([&] { id = addPolyline(ctx, currentAttributes(ctx.sv), p, hatch, true); });
     return id;
   }
   EntityId arc(Point2 centre, Point2 start, Point2 end) {
     EntityId id = kNoEntity;
-    create([&] { id = addArc(ctx, centre, start, end); });
+    create([&] { id = addArc(ctx, currentAttributes(ctx.sv), centre, start, end); });
     return id;
   }
   EntityId text(double x, double y, double height, double width, double angle, uint8_t flags, std::string_view t) {
     EntityId id = kNoEntity;
-    create([&] { id = addText(ctx, t, flags, x, y, height, width, angle); });
+    create([&] { id = addText(ctx, currentAttributes(ctx.sv), t, flags, x, y, height, width, angle); });
     return id;
   }
   EntityId line3D(const std::vector<Vertex3>& v) {
     EntityId id = kNoEntity;
-    create([&] { id = addPolyline3D(ctx, v, false); });
+    create([&] { id = addPolyline3D(ctx, currentAttributes(ctx.sv), v, false); });
     return id;
   }
   // As the editing statements run an operation on the selection: the pending undo committed first.

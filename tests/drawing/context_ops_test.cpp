@@ -20,7 +20,7 @@ using Calls = std::vector<std::string>;
 // A line created as the line statement creates it: drawn and recorded.
 EntityId createLine(const DrawingContext& ctx, Point2 a, Point2 b) {
   const Point2 p[2] = {a, b};
-  return addPolyline(ctx, p, false, true);
+  return addPolyline(ctx, currentAttributes(ctx.sv), p, false, true);
 }
 
 TEST_F(DrawingContextTest, CreationLinksDrawsAndRecordsTheNewEntity) {
@@ -33,7 +33,7 @@ TEST_F(DrawingContextTest, CreationLinksDrawsAndRecordsTheNewEntity) {
   EXPECT_EQ(display.calls, Calls{"draw " + id(e)});
   // Not drawn when the caller asks for none.
   const Point2 p{5, 5};
-  ASSERT_NE(addPolyline(ctx, std::span<const Point2>(&p, 1), false, false), kNoEntity);
+  ASSERT_NE(addPolyline(ctx, currentAttributes(ctx.sv), std::span<const Point2>(&p, 1), false, false), kNoEntity);
   EXPECT_EQ(display.calls.size(), 1u);
   EXPECT_TRUE(prompter.prompts.empty());
 }
@@ -41,7 +41,7 @@ TEST_F(DrawingContextTest, CreationLinksDrawsAndRecordsTheNewEntity) {
 TEST_F(DrawingContextTest, AttributeDefinitionAndReferencesTakeTheirFieldsAsGiven) {
   // Longer than a string variable holds.
   const std::string tag(130, 't'), def = "de\tf", prompt(20, 'p');
-  const EntityId a = addAttributeDefinition(ctx, tag, def, prompt, 0, 3, 1, 2, 1, 1, 0);
+  const EntityId a = addAttributeDefinition(ctx, currentAttributes(ctx.sv), tag, def, prompt, 0, 3, 1, 2, 1, 1, 0);
   ASSERT_NE(a, kNoEntity);
   const AtrdefStrings s = ConstAtrdefView(drawing.bytes(a)).strings();
   EXPECT_EQ(s.tag, tag);
@@ -49,17 +49,17 @@ TEST_F(DrawingContextTest, AttributeDefinitionAndReferencesTakeTheirFieldsAsGive
   EXPECT_EQ(s.prompt, prompt);
   EXPECT_EQ(s.flags, 3);
   // Nothing more is resolved: the caller has done that.
-  const EntityId r = addDrawingReference(ctx, "/any/where/PART.VKD", 1, 1, 0, 0, 0);
+  const EntityId r = addDrawingReference(ctx, currentAttributes(ctx.sv), "/any/where/PART.VKD", 1, 1, 0, 0, 0);
   ASSERT_NE(r, kNoEntity);
   EXPECT_EQ(ConstVkdrefView(drawing.bytes(r)).fileName(), "/any/where/PART.VKD");
 }
 
 TEST_F(DrawingContextTest, AttributeStringsOf252CharactersAreRefused) {
   const std::string tag(100, 't'), def(100, 'd');
-  EXPECT_EQ(addAttributeDefinition(ctx, tag, def, std::string(52, 'p'), 0, 0, 0, 0, 1, 1, 0), kNoEntity);
+  EXPECT_EQ(addAttributeDefinition(ctx, currentAttributes(ctx.sv), tag, def, std::string(52, 'p'), 0, 0, 0, 0, 1, 1, 0), kNoEntity);
   EXPECT_EQ(drawing.operation.kind, kOpNone);
   EXPECT_TRUE(display.calls.empty());
-  const EntityId id = addAttributeDefinition(ctx, tag, def, std::string(51, 'p'), 0, 0, 0, 0, 1, 1, 0);
+  const EntityId id = addAttributeDefinition(ctx, currentAttributes(ctx.sv), tag, def, std::string(51, 'p'), 0, 0, 0, 0, 1, 1, 0);
   ASSERT_NE(id, kNoEntity);
   EXPECT_EQ(drawing.bytes(id).size(), 61u + 251);
   EXPECT_EQ(ConstAtrdefView(drawing.bytes(id)).prompt().size(), 51u);
@@ -94,7 +94,7 @@ TEST_F(DrawingContextTest, AGrantedBulkScopeClosesOnceAfterTheOperation) {
 
 TEST_F(DrawingContextTest, CopyOfAnAttributeDefinitionKeepsItsStringsExactly) {
   const std::string tag(130, 'T'), def(100, 'd'), prompt = "a\tprompt";
-  const EntityId a = addAttributeDefinition(ctx, tag, def, prompt, 0, 5, 1, 1, 1, 1, 0);
+  const EntityId a = addAttributeDefinition(ctx, currentAttributes(ctx.sv), tag, def, prompt, 0, 5, 1, 1, 1, 1, 0);
   select(a);
   copySelection(ctx, {3, 4});
   ASSERT_EQ(ids().size(), 2u);
@@ -143,11 +143,13 @@ TEST_F(DrawingContextTest, ExplodeErasesTheSourceAndStoresThePiecesOfTheRecordEx
   sv.setI(Int::ExplodeKind, kExplodePlines);
   sv.setI(Int::CurrentLayer, 1);
   std::vector<std::vector<uint8_t>> shown;
-  explodeSelection(ctx, [&](std::span<const uint8_t> rec, int kind) {
+  explodeSelection(ctx, [&](std::span<const uint8_t> rec, int kind, const CurrentAttributes& a) {
     EXPECT_EQ(kind, kExplodePlines);
     EXPECT_TRUE(drawing.isErased(source));
-    EXPECT_EQ(sv.i(Int::CurrentLayer), 3);
-    EXPECT_EQ(sv.i(Int::CurrentLineType), 1);
+    // The pieces take the source's layer and line type 1; the current attributes stay as they are.
+    EXPECT_EQ(a.layer, 3);
+    EXPECT_EQ(a.lineType, 1);
+    EXPECT_EQ(sv.i(Int::CurrentLayer), 1);
     PolylineFields created, plain;
     created.vertices = {{0, 0}, {5, 0}};
     plain.vertices = {{5, 0}, {10, 0}};

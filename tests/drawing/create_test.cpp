@@ -47,11 +47,11 @@ TEST_P(CreatePolyline, FillsBytesAndRecordsKind) {
   const PolylineCase& c = GetParam();
   create([&] {
     if (c.is3D) {
-      addPolyline3D(ctx, c.vertices, c.hatch);
+      addPolyline3D(ctx, currentAttributes(ctx.sv), c.vertices, c.hatch);
     } else {
       std::vector<Point2> pts;
       for (const Vertex3& v : c.vertices) pts.push_back({v.x, v.y});
-      addPolyline(ctx, pts, c.hatch, true);
+      addPolyline(ctx, currentAttributes(ctx.sv), pts, c.hatch, true);
     }
   });
   ASSERT_EQ(ids().size(), 1u);
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 
 TEST_F(CreateTest, EndPointOffByATinyAmountMakesAnArc) {
-  create([&] { addArc(ctx, {0, 0}, {1, 0}, {1, 1e-300}); });
+  create([&] { addArc(ctx, currentAttributes(ctx.sv), {0, 0}, {1, 0}, {1, 1e-300}); });
   ASSERT_EQ(ids().size(), 1u);
   const ConstArcView a(drawing.bytes(drawing.head));
   EXPECT_FALSE(a.isCircle());
@@ -102,8 +102,8 @@ TEST_F(CreateTest, EndPointOffByATinyAmountMakesAnArc) {
 // ---- Texts and attribute definitions ----
 
 TEST_F(CreateTest, TextStoresItsFieldsWithTheAngleReduced) {
-  create([&] { addText(ctx, "hello world", 18, 1, 2, 3, 0.5, 7); });
-  create([&] { addText(ctx, "x", 0, 0, 0, 1, 1, -7); });
+  create([&] { addText(ctx, currentAttributes(ctx.sv), "hello world", 18, 1, 2, 3, 0.5, 7); });
+  create([&] { addText(ctx, currentAttributes(ctx.sv), "x", 0, 0, 0, 1, 1, -7); });
   const ConstTextView neg(drawing.bytes(ids()[0]));
   EXPECT_DOUBLE_EQ(neg.angle(), -7 + kTwoPi);
   const ConstTextView t(drawing.bytes(ids()[1]));
@@ -135,7 +135,7 @@ TEST_P(CreateDimension, TextPosition) {
   const DimCase& c = GetParam();
   // Definition points, ends, a user text position (-1, -2) and the measured value 10.
   const std::array<double, 11> values = {0, -3, c.end1.x, c.end1.y, c.end2.x, c.end2.y, 10, -3, -1, -2, 10};
-  create([&] { addDimension(ctx, values, static_cast<uint8_t>(c.flags), "mm"); });
+  create([&] { addDimension(ctx, currentAttributes(ctx.sv), values, static_cast<uint8_t>(c.flags), "mm"); });
   ASSERT_EQ(ids().size(), 1u);
   const ConstDimView v(drawing.bytes(drawing.head));
   expectCurrentHeader(v, EntityClass::Dim);
@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CreateTest, DrawingReferenceForcesVkdAndRefusesAZeroScale) {
   // The statement resolves the name against the home directory with the extension .VKD.
-  create([&] { addDrawingReference(ctx, resolvePath(kHome, ".VKD", "any.vkd"), 1, 0, 0, 0, 0); });
-  create([&] { addDrawingReference(ctx, resolvePath(kHome, ".VKD", "sub\\plan.dwg"), 3, 4, 7, 1, 2); });
+  create([&] { addDrawingReference(ctx, currentAttributes(ctx.sv), resolvePath(kHome, ".VKD", "any.vkd"), 1, 0, 0, 0, 0); });
+  create([&] { addDrawingReference(ctx, currentAttributes(ctx.sv), resolvePath(kHome, ".VKD", "sub\\plan.dwg"), 3, 4, 7, 1, 2); });
   ASSERT_EQ(ids().size(), 1u);
   const ConstVkdrefView v(drawing.bytes(drawing.head));
   expectCurrentHeader(v, EntityClass::Vkdref);
@@ -214,8 +214,8 @@ TEST_F(CreateTest, OutOfMemoryCreatesNothingAndLeavesTheDrawingSound) {
   drawing.arena.setLimit(100);  // the line holds 52 bytes; no further record of 52 or more fits
   addLine({0, 0}, {2, 2});
   circle({0, 0}, 1);
-  create([&] { addText(ctx, "abc", 0, 0, 0, 1, 1, 0); });
-  create([&] { addDrawingReference(ctx, resolvePath(kHome, ".VKD", "x"), 1, 1, 0, 0, 0); });
+  create([&] { addText(ctx, currentAttributes(ctx.sv), "abc", 0, 0, 0, 1, 1, 0); });
+  create([&] { addDrawingReference(ctx, currentAttributes(ctx.sv), resolvePath(kHome, ".VKD", "x"), 1, 1, 0, 0, 0); });
   EXPECT_TRUE(sv.on(Sw::OutOfMemory));
   EXPECT_EQ(ids(), std::vector<EntityId>{first});
   EXPECT_EQ(drawing.arena.recordCount(), 1u);
@@ -235,7 +235,7 @@ TEST_F(CreateTest, DrawOnlyModeKeepsNothingAndRecordsNothing) {
   sv.setSw(Sw::DrawOnly, true);
   addLine({0, 0}, {2, 2});
   circle({0, 0}, 3);
-  create([&] { addPolyline(ctx, std::vector<Point2>{}, false, true); });  // pline 256 passes no points
+  create([&] { addPolyline(ctx, currentAttributes(ctx.sv), std::vector<Point2>{}, false, true); });  // pline 256 passes no points
   point({1, 1});
   EXPECT_EQ(ids(), std::vector<EntityId>{first});
   EXPECT_EQ(drawing.arena.recordCount(), 1u);
@@ -248,7 +248,7 @@ TEST_F(CreateTest, DrawOnlyModeKeepsNothingAndRecordsNothing) {
 TEST_F(CreateTest, SuspendedRecordingKeepsTheLastKind) {
   addLine({0, 0}, {1, 1});
   drawing.operation.suspended = 1;
-  addArc(ctx, {0, 0}, {1, 0}, {1, 0});
+  addArc(ctx, currentAttributes(ctx.sv), {0, 0}, {1, 0}, {1, 0});
   EXPECT_EQ(kind(), kOpLine);
   EXPECT_EQ(ids().size(), 2u);
 }

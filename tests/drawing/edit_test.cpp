@@ -390,7 +390,7 @@ TEST_F(Edit, ABulkCopyLeavesTheRecordsAsACopyDrawnOneByOne) {
     display.grantBulk = drawn;
     for (int i = 0; i < 3000; ++i) {
       const Point2 p[2] = {{double(i % 50), double(i / 50)}, {double(i % 50) + 1, double(i / 50) + 1}};
-      const EntityId id = addPolyline(ctx, p, false, false);
+      const EntityId id = addPolyline(ctx, currentAttributes(ctx.sv), p, false, false);
       uint8_t t = drawing.arena.type(id);
       if (i % 7 != 0) t |= kEntitySelected;
       if (i % 5 == 0) t |= kEntityMarked;  // a stale mark the copy clears

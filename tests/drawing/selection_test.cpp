@@ -35,7 +35,7 @@ class SelectionTest : public CreationContextTest {
   int walk(int mode) { return selectWalk(ctx, view_, mode); }
 
   // Records made by the creation routine itself, outside any statement bracket.
-  EntityId polyline(std::vector<Point2> pts, bool hatch = false) { return addPolyline(ctx, pts, hatch, true); }
+  EntityId polyline(std::vector<Point2> pts, bool hatch = false) { return addPolyline(ctx, currentAttributes(ctx.sv), pts, hatch, true); }
   EntityId line(double x1, double y1, double x2, double y2) { return polyline({{x1, y1}, {x2, y2}}); }
   void setWindow(double x1, double y1, double x2, double y2) { sel().window = {x1, y1, x2, y2}; }
   bool selected(EntityId id) { return view(id).isSelected(); }
@@ -68,12 +68,12 @@ class SelectionModes : public SelectionTest {
     attributes(2, 5, 3);
     make('B', line(20, 0, 30, 10));
     attributes(1, 5);
-    make('C', addArc(ctx, {100, 100}, {110, 100}, {110, 100}));
+    make('C', addArc(ctx, currentAttributes(ctx.sv), {100, 100}, {110, 100}, {110, 100}));
     attributes(1, 0);
     make('D', polyline({{5, 5}}));
     EntityView(drawing.bytes(entities_['D'])).setMarked(true);
     attributes(3, 1);
-    make('E', addText(ctx, "T", 0, 200, 200, 2, 1, 0));
+    make('E', addText(ctx, currentAttributes(ctx.sv), "T", 0, 200, 200, 2, 1, 0));
     attributes(2, 0, 0, 4);
     make('F', polyline({{0, 50}, {20, 70}, {40, 50}}, true));
     sv.setI(Int::CurrentLayer, 1);  // current layer 1, colour 1
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Filters, SelectionFilterTable,
 // on the true circle, 30 degrees round, lies well outside the chord (0,60 degrees) of the six a coarse
 // view draws, and on the chords of a fine view.
 TEST_F(SelectionTest, ArcIsPickedOnTheChordsOfTheView) {
-  const EntityId c = addArc(ctx, {100, 100}, {110, 100}, {110, 100});
+  const EntityId c = addArc(ctx, currentAttributes(ctx.sv), {100, 100}, {110, 100}, {110, 100});
   const Point2 on{100 + 10 * std::cos(kPi / 6), 100 + 10 * std::sin(kPi / 6)};
   setWindow(on.x - 0.3, on.y - 0.3, on.x + 0.3, on.y + 0.3);
   DerivedView view = view_;
@@ -296,7 +296,7 @@ TEST_F(SelectionModes, SinglePickRemembersTheLastPickedEntity) {
 }
 
 TEST_F(SelectionModes, ThreeDimensionalViewLetsOnly3DEntitiesBeHit) {
-  addPolyline3D(ctx, std::vector<Vertex3>{{0, 0, 0}, {10, 10, 0}}, false);
+  addPolyline3D(ctx, currentAttributes(ctx.sv), std::vector<Vertex3>{{0, 0, 0}, {10, 10, 0}}, false);
   const EntityId e3 = drawing.head;
   ViewRecord tilted;
   tilted.angle0 = 0.5;  // a tilted view: view type "other"
@@ -329,7 +329,7 @@ class SelectionOnScreen : public PlainRenderTest {
 
 TEST_F(SelectionOnScreen, SelectedEntitiesAreRedrawnInTheSelectionColour) {
   const Point2 p[2] = {{10, 150}, {200, 150}};
-  addPolyline(ctx, p, false, true);
+  addPolyline(ctx, currentAttributes(ctx.sv), p, false, true);
   const int px = worldToScreenX(s().render.view, 100), py = worldToScreenY(s().render.view, 150);
   const PlatformColour normal = s().render.screen.pixel(px, py);
   const PlatformColour selected = resolveColour(static_cast<uint32_t>(s().sv.i(Int::SelectionColour)));
@@ -381,7 +381,7 @@ TEST_F(SelectionTest, BitmapReferencesOnlyWhenSwitchedOn) {
 
 TEST_F(SelectionTest, DimensionsByTextPositionOrByTheirLines) {
   std::array<double, 11> values{0, 0, 0, 10, 20, 10, 20, 0, 10, 12, 20};
-  const EntityId dim = addDimension(ctx, values, kDimUserTextPosition, "");
+  const EntityId dim = addDimension(ctx, currentAttributes(ctx.sv), values, kDimUserTextPosition, "");
   ASSERT_NE(dim, kNoEntity);
   setWindow(9, 11, 11, 13);  // around the text position
   walk(kSelectCrossing);

@@ -22,7 +22,7 @@ class SnapTest : public CreationContextTest {
   // A line made by the creation routine itself, outside any statement bracket.
   EntityId line(double x1, double y1, double x2, double y2) {
     const Point2 p[2] = {{x1, y1}, {x2, y2}};
-    return addPolyline(ctx, p, false, true);
+    return addPolyline(ctx, currentAttributes(ctx.sv), p, false, true);
   }
   bool snap(int mode, Point2 click, Point2& out, bool hasBase = false, Point2 base = {}, bool alt = false) {
     selection.snapMode = mode;
@@ -55,9 +55,9 @@ class SnapModes : public SnapTest, public ::testing::WithParamInterface<SnapCase
  protected:
   SnapModes() {
     line(0, 0, 100, 0);
-    addArc(ctx, {200, 100}, {250, 100}, {250, 100});
-    addArc(ctx, {100, 200}, {130, 200}, {70, 200});
-    addText(ctx, "T", 0, 300, 50, 2, 1, 0);
+    addArc(ctx, currentAttributes(ctx.sv), {200, 100}, {250, 100}, {250, 100});
+    addArc(ctx, currentAttributes(ctx.sv), {100, 200}, {130, 200}, {70, 200});
+    addText(ctx, currentAttributes(ctx.sv), "T", 0, 300, 50, 2, 1, 0);
   }
 };
 
@@ -120,7 +120,7 @@ TEST_F(SnapTest, IntersectionOfTwoLines) {
 
 TEST_F(SnapTest, IntersectionOfCircleWithLineAndLineWithCircle) {
   line(200, 0, 200, 300);
-  addArc(ctx, {200, 100}, {250, 100}, {250, 100});
+  addArc(ctx, currentAttributes(ctx.sv), {200, 100}, {250, 100}, {250, 100});
   Point2 p;
   EXPECT_FALSE(snap(4, {200, 10}, p));
   ASSERT_TRUE(snap(4, {202, 148}, p));  // the circle against the line

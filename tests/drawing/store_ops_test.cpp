@@ -18,13 +18,13 @@ namespace {
 class StoreOpsTest : public CreationContextTest {
  protected:
   // As the creating statements make them.
-  void polyline(std::vector<Point2> pts, bool hatch) { create([&] { addPolyline(ctx, pts, hatch, true); }); }
+  void polyline(std::vector<Point2> pts, bool hatch) { create([&] { addPolyline(ctx, currentAttributes(ctx.sv), pts, hatch, true); }); }
   void line3D(Vertex3 a, Vertex3 b) {
     const Vertex3 v[] = {a, b};
-    create([&] { addPolyline3D(ctx, v, false); });
+    create([&] { addPolyline3D(ctx, currentAttributes(ctx.sv), v, false); });
   }
-  void point3D(Vertex3 a) { create([&] { addPolyline3D(ctx, std::span<const Vertex3>(&a, 1), false); }); }
-  void text(const char* t) { create([&] { addText(ctx, t, 0, 0, 0, 1, 1, 0); }); }
+  void point3D(Vertex3 a) { create([&] { addPolyline3D(ctx, currentAttributes(ctx.sv), std::span<const Vertex3>(&a, 1), false); }); }
+  void text(const char* t) { create([&] { addText(ctx, currentAttributes(ctx.sv), t, 0, 0, 0, 1, 1, 0); }); }
   // svxy v 0: every value of the point buffer v.
   void fillPointBuffer(double v) {
     for (int k = 0; k < kPointBufferValues; ++k) sv.setR(pointBufferCell(k), v);
@@ -55,7 +55,7 @@ class StoreToplistTest : public CreationContextTest {
   // Created in this order, so the list from the head is arc2, line, arc1, point.
   void SetUp() override {
     point({0, 0});
-    create([&] { addArc(ctx, {0, 0}, {1, 0}, {0, 1}); });
+    create([&] { addArc(ctx, currentAttributes(ctx.sv), {0, 0}, {1, 0}, {0, 1}); });
     addLine({0, 0}, {1, 1});
     circle({0, 0}, 2);
     const std::vector<EntityId> list = ids();
@@ -281,17 +281,17 @@ TEST_F(StoreStatisticsTest, DrawingStatisticsCountEveryKind) {
   polyline({{0, 0}, {1, 1}, {2, 0}}, false);
   polyline({{0, 0}, {1, 1}, {2, 0}}, true);
   circle({0, 0}, 1);
-  create([&] { addArc(ctx, {0, 0}, {1, 0}, {0, 1}); });
-  create([&] { addArc(ctx, {0, 0}, {1, 0}, {0, 2}); });
+  create([&] { addArc(ctx, currentAttributes(ctx.sv), {0, 0}, {1, 0}, {0, 1}); });
+  create([&] { addArc(ctx, currentAttributes(ctx.sv), {0, 0}, {1, 0}, {0, 2}); });
   text("t");
   // dim takes its values from the point buffer.
   std::array<double, 11> values{};
   values.fill(5);
-  create([&] { addDimension(ctx, values, 0, ""); });
-  create([&] { addAttributeDefinition(ctx, "A", "", "", 0, 1, 0, 0, 1, 1, 0); });
+  create([&] { addDimension(ctx, currentAttributes(ctx.sv), values, 0, ""); });
+  create([&] { addAttributeDefinition(ctx, currentAttributes(ctx.sv), "A", "", "", 0, 1, 0, 0, 1, 1, 0); });
   line3D({0, 0, 0}, {1, 1, 1});
   point3D({0, 0, 0});
-  create([&] { addDrawingReference(ctx, resolvePath("C:\\HOME\\", ".VKD", "x"), 1, 1, 0, 0, 0); });
+  create([&] { addDrawingReference(ctx, currentAttributes(ctx.sv), resolvePath("C:\\HOME\\", ".VKD", "x"), 1, 1, 0, 0, 0); });
   addLine({5, 5}, {6, 6});
   EntityView(drawing.arena.bytes(drawing.head)).setErased(true);
   sv.setI(Int::CurrentSline, 3);

@@ -38,7 +38,7 @@ TEST_F(Undo, SecondUndoBringsBackWhatTheFirstErased) {
 TEST_F(Undo, UndoOfACreationTakesOnlyTheLastOperation) {
   addLine({0, 0}, {10, 10});
   const Point2 pline[] = {{0, 0}, {5, 5}, {9, 0}};
-  create([&] { addPolyline(ctx, pline, false, true); });
+  create([&] { addPolyline(ctx, currentAttributes(ctx.sv), pline, false, true); });
   undoLast(ctx);
   ASSERT_EQ(ids().size(), 2u);
   EXPECT_TRUE(drawing.isErased(ids()[0]));   // the pline
@@ -49,7 +49,7 @@ TEST_F(Undo, TheNextOperationPurgesWhatAnUndoLeftErased) {
   addLine({0, 0}, {10, 10});
   undoLast(ctx);
   // As the circle statement makes a circle of radius 5 about (50, 50).
-  create([&] { addArc(ctx, {50, 50}, {55, 50}, {55, 50}); });
+  create([&] { addArc(ctx, currentAttributes(ctx.sv), {50, 50}, {55, 50}, {55, 50}); });
   ASSERT_EQ(ids().size(), 1u);  // the erased line is gone for good
   EXPECT_EQ(kind(), kOpCircle);
   undoLast(ctx);

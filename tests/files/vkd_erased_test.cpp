@@ -99,9 +99,9 @@ void explodeInserts(ErasedDrawing& x) {
   x.sv.setIntAt(kIntExplodeKind, kExplodeInserts);
   commitPendingUndo(d, x.sv, x.undo);
   beginOperation(x.ctx);
-  explodeSelection(x.ctx, [&](std::span<const uint8_t> own, int kind) {
+  explodeSelection(x.ctx, [&](std::span<const uint8_t> own, int kind, const CurrentAttributes& a) {
     ASSERT_EQ(kind, kExplodeInserts);
-    ExplodeCollector collector(x.drawing, x.sv);
+    ExplodeCollector collector(x.drawing, a);
     StrokeSink* const sink = std::exchange(x.render.context.sink, &collector);
     drawInsert(x.renderer(), true, own, false);
     x.render.context.sink = sink;

@@ -810,7 +810,7 @@ TEST_F(EntityDrawing, TheExtentsSinkGrowsTheBoxToTheDrawingsExtents) {
 }
 
 TEST_F(EntityDrawing, TheExplodeCollectorTakesPiecesAndLeavesTheDrawingAndScreenAlone) {
-  ExplodeCollector collector(s().drawing, s().sv);
+  ExplodeCollector collector(s().drawing, currentAttributes(s().sv));
   s().render.context.sink = &collector;
   drawPoint(s().renderer(), point({10, 10}, 0x08, 3));
   drawInsert(s().renderer(), true, insertOf(addBlock("B", {0, 0}, {line({{0, 0}, {4, 0}})}), {.insertionPoint = {5, 5}}), false);
@@ -859,7 +859,7 @@ class ParallelLines : public EntityDrawing {
       s().sv.setI(Int::CurrentLineType, p == 7 ? 6 : 1);  // line type: invisible or solid
       const double x0 = x(rng), y0 = y(rng);
       const Point2 pts[2] = {{x0, y0}, {x0 + len(rng), y0 + len(rng)}};
-      const EntityId id = addPolyline(ctx, pts, false, false);
+      const EntityId id = addPolyline(ctx, currentAttributes(ctx.sv), pts, false, false);
       if (p % 9 == 0) s().drawing.arena.setType(id, s().drawing.arena.type(id) | kEntitySelected);
     }
   }

@@ -25,7 +25,7 @@ class BlockStatementsTest : public DrawingStoreFixture {
   }
   // An attribute definition at (x, y) with the given tag and attribute flags (non-zero = variable).
   EntityId atrdef(double x, double y, const std::string& tag, uint16_t flags) {
-    return addAttributeDefinition(s().drawingContext(), tag, "default", "prompt", 0, flags, x, y, 1, 1, 0);
+    return addAttributeDefinition(s().drawingContext(), currentAttributes(s().sv), tag, "default", "prompt", 0, flags, x, y, 1, 1, 0);
   }
   // A block of the given records, selected and moved in by `block`.
   int block(const std::string& name, const std::vector<EntityId>& members, Point2 base = {}) {
@@ -34,7 +34,7 @@ class BlockStatementsTest : public DrawingStoreFixture {
   }
   int index(const std::string& name) { return findBlock(d(), name); }
   EntityId insert(const std::string& name, Point2 at = {}, double xs = 1, double ys = 1, double angle = 0) {
-    return addInsert(s().drawingContext(), s().program, index(name), xs, ys, angle, at.x, at.y);
+    return addInsert(s().drawingContext(), currentAttributes(s().sv), insertValues(s()), index(name), xs, ys, angle, at.x, at.y);
   }
   std::string linkedName(EntityId insert) {
     const int b = insertBlockIndex(d(), insert);

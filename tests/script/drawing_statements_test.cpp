@@ -75,7 +75,7 @@ TEST_F(CreateStatement, VertexLimitsOfBothFamilies) {
   EXPECT_EQ(addPolyline(s(), many, false, true), kNoEntity);
   EXPECT_EQ(addPolyline(s(), {}, false, true), kNoEntity);
   std::vector<Vertex3> many3(171);
-  EXPECT_EQ(addPolyline3D(s().drawingContext(), many3, true), kNoEntity);
+  EXPECT_EQ(addPolyline3D(s().drawingContext(), currentAttributes(s().sv), many3, true), kNoEntity);
   EXPECT_EQ(ids().size(), 2u);
 }
 

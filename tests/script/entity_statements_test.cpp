@@ -103,18 +103,30 @@ TEST_F(EntityStatements, InsertCopyKeepsBlockValuesAndFlags) {
   d().blocks.push_back(b);
   s().program.set(1, "value one");
   beginCreation(s());
-  const EntityId original = addInsert(s().drawingContext(), s().program, 0, 2, 3, 0.5, 10, 20);
+  const EntityId original = addInsert(s().drawingContext(), currentAttributes(s().sv), insertValues(s()), 0, 2, 3, 0.5, 10, 20);
   endCreation(s().drawing);
   ASSERT_NE(original, kNoEntity);
   InsertView(d().bytes(original)).setDisplayOptions(4);
   select(original);
-  run({"etsv 0", "svte create"});
+  const auto versions = [&] {
+    std::vector<uint32_t> v;
+    for (int k = 1; k <= kMaxInsertAttributes; ++k) v.push_back(s().program.version(k));
+    return v;
+  };
+  s().program.set(1, normaliseLine("etsv 0"));
+  s().program.set(2, normaliseLine("svte create"));
+  s().program.set(3, normaliseLine("stop"));
+  const std::vector<uint32_t> before = versions();
+  s().run.shutdown = -1;
+  interpreter(s()).run(s());
   ASSERT_EQ(ids().size(), 2u);
   EXPECT_EQ(i(79), 1);
   EXPECT_EQ(i(404), 4);
   EXPECT_EQ(withoutIndex(d().head), withoutIndex(original));
   EXPECT_EQ(ConstInsertView(d().bytes(d().head)).attributeValue(0), "value one");
-  EXPECT_EQ(str(1), "etsv 0");  // the string variables the creation read are put back
+  // The copy's values come from the insert, not through the string variables: none is stored.
+  EXPECT_EQ(versions(), before);
+  EXPECT_EQ(str(1), "etsv 0");
 }
 
 TEST_F(EntityStatements, AtrdefCopyKeepsStringsLongerThanAStringVariable) {
