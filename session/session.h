@@ -26,6 +26,7 @@
 #include "state/run_state.h"
 #include "state/script_files.h"
 #include "state/sysvars.h"
+#include "state/ui_slots.h"
 #include "state/variables.h"
 #include "support/numbers.h"
 
@@ -96,6 +97,8 @@ struct Session {
   std::unique_ptr<InterpreterHost> ownedHost;
 
   ShellState shell;
+  UiSlots slots;
+  CommandLineState commandLine;
   MessageTable messages;
   ProgramStore program;
   std::string programName;  // the resolved name of the last program loaded

@@ -32,6 +32,12 @@ class Window {
   virtual int screenHeight() { return 768; }
   virtual int screenPixelsPerInch() { return 96; }
 
+  // The script-built slots (Session::slots) or the command line changed: a front end shows them anew.
+  virtual void slotsChanged() {}
+  // Shows the popup (Session::slots.popup) at screen position x, y; false when no popup can be shown and
+  // answered, so the choice is none at once. The choice arrives through choosePopupItem.
+  virtual bool openPopup(int /*x*/, int /*y*/) { return false; }
+
   // Enables or disables the menus and panels while a program runs.
   virtual void setInterfaceEnabled(bool /*enabled*/) {}
   // Shows a speed button of the right panel (1..80) down or up while its command runs.

@@ -1,0 +1,23 @@
+// Clicks on the script-built slots: pull-down items, the popup, icon buttons and the dialog panel. Each
+// click runs its line of a menu file through runMenuLine, as the window and the event playback deliver it.
+#pragma once
+#include <string_view>
+
+namespace vk {
+
+struct Session;
+
+// Loads line `line` of the menu file (home directory) alone and runs it; false when a program is running
+// or the line runs nothing.
+bool runMenuLine(Session& s, std::string_view menuFile, int line);
+void clickMenuItem(Session& s, int menu, int item);  // menu 1..12, item 1..32
+void choosePopupItem(Session& s, int item);          // 0 dismisses
+void clickIconButton(Session& s, int button);        // 1..168
+
+enum class PanelControl { Label, Edit, Button, Check, Combo };
+void clickPanelControl(Session& s, PanelControl kind, int row);  // row 1..16
+// Text typed into an edit box or an editable combo, replacing its text.
+void setPanelText(Session& s, PanelControl kind, int row, std::string_view text);
+void choosePanelComboEntry(Session& s, int row, int index);
+
+}  // namespace vk
