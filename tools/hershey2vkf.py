@@ -30,9 +30,12 @@ Fonts 0..14 carry codes 128..255 in Windows-1250: accented letters are composed 
 an accent drawn here, the other signs from existing glyphs or small stroke drawings; unassigned codes are
 blank with the width of a space.
 
-Grid: Hershey coordinates keep their unit. Text fonts put the Hershey baseline (y 9) at grid y 12 and the
-cap height (y -12) at 33, so the header is "12 33 0 21 0" and a text's height is its capital height.
-The symbol font centres every glyph on x = advance / 2 and y = 48 with a nominal size of 14 units.
+Grid: the glyphs fill the byte grid the format is made for, so that the 256-unit text box (extents, the
+box display) is the character cell: a Hershey unit is 6 grid units upwards and 2 across (x must stay
+below 128). Text fonts put the Hershey baseline (y 9) at grid y 72 and the cap height (y -12) at 198, so
+the header is "72 198 0 42 0", a text's height is its capital height, and the lowest descender (Hershey
+y 21) lands at grid 0 and the highest accent near 234. The symbol font scales by 2 both ways and centres
+every glyph on x = advance / 2 and y = 96 with a nominal size of 28 units.
 
 The Hershey Fonts were originally created by Dr. A. V. Hershey while working at the U. S. National Bureau
 of Standards. The format of the Font data in this distribution was originally created by James Hurt,
@@ -51,10 +54,12 @@ SYMBOL_SET = "symbolic"
 
 BASELINE = 9        # Hershey y of the baseline (y grows downwards)
 CAP = -12           # Hershey y of the capital height
-GRID_BASE = 12      # grid y of the baseline
-TEXT_HEADER = (GRID_BASE, GRID_BASE + BASELINE - CAP, 0, BASELINE - CAP, 0)
-SYMBOL_CENTRE = 48
-SYMBOL_HALF = 7
+TEXT_X, TEXT_Y = 2, 6      # grid units per Hershey unit across and upwards
+GRID_BASE = 12 * TEXT_Y     # grid y of the baseline
+TEXT_HEADER = (GRID_BASE, GRID_BASE + (BASELINE - CAP) * TEXT_Y, 0, (BASELINE - CAP) * TEXT_X, 0)
+SYMBOL_SCALE = 2
+SYMBOL_CENTRE = 48 * SYMBOL_SCALE
+SYMBOL_HALF = 7 * SYMBOL_SCALE
 SYMBOL_HEADER = (SYMBOL_CENTRE - SYMBOL_HALF, SYMBOL_CENTRE + SYMBOL_HALF, 0, 2 * SYMBOL_HALF, 0)
 
 ACKNOWLEDGEMENT = """The stroke fonts 0.VKF to 16.VKF are converted from the Hershey Fonts.
@@ -304,7 +309,7 @@ def compose_1250(glyphs, greek):
     return out
 
 
-def grid_line(label, glyph, to_grid_y, centred):
+def grid_line(label, glyph, to_grid_y, x_scale, centred):
     """One character line: the label byte, then "x y" pairs; x carries 128 on the first point of a
     stroke, and a final pen-up point at the advance sets the spacing."""
     left, right, _, _ = ink_box(glyph)
@@ -317,11 +322,11 @@ def grid_line(label, glyph, to_grid_y, centred):
     numbers = []
     for stroke in glyph.strokes:
         for i, (x, y) in enumerate(stroke):
-            gx, gy = x - origin, to_grid_y(y)
+            gx, gy = (x - origin) * x_scale, to_grid_y(y)
             if not (0 <= gx <= 127 and 0 <= gy <= 255):
                 raise ValueError("point outside the grid: %r" % ((gx, gy),))
             numbers += [gx + (128 if i == 0 else 0), gy]
-    numbers += [128 + max(advance, 0), to_grid_y(BASELINE) if not centred else SYMBOL_CENTRE]
+    numbers += [128 + max(advance, 0) * x_scale, to_grid_y(BASELINE) if not centred else SYMBOL_CENTRE]
     return bytes([label]) + b"".join(b" %d" % n for n in numbers) + b"\r\n"
 
 
@@ -330,10 +335,13 @@ def label_byte(code):
 
 
 def write_font(path, header, glyph_for_code, centred):
-    to_grid_y = (lambda y: SYMBOL_CENTRE - y) if centred else (lambda y: GRID_BASE + BASELINE - y)
+    if centred:
+        x_scale, to_grid_y = SYMBOL_SCALE, lambda y: SYMBOL_CENTRE - y * SYMBOL_SCALE
+    else:
+        x_scale, to_grid_y = TEXT_X, lambda y: GRID_BASE + (BASELINE - y) * TEXT_Y
     out = b" ".join(b"%d" % n for n in header) + b"\r\n"
     for code in sorted(glyph_for_code):
-        out += grid_line(label_byte(code), glyph_for_code[code], to_grid_y, centred)
+        out += grid_line(label_byte(code), glyph_for_code[code], to_grid_y, x_scale, centred)
     with open(path, "wb") as f:
         f.write(out)
 
