@@ -34,7 +34,7 @@ ExtentsBox previewArea(Session& s, bool extentsComputed) {
   if (!extentsComputed) computeExtents(s.renderer());
   if (s.sv.on(Sw::DrawingEnabled)) return s.render.extents;
   updateView(s.renderer());
-  const DerivedView& v = s.render.view;
+  const DerivedView& v = s.render.context.view;
   ExtentsBox box;
   box.add(v.originX, v.originY);
   box.add(v.xmax, v.ymax);

@@ -325,8 +325,8 @@ TEST_F(ViewTest, ExtentsOfNothingAreTheResetBoxAndReachTheSystemVariables) {
   EXPECT_EQ(s().sv.realAt(784), 3.39e38);
   EXPECT_EQ(s().sv.realAt(785), -3.39e38);
   EXPECT_EQ(s().sv.realAt(786), -3.39e38);
-  EXPECT_FALSE(s().render.modes.deviceOutput);
-  EXPECT_FALSE(s().render.modes.extentsOnly);
+  EXPECT_FALSE(s().render.context.modes.deviceOutput);
+  EXPECT_FALSE(s().render.context.modes.extentsOnly);
 }
 
 // The tests below need the entity drawing and the line primitive in extents mode.
@@ -450,23 +450,24 @@ TEST_F(ViewTest, RedrawClearsOnlyAfterAViewChange) {
 
 TEST_F(ViewTest, SuppressedRedrawOnlyRecordsThatOneIsDue) {
   RedrawState& r = s().render.redraw;
+  RedrawRouting& g = s().render.context.routing;
   s().render.screen.clear(kStale);
-  r.suppressed = true;
+  g.suppressed = true;
   redraw(s().renderer());
-  EXPECT_TRUE(r.pending);
+  EXPECT_TRUE(g.pending);
   EXPECT_FALSE(r.inProgress);
   EXPECT_EQ(pixel(0, 0), kStale);
-  r.suppressed = false;
+  g.suppressed = false;
   redraw(s().renderer());
-  EXPECT_FALSE(r.pending);
+  EXPECT_FALSE(g.pending);
   EXPECT_EQ(pixel(0, 0), background());
 }
 
 TEST_F(ViewTest, OffscreenModeOneDrawsIntoABitmapAndCopiesItBack) {
-  s().render.redraw.offscreen1 = true;
+  s().render.context.routing.offscreen1 = true;
   s().render.screen.clear(kStale);
   redraw(s().renderer());
-  EXPECT_EQ(s().render.canvas, &s().render.screen);
+  EXPECT_EQ(s().render.context.canvas, &s().render.screen);
   ASSERT_TRUE(s().render.redraw.offscreen);
   EXPECT_EQ(s().render.redraw.offscreen->width(), 200);
   EXPECT_EQ(pixel(150, 80), background());
@@ -475,15 +476,15 @@ TEST_F(ViewTest, OffscreenModeOneDrawsIntoABitmapAndCopiesItBack) {
 TEST_F(ViewTest, OffscreenModeTwoCopiesBackTheGivenRectangle) {
   staleScreen();
   setOffscreenMode(s().renderer(), 2);
-  EXPECT_NE(s().render.canvas, &s().render.screen);
+  EXPECT_NE(s().render.context.canvas, &s().render.screen);
   clearDrawingArea(s().renderer(), true);
   EXPECT_EQ(pixel(5, 5), kStale);
   const PixelRect area{0, 0, 10, 10};
   setOffscreenMode(s().renderer(), 0, &area);
-  EXPECT_EQ(s().render.canvas, &s().render.screen);
+  EXPECT_EQ(s().render.context.canvas, &s().render.screen);
   EXPECT_EQ(pixel(5, 5), background());
   EXPECT_EQ(pixel(10, 10), kStale);
-  EXPECT_FALSE(s().render.redraw.offscreen2);
+  EXPECT_FALSE(s().render.context.routing.offscreen2);
 }
 
 TEST_F(ViewTest, BackgroundCacheIsBlittedWhenTheMarkerIsPresent) {
@@ -671,7 +672,7 @@ TEST_F(ViewTest, ExtentsOfEachLineAreWhatDrawingItAdds) {
     const double at = 10.0 * static_cast<double>(k);
     PolylineFields f{{0, 0, c.layer, 0, c.width}, 0, c.sline, c.tline, {{at, 1}, {at + 7, 5}}};
     records.push_back(makeEntity(f));
-    s().render.modes.forceVisible = c.forceVisible;
+    s().render.context.modes.forceVisible = c.forceVisible;
     computeRecordExtents(s().renderer(), records.back());
     const ExtentsBox drawn = s().render.extents;
     clearDrawing(s().drawing);
@@ -687,7 +688,7 @@ TEST_F(ViewTest, ExtentsOfEachLineAreWhatDrawingItAdds) {
       if (!c.forceVisible) all = ExtentsBox{std::min(all.xmin, drawn.xmin), std::min(all.ymin, drawn.ymin),
                                             std::max(all.xmax, drawn.xmax), std::max(all.ymax, drawn.ymax)};
     }
-    s().render.modes.forceVisible = false;
+    s().render.context.modes.forceVisible = false;
   }
   // Together, the boxes of those that count.
   clearDrawing(s().drawing);

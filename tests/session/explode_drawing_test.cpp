@@ -48,7 +48,7 @@ class EntityExplode : public test::SessionTest {
   EntityExplode() { resizeDrawingArea(s().renderer(), 40, 30); }
 
   PlatformColour at(double x, double y) {
-    return s().render.screen.pixel(static_cast<int>(x), s().render.view.h1 - static_cast<int>(y));
+    return s().render.screen.pixel(static_cast<int>(x), s().render.context.view.h1 - static_cast<int>(y));
   }
   void setView(const ViewRecord& v) {
     setCurrentView(s().sv, v);
