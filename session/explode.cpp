@@ -3,7 +3,6 @@
 #include <array>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "drawing/create.h"
@@ -28,7 +27,7 @@ void explodeVertices(Session& s, std::span<const uint8_t> rec) {
   }
 }
 
-void explodeText(Session& s, std::span<const uint8_t> rec) {
+void explodeText(Renderer& r, std::span<const uint8_t> rec) {
   const ConstTextView t(rec);
   TextParams p;
   p.font = t.font();
@@ -39,13 +38,13 @@ void explodeText(Session& s, std::span<const uint8_t> rec) {
   p.height = t.height();
   p.width = t.charWidth();
   p.angle = t.angle();
-  drawText(s.renderer(), true, false, std::string(t.text()), p);
+  drawText(r, true, false, std::string(t.text()), p);
 }
 
 // The current attributes are the source's already.
 void explodeRecord(Session& s, std::span<const uint8_t> own, int kind) {
   switch (kind) {
-    case kExplodePoints: explodeThroughRenderer(s, [&] { drawPoint(s.renderer(), own); }); break;
+    case kExplodePoints: explodeThroughRenderer(s, [&](Renderer& r) { drawPoint(r, own); }); break;
     case kExplodePlines:
       s.sv.setI(Int::CurrentLineType, ConstPolylineView(own).lineType());
       explodeVertices(s, own);
@@ -59,21 +58,22 @@ void explodeRecord(Session& s, std::span<const uint8_t> own, int kind) {
       addPolyline(s, v, false, true);
       break;
     }
-    case kExplodeTexts: explodeThroughRenderer(s, [&] { explodeText(s, own); }); break;
-    case kExplode3D: explodeThroughRenderer(s, [&] { draw3DPolyline(s.renderer(), true, own); }); break;
-    case kExplodeInserts: explodeThroughRenderer(s, [&] { drawInsert(s.renderer(), true, own, false); }); break;
+    case kExplodeTexts: explodeThroughRenderer(s, [&](Renderer& r) { explodeText(r, own); }); break;
+    case kExplode3D: explodeThroughRenderer(s, [&](Renderer& r) { draw3DPolyline(r, true, own); }); break;
+    case kExplodeInserts: explodeThroughRenderer(s, [&](Renderer& r) { drawInsert(r, true, own, false); }); break;
     default: break;
   }
 }
 
 }  // namespace
 
-void explodeThroughRenderer(Session& s, const std::function<void()>& explode) {
+void explodeThroughRenderer(Session& s, const std::function<void(Renderer&)>& explode) {
   ExplodeCollector collector(s.drawing, s.sv);
-  RenderContext& context = s.render.context;
-  StrokeSink* const sink = std::exchange(context.sink, &collector);
-  explode();
-  context.sink = sink;
+  RenderContext context = s.render.context;
+  context.sink = &collector;
+  const Renderer& session = s.renderer();
+  Renderer renderer{s.render, context, s.sv, s.drawing, session.prompter, session.home};
+  explode(renderer);
   std::vector<ExplodedPiece> pieces = collector.take();
   storeExplodedPieces(s.drawingContext(), pieces, [&](const ExplodedPiece& p, std::span<const uint8_t> stored) {
     if (p.kind == ExplodedPiece::Kind::Piece3D) {

@@ -5,13 +5,15 @@
 
 namespace vk {
 
+struct Renderer;
 struct Session;
 
 // Explodes the selected entities of the explode kind (integer 382).
 void explodeSelection(Session& s);
 // Runs an explosion of the renderer (explode drawing of a point, a text, a 3D polyline or an insert) into an
-// explode collector, then stores the pieces it made in their order, each drawn as it is stored, up to the
-// first that cannot be stored.
-void explodeThroughRenderer(Session& s, const std::function<void()>& explode);
+// explode collector: `explode` draws through the renderer it is given, whose context is the session's with
+// the collector as sink. Then stores the pieces it made in their order, each drawn on the screen as it is
+// stored, up to the first that cannot be stored.
+void explodeThroughRenderer(Session& s, const std::function<void(Renderer&)>& explode);
 
 }  // namespace vk
