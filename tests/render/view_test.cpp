@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -461,6 +462,40 @@ TEST_F(ViewTest, SuppressedRedrawOnlyRecordsThatOneIsDue) {
   redraw(s().renderer());
   EXPECT_FALSE(g.pending);
   EXPECT_EQ(pixel(0, 0), background());
+}
+
+// A pass draws on the canvas of its Renderer's context: a redraw through a second context paints the same
+// picture as the session's own redraw, on that context's raster, and leaves the session's screen and
+// context alone.
+TEST_F(ViewTest, ARedrawThroughASecondContextDrawsOnItsCanvasOnly) {
+  setView(1.0, 0, 0);
+  addPolyline({{10, 10}, {190, 90}});
+  PolylineFields dashed;
+  dashed.tline = 3;
+  dashed.vertices = {{10, 50}, {190, 50}};
+  link(makeEntity(dashed));
+  addPolyline({{100, 20}});
+  s().render.redraw.viewChanged = true;
+  redraw(s().renderer());
+  const std::vector<uint32_t> own(s().render.screen.rgbPixels(), s().render.screen.rgbPixels() + 200 * 100);
+
+  RasterCanvas other(200, 100, kStale);
+  other.setDeferLines(s().render.screen.defersLines());
+  RenderContext second = s().render.context;
+  second.area = &other;
+  second.canvas = &other;
+  Renderer through{s().render, second, s().sv, s().drawing, s().prompter, s().home};
+  staleScreen();
+  s().render.redraw.viewChanged = true;
+  redraw(through);
+
+  EXPECT_EQ(std::vector<uint32_t>(other.rgbPixels(), other.rgbPixels() + 200 * 100), own);
+  EXPECT_NE(std::count(own.begin(), own.end(), rgbFromPlatform(background())), 200 * 100);
+  const uint32_t* screen = s().render.screen.rgbPixels();
+  EXPECT_EQ(std::count(screen, screen + 200 * 100, rgbFromPlatform(kStale)), 200 * 100);
+  EXPECT_EQ(s().render.context.canvas, &s().render.screen);
+  EXPECT_EQ(s().render.context.area, &s().render.screen);
+  EXPECT_EQ(second.canvas, &other);
 }
 
 TEST_F(ViewTest, OffscreenModeOneDrawsIntoABitmapAndCopiesItBack) {

@@ -2,6 +2,7 @@
 // screen given back, and the extents item beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "session/preview.h"
@@ -221,6 +222,50 @@ TEST_F(DrawingPreview, DrawingThePreviewLeavesTheSessionsRenderStateAsItWas) {
   EXPECT_FALSE(c.routing.previewBitmap);
   EXPECT_EQ(std::vector<uint32_t>(r.screen.rgbPixels(), r.screen.rgbPixels() + 300 * 200), screen);
 }
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// How the session's own drawing is routed when the preview is drawn.
+struct SessionRouting {
+  const char* name;
+  void (*set)(Session&);
+};
+
+class DrawingPreviewRouting : public DrawingPreview, public ::testing::WithParamInterface<SessionRouting> {};
+
+// Whatever routes the session's drawing elsewhere or nowhere, the preview draws its picture through a
+// context of its own and leaves the session's area, canvas, sink and routing as they were.
+TEST_P(DrawingPreviewRouting, ThePreviewIsDrawnAndTheSessionsContextIsLeftAlone) {
+  resizeDrawingArea(s().renderer(), 300, 200);
+  addLine({0, 0}, {1000, 500});
+  GetParam().set(s());
+  const RenderContext& c = s().render.context;
+  const RasterCanvas* const area = c.area;
+  Canvas* const canvas = c.canvas;
+  StrokeSink* const sink = c.sink;
+  const RedrawRouting routing = c.routing;
+  const PreviewPicture picture = drawPreview(s(), false);
+  ASSERT_TRUE(picture.drawn);
+  const uint32_t bg = background();
+  EXPECT_NE(std::count(picture.pixels.begin(), picture.pixels.end(), bg), std::ptrdiff_t(picture.pixels.size()));
+  EXPECT_EQ(c.area, area);
+  EXPECT_EQ(c.canvas, canvas);
+  EXPECT_EQ(c.sink, sink);
+  EXPECT_EQ(std::memcmp(&c.routing, &routing, sizeof routing), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routings, DrawingPreviewRouting,
+    ::testing::Values(SessionRouting{"Suppressed", [](Session& s) { s.render.context.routing.suppressed = true; }},
+                      SessionRouting{"OffscreenEveryRedraw", [](Session& s) { setOffscreenMode(s.renderer(), 1); }},
+                      SessionRouting{"OffscreenUntilSwitchedOff",
+                                     [](Session& s) { setOffscreenMode(s.renderer(), 2); }},
+                      SessionRouting{"RealTimePan", [](Session& s) { s.render.context.routing.realTimePan = true; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vk::test
