@@ -105,7 +105,7 @@ Creation createLines(vk::Session& s, const std::vector<Segment>& segs) {
   std::vector<double> counts, bytes;
   counts.reserve(segs.size() / kSampleEvery + 2);
   bytes.reserve(segs.size() / kSampleEvery + 2);
-  const vk::DerivedView& v = s.render.view;
+  const vk::DerivedView& v = s.render.context.view;
   size_t footprint0 = s.drawing.arena.footprint(), rss0 = residentBytes();
   counts.push_back(0);
   bytes.push_back(static_cast<double>(footprint0));

@@ -47,7 +47,7 @@ void createLines(vk::Session& s, long n) {
   std::mt19937_64 rng(20240611);
   std::uniform_real_distribution<double> px(0, kWidth - 1), py(0, kHeight - 1);
   std::uniform_real_distribution<double> length(5, 50), angle(0, 2 * vk::kPi);
-  const vk::DerivedView& v = s.render.view;
+  const vk::DerivedView& v = s.render.context.view;
   long made = 0;
   while (made < n) {
     double x = px(rng), y = py(rng), l = length(rng), a = angle(rng);

@@ -119,13 +119,13 @@ int main(int argc, char** argv) {
     const size_t before = bench->s.drawing.arena.footprint();
     const double resident = statusBytes("VmRSS");
     const bool peakKnown = resident >= 0 && resetPeak();
-    bench->s.render.redraw.suppressed = true;
+    bench->s.render.context.routing.suppressed = true;
     const auto t0 = std::chrono::steady_clock::now();
     vk::loadDrawing(bench->s, "", copied);
     load = seconds(t0);
     if (peakKnown) peak = statusBytes("VmHWM") - resident;
     footprint = static_cast<double>(bench->s.drawing.arena.footprint() - before);
-    bench->s.render.redraw.suppressed = false;
+    bench->s.render.context.routing.suppressed = false;
     const auto t1 = std::chrono::steady_clock::now();
     vk::redraw(bench->s.renderer());
     redrawn = seconds(t1);

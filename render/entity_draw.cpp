@@ -42,7 +42,7 @@ bool isPrinting(const DrawModes& m) { return m.deviceOutput && m.printer && !m.e
 // extents and the plot file have no pixel of their own).
 double devicePixel(const Renderer& s) {
   const RenderState& r = s.render;
-  return isPrinting(r.modes) ? std::max(r.device.scaleX, r.device.scaleY) : r.view.scale;
+  return isPrinting(s.context.modes) ? std::max(r.device.scaleX, r.device.scaleY) : s.context.view.scale;
 }
 
 std::span<uint8_t> scratchBuffer(Renderer& s) {
@@ -78,10 +78,10 @@ void setPenMode(Canvas& c, RasterOp mode) {
 bool strokeColour(Renderer& s, const ConstEntityView& e, uint32_t layer, bool erase, PlatformColour& out) {
   RenderState& r = s.render;
   r.stroke.colour = e.colour() != 0 ? e.colour() : layerColour(layer);
-  if (r.modes.preview1 || r.modes.preview2) return false;
+  if (s.context.modes.preview1 || s.context.modes.preview2) return false;
   if (erase) {
     out = paletteColour(s.sv, 0);
-  } else if (e.isSelected() && !r.redraw.previewBitmap && selectionColourShows(s)) {
+  } else if (e.isSelected() && !s.context.routing.previewBitmap && selectionColourShows(s)) {
     out = resolveColour(static_cast<uint32_t>(s.sv.i(Int::SelectionColour)));
   } else {
     out = paletteColour(s.sv, r.stroke.colour);
@@ -93,7 +93,7 @@ int strokeWidth(const Renderer& s, const ConstEntityView& e, uint32_t layer) {
   int w = 1;
   if (s.sv.on(Sw::EntityWidths)) {
     w = e.width() != 0 ? e.width() : layerWidth(layer);
-  } else if (isPrinting(s.render.modes)) {
+  } else if (isPrinting(s.context.modes)) {
     w = penForColour(s) & 0xFF;
   }
   return std::max(w, 1);
@@ -160,8 +160,8 @@ void drawArcRecord(Renderer& s, std::span<const uint8_t> rec) {
   const Point2 c = a.centre(), st = a.start();
   const double r = std::hypot(st.x - c.x, st.y - c.y);
   if (!std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
-  const DrawModes& m = s.render.modes;
-  if (!m.deviceOutput && outsideView(s.render.view, c, r)) return;
+  const DrawModes& m = s.context.modes;
+  if (!m.deviceOutput && outsideView(s.context.view, c, r)) return;
   if (m.extentsOnly && a.isCircle()) {
     drawLine(s, c.x - r, c.y - r, c.x + r, c.y + r);
     return;
@@ -176,7 +176,7 @@ void drawTextRecord(Renderer& s, std::span<const uint8_t> rec) {
   const ConstTextView t(rec);
   std::string& buffer = s.render.text.buffer;
   // An attribute definition shows its tag, the first string at the same offset.
-  if (!s.render.modes.textOverride) buffer.assign(t.text().substr(0, kTextLimit));
+  if (!s.context.modes.textOverride) buffer.assign(t.text().substr(0, kTextLimit));
   TextParams p;
   p.font = t.font();
   p.hAlign = t.hAlign();
@@ -192,12 +192,12 @@ void drawTextRecord(Renderer& s, std::span<const uint8_t> rec) {
 
 void drawDrawingReference(Renderer& s, std::span<const uint8_t> rec, bool erase) {
   const ConstVkdrefView v(rec);
-  if (s.sv.on(Sw::ShowMarkers) && !s.render.modes.deviceOutput) {
+  if (s.sv.on(Sw::ShowMarkers) && !s.context.modes.deviceOutput) {
     const Point2 p = v.insertionPoint();
     drawMarker(s, '^', p.x, p.y);
   }
   // The referenced file itself is drawn by the drawing-file reader, which is not part of the renderer.
-  if (s.sv.on(Sw::DrawReferences) && !s.render.modes.preview1 && s.render.drawReferencedFile) {
+  if (s.sv.on(Sw::DrawReferences) && !s.context.modes.preview1 && s.render.drawReferencedFile) {
     s.render.drawReferencedFile(rec, erase);
   }
 }
@@ -258,7 +258,7 @@ bool stroke3D(Renderer& s, bool explode, const Working2D& w, const Projected& a,
 
 Projected project3DVertex(const Renderer& s, std::span<const uint8_t> rec, int i) {
   const Vertex3 v = ConstPolylineView(rec).vertex(i);
-  return project3D(s.render.view, v.x, v.y, v.z);
+  return project3D(s.context.view, v.x, v.y, v.z);
 }
 
 void draw3DSegments(Renderer& s, bool explode, const Working2D& w, std::span<const uint8_t> rec, int n) {
@@ -301,7 +301,7 @@ void drawInsertAt(Renderer& s, bool explode, std::span<const uint8_t> insert, bo
 void drawMember(Renderer& s, std::span<const uint8_t> rec, bool erase, int depth) {
   if (ConstEntityView(rec).isInsert()) {
     drawInsertAt(s, false, rec, erase, depth + 1);
-    s.render.modes.forceVisible = s.sv.on(Sw::BlockMembersVisible);
+    s.context.modes.forceVisible = s.sv.on(Sw::BlockMembersVisible);
   } else {
     drawPlainEntity(s, rec, erase);
   }
@@ -316,9 +316,9 @@ void drawAttribute(Renderer& s, const ConstInsertView& ins, std::span<uint8_t> d
   const std::string_view text = (flags & 0x7F) == 0 ? v.defaultValue() : ins.attributeValue(k - 1);
   s.render.text.buffer.assign(text.substr(0, kTextLimit));
   v.setAlignmentPoint(ins.attributePosition(k - 1));
-  s.render.modes.textOverride = true;
+  s.context.modes.textOverride = true;
   drawPlainEntity(s, def, erase);
-  s.render.modes.textOverride = false;
+  s.context.modes.textOverride = false;
 }
 
 // The member copy goes to the explode collector, which the edit operation stores; false without one.
@@ -329,8 +329,8 @@ bool explodeMember(Renderer& s, const ConstInsertView& ins, std::span<uint8_t> c
   e.setStatus(e.status() & static_cast<uint8_t>(~(kEntitySelected | kEntityMarked)));
   if (s.sv.on(Sw::DrawOnly)) e.setLayer(ins.layer());
   e.setIndex(nextIndex(s.drawing, s.sv));
-  out->add({ExplodedPiece::Kind::Member, 0, s.render.modes.forceVisible,
-            static_cast<uint8_t>(s.render.canvas->pen().mode), std::vector<uint8_t>(copy.begin(), copy.end())});
+  out->add({ExplodedPiece::Kind::Member, 0, s.context.modes.forceVisible,
+            static_cast<uint8_t>(s.context.canvas->pen().mode), std::vector<uint8_t>(copy.begin(), copy.end())});
   return true;
 }
 
@@ -352,7 +352,7 @@ std::span<uint8_t> copyToScratch(Renderer& s, std::span<const uint8_t> rec) {
 void drawMembers(Renderer& s, bool explode, const ConstInsertView& ins, EntityId head, Point2 base, bool erase,
                  int depth) {
   const InsertPlacement t = insertPlacement(ins, base);
-  s.render.modes.forceVisible = s.sv.on(Sw::BlockMembersVisible);
+  s.context.modes.forceVisible = s.sv.on(Sw::BlockMembersVisible);
   int atrdefs = 0;
   for (EntityId e = head; e != kNoEntity; e = s.drawing.next(e)) {
     const std::span<uint8_t> copy = copyToScratch(s, s.drawing.bytes(e));
@@ -380,8 +380,9 @@ void drawInsertAt(Renderer& s, bool explode, std::span<const uint8_t> insert, bo
   std::memcpy(own.data(), insert.data(), size);
   const ConstInsertView ins(std::span<const uint8_t>(own.data(), size));
   RenderState& r = s.render;
-  if (layerInvisible(layerWord(s.sv, ins.layer())) && !r.modes.forceVisible && !explode) return;
-  if (r.view.viewType != 0 || ins.blockLink() >= s.drawing.blocks.size()) return;
+  RenderContext& c = s.context;
+  if (layerInvisible(layerWord(s.sv, ins.layer())) && !c.modes.forceVisible && !explode) return;
+  if (c.view.viewType != 0 || ins.blockLink() >= s.drawing.blocks.size()) return;
   const BlockDefinition& block = s.drawing.blocks[ins.blockLink()];
   if (block.head == kNoEntity) {
     if (r.redraw.capture && block.name == "$VK_FG") captureBackground(s);
@@ -389,7 +390,7 @@ void drawInsertAt(Renderer& s, bool explode, std::span<const uint8_t> insert, bo
   }
   const EntityId head = block.head;
   const Point2 base = block.base;
-  Canvas& canvas = *r.canvas;
+  Canvas& canvas = *c.canvas;
   const RasterOp savedMode = canvas.pen().mode;
   bool drawn = true;
   if (!(ins.isSelected() && selectionColourShows(s))) {
@@ -402,17 +403,17 @@ void drawInsertAt(Renderer& s, bool explode, std::span<const uint8_t> insert, bo
   }
   if (drawn) drawMembers(s, explode, ins, head, base, erase, depth);
   setPenMode(canvas, savedMode);
-  r.modes.forceVisible = false;
+  c.modes.forceVisible = false;
 }
 
 }  // namespace
 
 void drawEntity(Renderer& s, std::span<const uint8_t> record, bool erase) {
   if (record.size() < kEntityHeaderSize) return;
-  if (!s.sv.on(Sw::DrawingEnabled) && !s.render.modes.deviceOutput) return;
-  if (s.render.modes.bulkRedraw && !s.render.modes.extentsOnly && !s.render.modes.deviceOutput) return;
+  if (!s.sv.on(Sw::DrawingEnabled) && !s.context.modes.deviceOutput) return;
+  if (s.context.modes.bulkRedraw && !s.context.modes.extentsOnly && !s.context.modes.deviceOutput) return;
   const int cls = ConstEntityView(record).classCode();
-  if (s.render.view.viewType != 0 && cls != kClassPolyline3D) return;
+  if (s.context.view.viewType != 0 && cls != kClassPolyline3D) return;
   if (cls == kClassInsert) {
     drawInsert(s, false, record, erase);
   } else {
@@ -427,14 +428,15 @@ void drawEntity(Renderer& s, EntityId id, bool erase) {
 void drawPlainEntity(Renderer& s, std::span<const uint8_t> record, bool erase) {
   if (record.size() < kEntityHeaderSize) return;
   RenderState& r = s.render;
+  const RenderContext& c = s.context;
   const ConstEntityView e(record);
   const uint32_t layer = layerWord(s.sv, e.layer());
-  if (layerInvisible(layer) && !r.modes.forceVisible) return;
+  if (layerInvisible(layer) && !c.modes.forceVisible) return;
   const int cls = e.type() >> 4;
   PlatformColour colour = 0;
-  const bool setColour = !r.modes.extentsOnly && strokeColour(s, e, layer, erase, colour);
+  const bool setColour = !c.modes.extentsOnly && strokeColour(s, e, layer, erase, colour);
   r.stroke.width = strokeWidth(s, e, layer);
-  if (!r.modes.extentsOnly) setPenColourAndWidth(*r.canvas, setColour, colour, r.stroke.width);
+  if (!c.modes.extentsOnly) setPenColourAndWidth(*c.canvas, setColour, colour, r.stroke.width);
   const int lineType = strokeLineType(record, cls, layer);
   if (lineType == kLineTypeInvisible) return;
   r.stroke.lineType = lineType;
@@ -509,11 +511,11 @@ PlainLineContext plainLineContext(const Renderer& s, RasterOp mode) {
   PlainLineContext c;
   for (int l = 0; l < 256; ++l) c.layers[static_cast<size_t>(l)] = layerWord(s.sv, l);
   for (int k = 0; k < 256; ++k) c.ops[static_cast<size_t>(k)] = pixelOpFor(mode, rgbFromPlatform(paletteColour(s.sv, k)));
-  c.selectedShows = !s.render.redraw.previewBitmap && selectionColourShows(s);
+  c.selectedShows = !s.context.routing.previewBitmap && selectionColourShows(s);
   c.selectedOp = pixelOpFor(mode, rgbFromPlatform(resolveColour(static_cast<uint32_t>(s.sv.i(Int::SelectionColour)))));
-  c.forceVisible = s.render.modes.forceVisible;
+  c.forceVisible = s.context.modes.forceVisible;
   c.entityWidths = s.sv.on(Sw::EntityWidths);
-  c.window = screenWindow(s.render.view);
+  c.window = screenWindow(s.context.view);
   return c;
 }
 
@@ -523,10 +525,10 @@ void leaveStateOfLastLine(Renderer& s, const std::vector<EntityId>& ids) {
     const std::span<const uint8_t> rec = s.drawing.bytes(*it);
     const ConstEntityView e(rec);
     const uint32_t layer = layerWord(s.sv, e.layer());
-    if (layerInvisible(layer) && !s.render.modes.forceVisible) continue;
+    if (layerInvisible(layer) && !s.context.modes.forceVisible) continue;
     PlatformColour colour = 0;
     strokeColour(s, e, layer, false, colour);
-    setPenColourAndWidth(*s.render.canvas, true, colour, 1);
+    setPenColourAndWidth(*s.context.canvas, true, colour, 1);
     StrokeState& st = s.render.stroke;
     st.width = 1;
     const int type = strokeLineType(rec, kClassPolyline, layer);
@@ -544,7 +546,7 @@ bool addPlainLineExtents(Renderer& s, std::span<const uint8_t> record) {
   if (!isPlainLine(record)) return false;
   const ConstEntityView e(record);
   const uint32_t layer = layerWord(s.sv, e.layer());
-  if (layerInvisible(layer) && !s.render.modes.forceVisible) return true;
+  if (layerInvisible(layer) && !s.context.modes.forceVisible) return true;
   const int type = strokeLineType(record, kClassPolyline, layer);
   if (type == kLineTypeInvisible) return true;
   if (type != kLineTypeSolid) return false;  // a dash pattern may end in a gap
@@ -557,12 +559,13 @@ bool addPlainLineExtents(Renderer& s, std::span<const uint8_t> record) {
 
 EntityId drawPlainLineRun(Renderer& s, EntityId start) {
   RenderState& r = s.render;
-  const DrawModes& m = r.modes;
-  if (start == kNoEntity || r.canvas != r.context.area || !r.context.area->defersLines() || m.deviceOutput || m.extentsOnly ||
-      m.preview1 || m.preview2 || r.view.viewType != 0 || !s.sv.on(Sw::DrawingEnabled)) {
+  const RenderContext& c = s.context;
+  const DrawModes& m = c.modes;
+  if (start == kNoEntity || c.canvas != c.area || !c.area->defersLines() || m.deviceOutput || m.extentsOnly ||
+      m.preview1 || m.preview2 || c.view.viewType != 0 || !s.sv.on(Sw::DrawingEnabled)) {
     return start;
   }
-  RasterCanvas& area = *r.context.area;
+  RasterCanvas& area = *c.area;
   const Pen pen = area.pen();
   if (pen.style != PenStyle::Solid || pen.mode == RasterOp::Nop) return start;
   const Drawing& d = s.drawing;
@@ -674,11 +677,11 @@ std::span<const uint8_t> arcToPolyline(Renderer& s, std::span<const uint8_t> arc
 }
 
 void drawMarker(Renderer& s, char kind, double x, double y) {
-  const DerivedView& v = s.render.view;
-  if (s.render.modes.deviceOutput) return;
+  const DerivedView& v = s.context.view;
+  if (s.context.modes.deviceOutput) return;
   if (!(x >= v.originX && x <= v.xmax && y >= v.originY && y <= v.ymax)) return;
   const int px = worldToScreenX(v, x), py = worldToScreenY(v, y);
-  Canvas& c = *s.render.canvas;
+  Canvas& c = *s.context.canvas;
   if (kind == '.') {
     c.line(px, py, px + 1, py);
     return;
@@ -690,7 +693,7 @@ void drawMarker(Renderer& s, char kind, double x, double y) {
 
 void emitSegment(Renderer& s, double x1, double y1, double x2, double y2) { drawLine(s, x1, y1, x2, y2); }
 
-ExplodeCollector* explodeCollector(Renderer& s) { return dynamic_cast<ExplodeCollector*>(s.render.context.sink); }
+ExplodeCollector* explodeCollector(Renderer& s) { return dynamic_cast<ExplodeCollector*>(s.context.sink); }
 
 void ExplodeCollector::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
   const std::array<Point2, 2> points{Point2{x1, y1}, Point2{x2, y2}};
@@ -699,13 +702,13 @@ void ExplodeCollector::stroke(double x1, double y1, double x2, double y2, const 
 }
 
 void drawExplodedMember(Renderer& s, const ExplodedPiece& piece, std::span<const uint8_t> record) {
-  Canvas& canvas = *s.render.canvas;
+  Canvas& canvas = *s.context.canvas;
   const RasterOp savedMode = canvas.pen().mode;
-  s.render.modes.forceVisible = piece.membersVisible;
+  s.context.modes.forceVisible = piece.membersVisible;
   setPenMode(canvas, static_cast<RasterOp>(piece.penMode));
   drawMember(s, record, false, 0);
   setPenMode(canvas, savedMode);
-  s.render.modes.forceVisible = false;
+  s.context.modes.forceVisible = false;
 }
 
 void draw3DPolyline(Renderer& s, bool explode, std::span<const uint8_t> record) {
@@ -731,7 +734,7 @@ void draw3DPolyline(Renderer& s, bool explode, std::span<const uint8_t> record) 
 void captureBackground(Renderer& s) {
   RenderState& r = s.render;
   r.redraw.background.reset();
-  const Canvas& from = *r.canvas;
+  const Canvas& from = *s.context.canvas;
   auto copy = std::make_unique<RasterCanvas>(from.width(), from.height());
   if (const auto* raster = dynamic_cast<const RasterCanvas*>(&from)) {
     copy->draw(0, 0, raster->image());

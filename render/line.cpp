@@ -131,7 +131,7 @@ int shifted(int v, int by) {
 
 // ---- Output -----------------------------------------------------------------------------------------
 
-bool printing(const RenderState& r) { return r.modes.deviceOutput && r.modes.printer; }
+bool printing(const RenderContext& c) { return c.modes.deviceOutput && c.modes.printer; }
 
 // Line types 2..5 in the platform's pen styles (dash, dot, dash-dot, dash-dot-dot), 6 in the clear pen.
 void styledLine(Canvas& c, const PixelSegment& g, int lineType) {
@@ -143,13 +143,14 @@ void styledLine(Canvas& c, const PixelSegment& g, int lineType) {
   c.setPen(pen);
 }
 
-void dashed(RenderState& r, const SysVars& sv, int px1, int py1, int px2, int py2);
+void dashed(RenderState& r, const RenderContext& c, const SysVars& sv, int px1, int py1, int px2, int py2);
 
-void patternedLine(RenderState& r, const SysVars& sv, const PixelSegment& g, int lineType) {
+void patternedLine(RenderState& r, const RenderContext& c, const SysVars& sv, const PixelSegment& g,
+                   int lineType) {
   if (sv.i(Int::DashMode) == 0) {
-    styledLine(*r.canvas, g, lineType);
+    styledLine(*c.canvas, g, lineType);
   } else {
-    dashed(r, sv, g.x1, g.y1, g.x2, g.y2);
+    dashed(r, c, sv, g.x1, g.y1, g.x2, g.y2);
   }
 }
 
@@ -171,51 +172,53 @@ inline void extendEnd(PixelSegment& g) {
 }
 
 // The tail of every screen and printer stroke: the end pixel, then the line type.
-inline void strokeMapped(RenderState& r, const SysVars& sv, PixelSegment g) {
+inline void strokeMapped(RenderState& r, const RenderContext& c, const SysVars& sv, PixelSegment g) {
   if (r.stroke.extendEndPixel) extendEnd(g);
   const int type = r.stroke.lineType;
   // 1 and 7 are solid; anything else outside 2..6 has no pattern and is drawn solid too.
   if (type < 2 || type > 6) [[likely]] {
-    if (r.canvas == r.context.area) {
-      r.context.area->RasterCanvas::line(g.x1, g.y1, g.x2, g.y2);  // the usual target, called directly
+    if (c.canvas == c.area) {
+      c.area->RasterCanvas::line(g.x1, g.y1, g.x2, g.y2);  // the usual target, called directly
     } else {
-      r.canvas->line(g.x1, g.y1, g.x2, g.y2);
+      c.canvas->line(g.x1, g.y1, g.x2, g.y2);
     }
   } else {
-    patternedLine(r, sv, g, type);
+    patternedLine(r, c, sv, g, type);
   }
 }
 
 // The printer page: the device window's clip and map, shifted by the page offset.
-void printerStroke(RenderState& r, const SysVars& sv, double x1, double y1, double x2, double y2) {
+void printerStroke(RenderState& r, const RenderContext& c, const SysVars& sv, double x1, double y1, double x2,
+                   double y2) {
   PixelSegment g;
   if (!clipAndMap(printerWindow(r.device), x1, y1, x2, y2, g)) return;
   g = {shifted(g.x1, r.device.offsetX), shifted(g.y1, r.device.offsetY), shifted(g.x2, r.device.offsetX),
        shifted(g.y2, r.device.offsetY)};
-  strokeMapped(r, sv, g);
+  strokeMapped(r, c, sv, g);
 }
 
-inline void screenStroke(RenderState& r, const SysVars& sv, double x1, double y1, double x2, double y2) {
-  const ClipWindow w = screenWindow(r.view);
+inline void screenStroke(RenderState& r, const RenderContext& c, const SysVars& sv, double x1, double y1, double x2,
+                         double y2) {
+  const ClipWindow w = screenWindow(c.view);
   PixelSegment g;
   if (inside(w, x1, y1) && inside(w, x2, y2)) [[likely]] {
     g = {mapX(w, x1), mapY(w, y1), mapX(w, x2), mapY(w, y2)};
   } else if (!clipPartial(w, x1, y1, x2, y2, g)) {
     return;
   }
-  strokeMapped(r, sv, g);
+  strokeMapped(r, c, sv, g);
 }
 
 // ---- Dashes -----------------------------------------------------------------------------------------
 
-void startPattern(RenderState& r, const SysVars& sv) {
+void startPattern(RenderState& r, const RenderContext& c, const SysVars& sv) {
   DashState& d = r.dash;
   d.restart = false;
   d.index = 0;
   d.remaining = 0;
   const int mode = sv.i(Int::DashMode);
   int width = r.stroke.width;
-  if (printing(r)) width = std::max(std::abs(std::clamp(mode, -255, 255)), width);
+  if (printing(c)) width = std::max(std::abs(std::clamp(mode, -255, 255)), width);
   d.lastIndex = buildDashElements(r.stroke.lineType, width, mode, d.elements) - 1;
 }
 
@@ -252,8 +255,8 @@ Reach canvasReach(const Canvas& c, double x1, double y1, double dx, double dy, d
 // Walks one segment through the dash pattern from the state's element and remaining length.
 class DashWalk {
  public:
-  DashWalk(RenderState& r, int px1, int py1, int px2, int py2, double length)
-      : c_(*r.canvas), d_(r.dash), x1_(px1), y1_(py1), dx_(double(px2) - px1),
+  DashWalk(RenderState& r, const RenderContext& c, int px1, int py1, int px2, int py2, double length)
+      : c_(*c.canvas), d_(r.dash), x1_(px1), y1_(py1), dx_(double(px2) - px1),
         dy_(double(py2) - py1), length_(length) {}
 
   void run(double period) {
@@ -304,16 +307,16 @@ class DashWalk {
   double x1_, y1_, dx_, dy_, length_;
 };
 
-void dashed(RenderState& r, const SysVars& sv, int px1, int py1, int px2, int py2) {
+void dashed(RenderState& r, const RenderContext& c, const SysVars& sv, int px1, int py1, int px2, int py2) {
   const double dx = double(px2) - px1, dy = double(py2) - py1;
   const double length = std::sqrt(dx * dx + dy * dy);
   if (length == 0) return;
   DashState& d = r.dash;
-  if (d.restart) startPattern(r, sv);
+  if (d.restart) startPattern(r, c, sv);
   const double period = patternPeriod(d);
   if (!(period > 0)) return;  // no pattern: the invisible line type
   if (d.index < 0 || d.index > d.lastIndex) d.index = 0;
-  DashWalk(r, px1, py1, px2, py2, length).run(period);
+  DashWalk(r, c, px1, py1, px2, py2, length).run(period);
 }
 
 }  // namespace
@@ -385,10 +388,16 @@ int buildDashElements(int lineType, int width, int dashMode, std::array<double, 
 
 void drawLine(Renderer& s, double x1, double y1, double x2, double y2) {
   RenderState& r = s.render;
-  StrokeSink* const sink = r.context.sink;
-  // The session's screen, the usual sink, is called without the indirection.
+  const RenderContext& c = s.context;
+  StrokeSink* const sink = c.sink;
+  // The session's screen, the usual sink, is called without the indirection; it and the device sink draw
+  // for the pass's context.
   if (sink == &r.screenSink) [[likely]] {
-    screenStroke(r, s.sv, x1, y1, x2, y2);
+    screenStroke(r, c, s.sv, x1, y1, x2, y2);
+    return;
+  }
+  if (sink == &r.deviceSink) {
+    r.deviceSink.draw(c, x1, y1, x2, y2);
     return;
   }
   sink->stroke(x1, y1, x2, y2, r.stroke);
@@ -397,7 +406,11 @@ void drawLine(Renderer& s, double x1, double y1, double x2, double y2) {
 // ---- The sinks --------------------------------------------------------------------------------------
 
 void ScreenSink::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
-  screenStroke(r_, sv_, x1, y1, x2, y2);
+  draw(r_.context, x1, y1, x2, y2);
+}
+
+void ScreenSink::draw(const RenderContext& c, double x1, double y1, double x2, double y2) {
+  screenStroke(r_, c, sv_, x1, y1, x2, y2);
 }
 
 void ExtentsSink::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
@@ -406,8 +419,12 @@ void ExtentsSink::stroke(double x1, double y1, double x2, double y2, const Strok
 }
 
 void DeviceSink::stroke(double x1, double y1, double x2, double y2, const StrokeState&) {
-  if (r_.modes.printer) {
-    printerStroke(r_, sv_, x1, y1, x2, y2);
+  draw(r_.context, x1, y1, x2, y2);
+}
+
+void DeviceSink::draw(const RenderContext& c, double x1, double y1, double x2, double y2) {
+  if (c.modes.printer) {
+    printerStroke(r_, c, sv_, x1, y1, x2, y2);
     return;
   }
   // HPGL output: not built yet; plotting writes its pen, line type and PD commands here.
@@ -419,18 +436,20 @@ RenderState::RenderState(const SysVars& sv) : screenSink(*this, sv), deviceSink(
   context.sink = &screenSink;
 }
 
-void useOutputOfModes(RenderState& r) {
-  const DrawModes& m = r.modes;
-  r.context.sink = !m.deviceOutput ? static_cast<StrokeSink*>(&r.screenSink)
+void useOutputOfModes(RenderState& r, RenderContext& c) {
+  const DrawModes& m = c.modes;
+  c.sink = !m.deviceOutput ? static_cast<StrokeSink*>(&r.screenSink)
                    : m.extentsOnly ? static_cast<StrokeSink*>(&r.extentsSink)
                                    : &r.deviceSink;
 }
 
 void restartDash(Renderer& s) { s.render.dash.restart = true; }
 
-void drawPixelLine(Renderer& s, int px1, int py1, int px2, int py2) { s.render.canvas->line(px1, py1, px2, py2); }
+void drawPixelLine(Renderer& s, int px1, int py1, int px2, int py2) { s.context.canvas->line(px1, py1, px2, py2); }
 
-void drawDashed(Renderer& s, int px1, int py1, int px2, int py2) { dashed(s.render, s.sv, px1, py1, px2, py2); }
+void drawDashed(Renderer& s, int px1, int py1, int px2, int py2) {
+  dashed(s.render, s.context, s.sv, px1, py1, px2, py2);
+}
 
 void drawRectangle(Renderer& s, double x1, double y1, double x2, double y2) {
   drawLine(s, x1, y1, x2, y1);

@@ -19,9 +19,9 @@ PlatformColour resolveColour(uint32_t value);
 
 // Hands the stroke, with the current stroke attributes, to the sink of the current render context.
 void drawLine(Renderer& s, double x1, double y1, double x2, double y2);
-// Points the context at the session output the modes name: the extents box in extents mode, the device
+// Points the context at the session output its modes name: the extents box in extents mode, the device
 // page in device output, the screen otherwise.
-void useOutputOfModes(RenderState& r);
+void useOutputOfModes(RenderState& r, RenderContext& c);
 void restartDash(Renderer& s);
 void drawPixelLine(Renderer& s, int px1, int py1, int px2, int py2);
 void drawDashed(Renderer& s, int px1, int py1, int px2, int py2);

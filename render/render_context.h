@@ -1,6 +1,8 @@
-// What a drawing pass draws through: the view, the drawing area and the canvas drawing goes to, the modes
-// and the stroke sink. The session's renderer keeps the current one; an output of its own (the preview
-// picture) builds another and draws through it, leaving the session's as it was.
+// What a drawing pass draws through: the view, the drawing area and the canvas drawing goes to, the modes,
+// the routing and the stroke sink. The Renderer of a pass carries it, and drawing reads these from there
+// alone. The session's renderer carries the session's own (the screen's); an output of its own (the
+// preview picture, the explosion) copies it, changes what differs and draws through a Renderer over the
+// copy, so the session's is never assigned.
 #pragma once
 #include "render/canvas.h"
 #include "render/stroke_sink.h"

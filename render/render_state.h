@@ -1,5 +1,6 @@
-// The renderer's state: the derived view, zoom history, redraw and mode flags, the stroke attributes and
-// dash state of the line primitive, the extents box, the fonts and the text buffer. One per session.
+// The renderer's state: the session's render context, the zoom history, the redraw's own flags, the stroke
+// attributes and dash state of the line primitive, the extents box, the fonts and the text buffer. One per
+// session; a drawing pass reads its view, modes, routing and canvas from the context of its Renderer.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -34,25 +35,17 @@ struct LayerZoomRanges {
   std::array<float, 256> showFrom{};
 };
 
-// The routing flags live in the render context; these name them where the redraw reads them.
+// The redraw's own state across passes; where a pass goes (suppression, the off-screen modes) is the
+// routing of its render context.
 struct RedrawState {
-  explicit RedrawState(RedrawRouting& r)
-      : suppressed(r.suppressed), pending(r.pending), offscreen1(r.offscreen1), offscreen2(r.offscreen2),
-        realTimePan(r.realTimePan), previewBitmap(r.previewBitmap) {}
   bool viewChanged = true;
   bool inProgress = false;
-  bool& suppressed;
-  bool& pending;
-  bool& offscreen1;
-  bool& offscreen2;
-  bool& realTimePan;
   bool capture = false;
   std::unique_ptr<RasterCanvas> background;  // the background cache
   std::unique_ptr<RasterCanvas> offscreen;   // the bitmap of an off-screen mode
   int wallpaperMode = -1;
   std::unique_ptr<RasterCanvas> wallpaper;
   bool keepListOrder = false;
-  bool& previewBitmap;  // rendering for a drawing file's preview picture
   bool warnHiddenEntities = true;
   int currentSlot = 1;
 };
@@ -119,13 +112,12 @@ struct RenderState {
   // The system variables give the sinks the dash mode of the line types.
   explicit RenderState(const SysVars& sv);
 
-  // The current context; the names below are its fields, so that drawing code reads it unchanged.
+  // The session's own context: the screen's view, modes and routing, the drawing area as area and canvas.
+  // A pass reads the context of its Renderer; this one is what the session's renderer draws through.
   RenderContext context;
-  DerivedView& view = context.view;
-  DrawModes& modes = context.modes;
   ZoomHistory history;
   LayerZoomRanges layerZoom;
-  RedrawState redraw{context.routing};
+  RedrawState redraw;
   ExtentsBox extents;
   DashState dash;
   StrokeState stroke;
@@ -135,9 +127,9 @@ struct RenderState {
   ScriptCanvasState script;
   LineStyleTable lineStyles;
 
-  RasterCanvas screen;        // the session's drawing area
-  Canvas*& canvas = context.canvas;  // where drawing goes: the area, an off-screen bitmap, the printer page
-  // The session's outputs; the context's sink is one of them, or an output of the caller's own.
+  RasterCanvas screen;  // the session's drawing area
+  // The session's outputs; a context's sink is one of them, or an output of the caller's own. The line
+  // primitive hands the screen and device sinks the context of the pass it draws for.
   ScreenSink screenSink;
   ExtentsSink extentsSink{extents};
   DeviceSink deviceSink;

@@ -1,12 +1,16 @@
-// What the renderer works on besides its own state: the system variables (colours, switches, the view
-// record), the drawing it draws (written only for the running index, which drawing must not advance, and
-// the order of the background markers), the Prompter for the view's notices and the home directory the
-// fonts load from. The session holds one over its own state; a test builds one over plain objects.
+// What a drawing pass works on: the renderer's state, the context the pass draws through (the session's
+// own, or one an output of its own built; the view, modes, routing, area, canvas and sink are read from it
+// alone), the system variables (colours, switches, the view record), the drawing it draws (written only
+// for the running index, which drawing must not advance, and the order of the background markers), the
+// Prompter for the view's notices and the home directory the fonts load from. The session holds one over
+// its own state and context; an output of its own builds one over a context of its own, a test one over
+// plain objects.
 #pragma once
 #include <string>
 
 namespace vk {
 
+struct RenderContext;
 struct RenderState;
 class SysVars;
 struct Drawing;
@@ -14,6 +18,7 @@ struct Prompter;
 
 struct Renderer {
   RenderState& render;
+  RenderContext& context;
   SysVars& sv;
   Drawing& drawing;
   // The owner's Prompter pointer itself, so that installing another Prompter reaches the renderer too.

@@ -11,6 +11,7 @@
 namespace vk {
 
 struct Drawing;
+struct RenderContext;
 struct RenderState;
 class SysVars;
 struct ExtentsBox;
@@ -23,10 +24,12 @@ class StrokeSink {
 };
 
 // Clips to the view, maps to pixels and draws on the context's canvas with the line type and dash state.
+// The line primitive calls draw with the context of the pass; stroke draws for the session's context.
 class ScreenSink final : public StrokeSink {
  public:
   ScreenSink(RenderState& r, const SysVars& sv) : r_(r), sv_(sv) {}
   void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
+  void draw(const RenderContext& c, double x1, double y1, double x2, double y2);
 
  private:
   RenderState& r_;
@@ -44,11 +47,12 @@ class ExtentsSink final : public StrokeSink {
 };
 
 // The device output: the printer page (clipped and mapped by the device window, shifted by the page
-// offset) or, when no printer is set, the plot file, which is not written yet.
+// offset) or, when no printer is set, the plot file, which is not written yet. Called as the screen sink is.
 class DeviceSink final : public StrokeSink {
  public:
   DeviceSink(RenderState& r, const SysVars& sv) : r_(r), sv_(sv) {}
   void stroke(double x1, double y1, double x2, double y2, const StrokeState& st) override;
+  void draw(const RenderContext& c, double x1, double y1, double x2, double y2);
 
  private:
   RenderState& r_;

@@ -69,7 +69,7 @@ struct Placement {
 enum class Shortcut { None, Done, AsLine };
 
 Shortcut screenShortcut(Renderer& s, bool showMarker, size_t length, const TextParams& p) {
-  const double pixel = s.render.view.scale;
+  const double pixel = s.context.view.scale;
   if (std::fabs(p.height) < pixel) {
     if (static_cast<double>(length) * std::fabs(p.width) / pixel < kMaxDotPixels) {
       drawMarker(s, '.', p.x, p.y);
@@ -102,8 +102,8 @@ bool drawBoxInstead(Renderer& s, const Placement& pl) {
   const double k = pl.sy * kBoxGridHeight / pl.total;
   const Point2 d{o.x - pl.dy * k, o.y + pl.dx * k};
   const Point2 c{d.x + pl.dx, d.y + pl.dy};
-  const DrawModes& m = s.render.modes;
-  if (!m.deviceOutput && outsideView(s.render.view, {o, e, c, d})) return true;
+  const DrawModes& m = s.context.modes;
+  if (!m.deviceOutput && outsideView(s.context.view, {o, e, c, d})) return true;
   if (!m.extentsOnly && s.sv.on(Sw::DrawTexts)) return false;
   restartDash(s);
   line(s, o, e);
@@ -218,8 +218,8 @@ double writeGlyphs(const Font& font, std::string_view codes, const Placement& pl
 // Glyph drawing with undo recording suspended; filled fonts fill with their own pattern.
 void drawGlyphs(Renderer& s, bool explode, const Font& font, std::string_view codes, const Placement& pl,
                 const TextParams& p) {
-  const bool filled = font.filled() && (std::fabs(p.height) >= kMinFilledPixels * s.render.view.scale ||
-                                        explode || s.render.modes.deviceOutput);
+  const bool filled = font.filled() && (std::fabs(p.height) >= kMinFilledPixels * s.context.view.scale ||
+                                        explode || s.context.modes.deviceOutput);
   const int pattern = font.kind == 1 ? kHatchedFillPattern : kSolidFillPattern;
   ++s.drawing.operation.suspended;
   restartDash(s);
@@ -247,7 +247,7 @@ void drawText(Renderer& s, bool explode, bool showMarker, std::string_view text,
   if (!font) return;
   const size_t length = std::min(text.size(), kMaxDrawnText);
   Shortcut shortcut = Shortcut::None;
-  if (!explode && !s.render.modes.deviceOutput) shortcut = screenShortcut(s, showMarker, length, p);
+  if (!explode && !s.context.modes.deviceOutput) shortcut = screenShortcut(s, showMarker, length, p);
   if (shortcut == Shortcut::Done) return;
   if (font->b2 == font->b3 || font->b0 == font->b1) return;
 

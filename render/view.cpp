@@ -36,13 +36,13 @@ void setStoredView(SysVars& sv, int slot, const ViewRecord& v) { writeView(sv, s
 bool sameView(const ViewRecord& a, const ViewRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void updateView(Renderer& s) {
-  s.render.view = deriveView(currentView(s.sv), s.render.context.area->width(), s.render.context.area->height());
+  s.context.view = deriveView(currentView(s.sv), s.context.area->width(), s.context.area->height());
   updateLayerZoomVisibility(s);
 }
 
 void updateLayerZoomVisibility(Renderer& s) {
   bool active = s.sv.on(Sw::LayerZoomActive);
-  double scale = s.render.view.scale;
+  double scale = s.context.view.scale;
   for (int l = 0; l < 256; ++l) {
     uint32_t w = layerWord(s.sv, l);
     float hide = s.render.layerZoom.hideAtOrAbove[static_cast<size_t>(l)];
@@ -130,15 +130,15 @@ void writeExtents(Renderer& s) {
 
 void beginExtents(Renderer& s) {
   s.render.extents.reset();
-  s.render.modes.deviceOutput = true;
-  s.render.modes.extentsOnly = true;
-  useOutputOfModes(s.render);
+  s.context.modes.deviceOutput = true;
+  s.context.modes.extentsOnly = true;
+  useOutputOfModes(s.render, s.context);
 }
 
 void endExtents(Renderer& s) {
-  s.render.modes.deviceOutput = false;
-  s.render.modes.extentsOnly = false;
-  useOutputOfModes(s.render);
+  s.context.modes.deviceOutput = false;
+  s.context.modes.extentsOnly = false;
+  useOutputOfModes(s.render, s.context);
   writeExtents(s);
 }
 
@@ -158,7 +158,7 @@ bool onInvisibleLayer(const Renderer& s) {
 
 bool checkZoom(Renderer& s, double factor, bool showMessages) {
   if (!std::isfinite(factor)) return false;
-  const DerivedView& v = s.render.view;
+  const DerivedView& v = s.context.view;
   const double scale = currentView(s.sv).scale;
   if (factor < 1 && !(scale * factor >= v.minScale)) {
     if (showMessages) notify(s, kMsgCannotZoomIn);
@@ -174,12 +174,12 @@ bool checkZoom(Renderer& s, double factor, bool showMessages) {
 void zoomByFactor(Renderer& s, double factor, bool showMessages) {
   updateView(s);
   if (!checkZoom(s, factor, showMessages)) return;
-  if (!s.render.redraw.realTimePan) pushHistory(s);
+  if (!s.context.routing.realTimePan) pushHistory(s);
   ViewRecord v = currentView(s.sv);
   const double d = (v.scale - v.scale * factor) * 0.5;
   v.scale *= factor;
-  v.originX += s.render.view.w1 * d;
-  v.originY += s.render.view.h1 * d;
+  v.originX += s.context.view.w1 * d;
+  v.originY += s.context.view.h1 * d;
   applyView(s, v);
 }
 
@@ -187,8 +187,8 @@ void panByFraction(Renderer& s, double fx, double fy) {
   updateView(s);
   pushHistory(s);
   ViewRecord v = currentView(s.sv);
-  v.originX += s.render.view.w1 * v.scale * fx;
-  v.originY += s.render.view.h1 * v.scale * fy;
+  v.originX += s.context.view.w1 * v.scale * fx;
+  v.originY += s.context.view.h1 * v.scale * fy;
   applyView(s, v);
 }
 
@@ -206,7 +206,7 @@ void zoomExtents(Renderer& s, bool showMessages) {
     return;
   }
   pushHistory(s);
-  const DerivedView& view = s.render.view;
+  const DerivedView& view = s.context.view;
   ViewRecord v = currentView(s.sv);
   const double dx = e.xmax - e.xmin, dy = e.ymax - e.ymin;
   v.scale = 1.0;
@@ -228,7 +228,7 @@ void zoomWindow(Renderer& s, Point2 corner1, Point2 corner2) {
   updateView(s);
   const double h = std::fabs(corner1.y - corner2.y), w = std::fabs(corner1.x - corner2.x);
   if (!(w >= kTiny) && !(h >= kTiny)) return;
-  const DerivedView& view = s.render.view;
+  const DerivedView& view = s.context.view;
   double scale;
   if (!(w >= kTiny)) {
     scale = h / span(view.h1);
@@ -326,7 +326,7 @@ void computeExtents(Renderer& s, EntityId one) {
   if (one != kNoEntity) {
     drawEntity(s, one, false);
   } else {
-    const bool only3D = s.render.view.viewType != 0;
+    const bool only3D = s.context.view.viewType != 0;
     for (EntityId e = s.drawing.head; e; e = s.drawing.next(e)) {
       s.drawing.arena.prefetch(s.drawing.next(e));
       if (s.drawing.isErased(e) || (only3D && !is3DEntity(s.drawing, e))) continue;
@@ -351,7 +351,7 @@ constexpr std::string_view kBackgroundMarker = "$VK_BG";
 // Drawing goes to a bitmap of the paint box's size that starts as a copy of the picture on screen, so
 // that a redraw which does not clear the area still paints over what is shown.
 void enterOffscreen(Renderer& s) {
-  const RasterCanvas& screen = *s.render.context.area;
+  const RasterCanvas& screen = *s.context.area;
   std::unique_ptr<RasterCanvas>& bitmap = s.render.redraw.offscreen;
   if (!bitmap) {
     bitmap = std::make_unique<RasterCanvas>();
@@ -359,11 +359,11 @@ void enterOffscreen(Renderer& s) {
   }
   bitmap->resize(screen.width(), screen.height(), 0);
   bitmap->draw(0, 0, screen.image());
-  s.render.canvas = bitmap.get();
+  s.context.canvas = bitmap.get();
 }
 
 void leaveOffscreen(Renderer& s, const PixelRect* area) {
-  RasterCanvas& screen = *s.render.context.area;
+  RasterCanvas& screen = *s.context.area;
   if (const RasterCanvas* bitmap = s.render.redraw.offscreen.get()) {
     if (area) {
       screen.copyRect(*area, bitmap->image(), *area);
@@ -371,7 +371,7 @@ void leaveOffscreen(Renderer& s, const PixelRect* area) {
       screen.draw(0, 0, bitmap->image());
     }
   }
-  s.render.canvas = &screen;
+  s.context.canvas = &screen;
 }
 
 void fillCanvas(Canvas& c, PlatformColour colour) {
@@ -401,7 +401,7 @@ void drawWallpaper(Canvas& c, const RasterCanvas& paper, int mode) {
 
 void paintBackground(Renderer& s) {
   const RedrawState& r = s.render.redraw;
-  Canvas& c = *s.render.canvas;
+  Canvas& c = *s.context.canvas;
   const RasterCanvas* paper = r.wallpaper.get();
   const bool wallpaper = paper && r.wallpaperMode >= 0 && r.wallpaperMode <= 9;
   if (r.wallpaperMode != 0 || !wallpaper) fillCanvas(c, paletteColour(s.sv, 0));
@@ -462,10 +462,10 @@ void moveToFront(Drawing& d, EntityId target) {
 }
 
 void drawList(Renderer& s, EntityId start) {
-  DrawModes& modes = s.render.modes;
+  DrawModes& modes = s.context.modes;
   const bool highlight1 = modes.highlight1, highlight2 = modes.highlight2;
   modes.highlight1 = modes.highlight2 = false;
-  const bool only3D = s.render.view.viewType != 0;
+  const bool only3D = s.context.view.viewType != 0;
   for (EntityId e = drawPlainLineRun(s, start); e; e = drawPlainLineRun(s, s.drawing.next(e))) {
     s.drawing.arena.prefetch(s.drawing.next(e));
     if (s.drawing.isErased(e) || (only3D && !is3DEntity(s.drawing, e))) continue;
@@ -496,11 +496,11 @@ void drawEntities(Renderer& s) {
         r.capture = true;
       } else {
         start = findMarker(s.drawing, kForegroundMarker);
-        if (start == kNoEntity || (!r.background && !r.realTimePan)) {
+        if (start == kNoEntity || (!r.background && !s.context.routing.realTimePan)) {
           r.viewChanged = true;
           continue;
         }
-        if (!r.realTimePan) s.render.canvas->draw(0, 0, r.background->image());
+        if (!s.context.routing.realTimePan) s.context.canvas->draw(0, 0, r.background->image());
       }
     }
     drawList(s, start != kNoEntity ? start : s.drawing.head);
@@ -511,9 +511,9 @@ void drawEntities(Renderer& s) {
 // Every grid point inside the view, as single pixels. The first line lies on or right of (above) the
 // view origin; with the user origin switched on the grid passes through that point.
 void drawGridPoints(Renderer& s, PlatformColour colour) {
-  const DerivedView& v = s.render.view;
+  const DerivedView& v = s.context.view;
   const double sx = s.sv.r(Real::GridSpacingX), sy = s.sv.r(Real::GridSpacingY);
-  if (s.render.redraw.realTimePan || !(sx >= 10 * v.scale) || !(sy >= 10 * v.scale)) return;
+  if (s.context.routing.realTimePan || !(sx >= 10 * v.scale) || !(sy >= 10 * v.scale)) return;
   const bool userOrigin = s.sv.on(Sw::UserOrigin);
   const double gx = userOrigin ? s.sv.r(Real::UserOriginX) : 0, gy = userOrigin ? s.sv.r(Real::UserOriginY) : 0;
   auto first = [](double origin, double spacing, double through) {
@@ -524,7 +524,7 @@ void drawGridPoints(Renderer& s, PlatformColour colour) {
   // At least 10 pixels apart, so at most this many lines fit; the bound also holds when rounding at
   // huge coordinates makes the spacing vanish.
   const int columns = std::max(v.w1, 0) / 10 + 2, rows = std::max(v.h1, 0) / 10 + 2;
-  Canvas& c = *s.render.canvas;
+  Canvas& c = *s.context.canvas;
   for (int i = 0; i < columns; ++i) {
     const double x = x0 + i * sx;
     if (!(x <= v.xmax)) break;
@@ -573,26 +573,26 @@ void reorderMarkers(Renderer& s) {
 
 void redraw(Renderer& s) {
   RedrawState& r = s.render.redraw;
+  RedrawRouting& g = s.context.routing;
   r.inProgress = true;
   updateView(s);
-  if (r.suppressed) {
-    r.pending = true;
+  if (g.suppressed) {
+    g.pending = true;
     r.inProgress = false;
     return;
   }
-  r.pending = false;
+  g.pending = false;
   // Off-screen mode 2 already draws into its bitmap until it is switched off.
-  const bool offscreen = (r.offscreen1 || r.realTimePan) && !r.offscreen2;
+  const bool offscreen = (g.offscreen1 || g.realTimePan) && !g.offscreen2;
   if (offscreen) enterOffscreen(s);
   drawEntities(s);
   if (offscreen) leaveOffscreen(s, nullptr);
-  if (!r.previewBitmap) drawGrid(s);
+  if (!g.previewBitmap) drawGrid(s);
   r.inProgress = false;
 }
 
 void clearDrawingArea(Renderer& s, bool force) {
-  const RedrawState& r = s.render.redraw;
-  if (force || r.viewChanged || r.realTimePan) paintBackground(s);
+  if (force || s.render.redraw.viewChanged || s.context.routing.realTimePan) paintBackground(s);
 }
 
 void drawGrid(Renderer& s) {
@@ -602,16 +602,16 @@ void drawGrid(Renderer& s) {
 void eraseGrid(Renderer& s) { drawGridPoints(s, paletteColour(s.sv, 0)); }
 
 void setOffscreenMode(Renderer& s, int mode, const PixelRect* copyBack) {
-  RedrawState& r = s.render.redraw;
+  RedrawRouting& g = s.context.routing;
   if (mode < 0 || mode > 2) return;
   if (mode == 2) {
-    if (!r.offscreen2) enterOffscreen(s);
-    r.offscreen2 = true;
+    if (!g.offscreen2) enterOffscreen(s);
+    g.offscreen2 = true;
     return;
   }
-  if (r.offscreen2) leaveOffscreen(s, copyBack);
-  r.offscreen2 = false;
-  r.offscreen1 = mode == 1;
+  if (g.offscreen2) leaveOffscreen(s, copyBack);
+  g.offscreen2 = false;
+  g.offscreen1 = mode == 1;
 }
 
 // This build reads no bitmap files: every load fails, and a failed load leaves no wallpaper.
@@ -625,9 +625,9 @@ void setWallpaper(Renderer& s, int mode, std::string_view) {
 constexpr double kBulkMinimum = 2000;
 
 BulkRedraw::BulkRedraw(Renderer& s, double draws) : s_(s) {
-  RenderState& r = s.render;
-  if (!(draws >= kBulkMinimum) || r.modes.bulkRedraw || r.modes.deviceOutput || r.redraw.suppressed ||
-      r.redraw.offscreen2 || r.redraw.previewBitmap || !s.sv.on(Sw::DrawingEnabled)) {
+  RenderContext& c = s.context;
+  if (!(draws >= kBulkMinimum) || c.modes.bulkRedraw || c.modes.deviceOutput || c.routing.suppressed ||
+      c.routing.offscreen2 || c.routing.previewBitmap || !s.sv.on(Sw::DrawingEnabled)) {
     return;
   }
   // Every record the arena holds bounds the live entities of the list; count them only when that bound
@@ -640,18 +640,18 @@ BulkRedraw::BulkRedraw(Renderer& s, double draws) : s_(s) {
     if (draws < live) return;
   }
   active_ = true;
-  r.modes.bulkRedraw = true;
+  c.modes.bulkRedraw = true;
 }
 
 BulkRedraw::~BulkRedraw() {
   if (!active_) return;
   RedrawState& r = s_.render.redraw;
-  s_.render.modes.bulkRedraw = false;
+  s_.context.modes.bulkRedraw = false;
   // A fresh picture: the area is cleared, as after a change of view.
   const bool viewChanged = r.viewChanged;
   r.viewChanged = true;
   redraw(s_);
-  if (!r.pending && !s_.sv.on(Sw::BackgroundCache)) r.viewChanged = viewChanged;
+  if (!s_.context.routing.pending && !s_.sv.on(Sw::BackgroundCache)) r.viewChanged = viewChanged;
 }
 
 }  // namespace vk

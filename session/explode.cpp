@@ -3,7 +3,6 @@
 #include <array>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "drawing/create.h"
@@ -28,7 +27,7 @@ void explodeVertices(Session& s, std::span<const uint8_t> rec, const CurrentAttr
   }
 }
 
-void explodeText(Session& s, std::span<const uint8_t> rec) {
+void explodeText(Renderer& r, std::span<const uint8_t> rec) {
   const ConstTextView t(rec);
   TextParams p;
   p.font = t.font();
@@ -39,12 +38,12 @@ void explodeText(Session& s, std::span<const uint8_t> rec) {
   p.height = t.height();
   p.width = t.charWidth();
   p.angle = t.angle();
-  drawText(s.renderer(), true, false, std::string(t.text()), p);
+  drawText(r, true, false, std::string(t.text()), p);
 }
 
 void explodeRecord(Session& s, std::span<const uint8_t> own, int kind, const CurrentAttributes& a) {
   switch (kind) {
-    case kExplodePoints: explodeThroughRenderer(s, a, [&] { drawPoint(s.renderer(), own); }); break;
+    case kExplodePoints: explodeThroughRenderer(s, a, [&](Renderer& r) { drawPoint(r, own); }); break;
     case kExplodePlines: {
       CurrentAttributes segments = a;
       segments.lineType = ConstPolylineView(own).lineType();
@@ -60,21 +59,23 @@ void explodeRecord(Session& s, std::span<const uint8_t> own, int kind, const Cur
       addPolyline(s.drawingContext(), a, v, false, true);
       break;
     }
-    case kExplodeTexts: explodeThroughRenderer(s, a, [&] { explodeText(s, own); }); break;
-    case kExplode3D: explodeThroughRenderer(s, a, [&] { draw3DPolyline(s.renderer(), true, own); }); break;
-    case kExplodeInserts: explodeThroughRenderer(s, a, [&] { drawInsert(s.renderer(), true, own, false); }); break;
+    case kExplodeTexts: explodeThroughRenderer(s, a, [&](Renderer& r) { explodeText(r, own); }); break;
+    case kExplode3D: explodeThroughRenderer(s, a, [&](Renderer& r) { draw3DPolyline(r, true, own); }); break;
+    case kExplodeInserts: explodeThroughRenderer(s, a, [&](Renderer& r) { drawInsert(r, true, own, false); }); break;
     default: break;
   }
 }
 
 }  // namespace
 
-void explodeThroughRenderer(Session& s, const CurrentAttributes& attributes, const std::function<void()>& explode) {
+void explodeThroughRenderer(Session& s, const CurrentAttributes& attributes,
+                            const std::function<void(Renderer&)>& explode) {
   ExplodeCollector collector(s.drawing, attributes);
-  RenderContext& context = s.render.context;
-  StrokeSink* const sink = std::exchange(context.sink, &collector);
-  explode();
-  context.sink = sink;
+  RenderContext context = s.render.context;
+  context.sink = &collector;
+  const Renderer& session = s.renderer();
+  Renderer renderer{s.render, context, s.sv, s.drawing, session.prompter, session.home};
+  explode(renderer);
   std::vector<ExplodedPiece> pieces = collector.take();
   storeExplodedPieces(s.drawingContext(), pieces, [&](const ExplodedPiece& p, std::span<const uint8_t> stored) {
     if (p.kind == ExplodedPiece::Kind::Piece3D) {

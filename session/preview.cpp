@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "session/session.h"
 #include "formats/bmp.h"
@@ -34,7 +33,7 @@ ExtentsBox previewArea(Session& s, bool extentsComputed) {
   if (!extentsComputed) computeExtents(s.renderer());
   if (s.sv.on(Sw::DrawingEnabled)) return s.render.extents;
   updateView(s.renderer());
-  const DerivedView& v = s.render.view;
+  const DerivedView& v = s.render.context.view;
   ExtentsBox box;
   box.add(v.originX, v.originY);
   box.add(v.xmax, v.ymax);
@@ -50,9 +49,9 @@ std::vector<uint32_t> copySquare(const Canvas& c) {
 
 }  // namespace
 
-// The preview draws through a context of its own, a raster of the square's size as drawing area and
-// canvas, so the session's view, canvas, modes and the picture on the screen stay as they were, without a
-// second redraw of the whole drawing.
+// The preview draws through a context and a renderer of its own, a raster of the square's size as drawing
+// area and canvas, so the session's view, canvas, modes and the picture on the screen stay as they were,
+// without a second redraw of the whole drawing.
 PreviewPicture drawPreview(Session& s, bool extentsComputed) {
   RenderState& r = s.render;
   const ViewRecord saved = currentView(s.sv);
@@ -70,13 +69,13 @@ PreviewPicture drawPreview(Session& s, bool extentsComputed) {
   const bool drawEntities = s.sv.on(Sw::DrawingEnabled);
   s.sv.setSw(Sw::DrawingEnabled, true);
   if (!area.empty()) setCurrentView(s.sv, fittedView(saved, area, kSide - 1));
-  const RenderContext own = std::exchange(r.context, preview);
+  const Renderer& session = s.renderer();
+  Renderer renderer{r, preview, s.sv, s.drawing, session.prompter, session.home};
   r.redraw.viewChanged = true;
-  redraw(s.renderer());
+  redraw(renderer);
   PreviewPicture picture;
   picture.pixels = copySquare(raster);
   picture.drawn = true;
-  r.context = own;
   s.sv.setSw(Sw::DrawingEnabled, drawEntities);
   setCurrentView(s.sv, saved);
   updateView(s.renderer());

@@ -130,7 +130,7 @@ struct Session {
   void setIoResult(int32_t r) { sv.setI(Int::IoResult, r); }
 
  private:
-  Renderer renderer_{render, sv, drawing, prompter, shell.home};
+  Renderer renderer_{render, render.context, sv, drawing, prompter, shell.home};
 };
 
 // The whole screen for the drawing area: the command line and the status bar lie below its lower edge.

@@ -26,7 +26,7 @@ constexpr double kGlyphHeight = 26;
 constexpr vk::PlatformColour kGridColour = 0xC0C0C0;
 
 void drawCells(vk::Session& s) {
-  vk::Canvas& c = *s.render.canvas;
+  vk::Canvas& c = *s.render.context.canvas;
   c.setPen(vk::Pen{kGridColour, 1});
   for (int col = 0; col <= kColumns; ++col) c.line(col * kCellW, kHeader, col * kCellW, kHeight);
   for (int row = 0; row <= kRows; ++row) c.line(0, kHeader + row * kCellH, kWidth, kHeader + row * kCellH);
@@ -42,7 +42,7 @@ bool drawSheet(vk::Session& s, int font) {
   const double aspect = f.b1 != f.b0 ? double(f.b3 - f.b2) / (f.b1 - f.b0) : 1.0;
   s.render.screen.clear(0xFFFFFF);
   drawCells(s);
-  s.render.canvas->setPen(vk::Pen{0x000000, 1});
+  s.render.context.canvas->setPen(vk::Pen{0x000000, 1});
   vk::TextParams title;
   title.x = 8;
   title.y = worldY(kHeader - 10);

@@ -51,7 +51,7 @@ constexpr RasterOp kPenModes[16] = {
 // draw pen c w [s [m]]: styles 0..5 are the canvas styles in order; 6 (the outline kept inside the figure)
 // is solid, since the canvas always keeps outlines inside.
 void drawPen(Session& s, Args& a) {
-  Canvas& c = *s.render.canvas;
+  Canvas& c = *s.render.context.canvas;
   Pen p = c.pen();
   p.colour = drawColour(s, a.integer(2));
   p.width = a.integer(3);
@@ -65,7 +65,7 @@ void drawPen(Session& s, Args& a) {
 // draw brush c [s]: 0 solid, 1 clear; the six hatched styles 2..7 fill solid (the canvas has no hatched
 // brushes).
 void drawBrush(Session& s, Args& a) {
-  Canvas& c = *s.render.canvas;
+  Canvas& c = *s.render.context.canvas;
   Brush b = c.brush();
   b.colour = drawColour(s, a.integer(2));
   const int32_t style = a.has(3) ? a.integer(3) : -1;
@@ -92,11 +92,11 @@ void drawSet(Session& s, Args& a) { s.render.script.transparent = a.integer(2) !
 // ---- draw: figures -----------------------------------------------------------------------------------
 
 void drawEllipse(Session& s, Args& a) {
-  s.render.canvas->ellipse(a.integer(2), a.integer(3), a.integer(4), a.integer(5));
+  s.render.context.canvas->ellipse(a.integer(2), a.integer(3), a.integer(4), a.integer(5));
 }
 
 void drawRectangleForm(Session& s, Args& a) {
-  s.render.canvas->rectangle(a.integer(2), a.integer(3), a.integer(4), a.integer(5));
+  s.render.context.canvas->rectangle(a.integer(2), a.integer(3), a.integer(4), a.integer(5));
 }
 
 void drawPline(Session& s, Args& a) {
@@ -109,7 +109,7 @@ void drawHatch(Session& s, Args& a) {
   std::array<PixelPoint, kMaxHatchPoints> points;
   size_t n = 0;
   for (int k = 2; a.has(k + 1) && n < points.size(); k += 2) points[n++] = {a.integer(k), a.integer(k + 1)};
-  if (n > 0) s.render.canvas->polygon(std::span<const PixelPoint>(points.data(), n));
+  if (n > 0) s.render.context.canvas->polygon(std::span<const PixelPoint>(points.data(), n));
 }
 
 // ---- draw: text in the platform font -----------------------------------------------------------------
@@ -153,7 +153,7 @@ void drawTextAt(Session& s, Args& a) {
   const double angle = st.escapement * kPi / 1800;
   const int x = clampedPixel(int64_t{a.integer(2)} - roundPixel(dx * std::cos(angle) + dy * std::sin(angle)));
   const int y = clampedPixel(int64_t{a.integer(3)} + roundPixel(dx * std::sin(angle) - dy * std::cos(angle)));
-  Canvas& c = *s.render.canvas;
+  Canvas& c = *s.render.context.canvas;
   const Brush brush = c.brush();
   const bool opaque = !st.transparent && brush.style == BrushStyle::Solid;
   s.toolkit.drawText(c, x, y, scriptFont(st, rotated), text, st.fontColour, opaque, brush.colour);
@@ -323,14 +323,14 @@ bool matrixPause(Session& s, int ms) {
 // is drawn.
 void drawMatrixText(Session& s, Args& a) {
   const MatrixDisplay m = matrixDisplay(s, a);
-  BoxFiller(*s.render.canvas).fill(m.left, m.top, m.right, m.bottom, m.background);
+  BoxFiller(*s.render.context.canvas).fill(m.left, m.top, m.right, m.bottom, m.background);
   if (!m.hasDots()) return;
   const int textColumns = static_cast<int>(m.text.size());
   const int last = textColumns <= m.columns ? 0 : m.columns - textColumns;
   const int ms = a.integer(9);
-  if (ms <= 0) return drawMatrixFrame(*s.render.canvas, m, last);
+  if (ms <= 0) return drawMatrixFrame(*s.render.context.canvas, m, last);
   for (int p = m.columns - 1; p >= last; --p) {
-    drawMatrixFrame(*s.render.canvas, m, p);
+    drawMatrixFrame(*s.render.context.canvas, m, p);
     if (!matrixPause(s, ms)) return;
   }
 }

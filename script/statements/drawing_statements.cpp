@@ -164,11 +164,11 @@ void d3Set(Session& s, Args& a) {
   Drawing& d = s.drawing;
   d.has3DReference = true;
   d.reference3D = {a.num(2), a.num(3), a.num(4)};
-  const Projected p = project3D(s.render.view, d.reference3D.x, d.reference3D.y, d.reference3D.z);
+  const Projected p = project3D(s.render.context.view, d.reference3D.x, d.reference3D.y, d.reference3D.z);
   d.projectedReference = {p.x, p.y};
 }
 
-void d3Hidden(Session& s, Args&) { hiddenOrder(s.drawingContext(), s.render.view); }
+void d3Hidden(Session& s, Args&) { hiddenOrder(s.drawingContext(), s.render.context.view); }
 
 constexpr StatementEntry k3DForms[] = {
     {"get", d3Get}, {"hatch", d3Hatch}, {"hidden", d3Hidden}, {"line", d3Line},

@@ -37,7 +37,7 @@ void walkItem(Session& s, int item) {
   const int saved = sel.mode;
   sel.mode = kModeBase + item;
   if (sel.mode >= kSelectWindow && sel.mode <= kSelectFence) loadPickWindow(s);
-  selectWalk(s.drawingContext(), s.render.view, sel.mode);
+  selectWalk(s.drawingContext(), s.render.context.view, sel.mode);
   sel.mode = saved;
 }
 

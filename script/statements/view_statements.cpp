@@ -22,8 +22,9 @@ void clsStatement(Session& s, Args&) { clearDrawingArea(s.renderer(), true); }
 
 void redrawGet(Session& s, Args& a) {
   const RedrawState& r = s.render.redraw;
-  a.setNum(2, r.suppressed ? 1 : 0);
-  a.setNum(3, (r.offscreen2 ? 2 : 0) + (r.offscreen1 ? 1 : 0));
+  const RedrawRouting& g = s.render.context.routing;
+  a.setNum(2, g.suppressed ? 1 : 0);
+  a.setNum(3, (g.offscreen2 ? 2 : 0) + (g.offscreen1 ? 1 : 0));
   a.setNum(4, r.viewChanged ? 1 : 0);
   a.setNum(5, r.wallpaperMode);
 }
@@ -44,7 +45,7 @@ void redrawSet(Session& s, Args& a) {
   const int from = fromWord(a);
   const int last = from ? from - 1 : a.count();
   auto given = [&](int k) { return k <= last && a.has(k); };
-  if (given(2)) r.suppressed = a.num(2) != 0;
+  if (given(2)) s.render.context.routing.suppressed = a.num(2) != 0;
   if (given(3)) {
     PixelRect area{a.integer(from + 1), a.integer(from + 2), a.integer(from + 3), a.integer(from + 4)};
     setOffscreenMode(s.renderer(), a.integer(3), from ? &area : nullptr);

@@ -336,7 +336,7 @@ struct RunLoop {
           si = 0;
           continue;
         }
-        if (s.render.redraw.pending && !s.render.redraw.suppressed) redraw(s.renderer());
+        if (s.render.context.routing.pending && !s.render.context.routing.suppressed) redraw(s.renderer());
         const ParsedStatement& st = line->statements[si];
         Flow f;
         if (si == 0 && line->allFast && !viewModified && !s.sv.on(Sw::StepMode)) {
@@ -912,8 +912,8 @@ struct RunLoop {
       s.host->endApplication(s.shell.exitCode);
       return false;
     }
-    s.render.redraw.suppressed = false;
-    if (s.render.redraw.pending) redraw(s.renderer());
+    s.render.context.routing.suppressed = false;
+    if (s.render.context.routing.pending) redraw(s.renderer());
     // The filters a program switched on stay; those it left off come back as they were before the run.
     if (end == End::Normal && !anySelectionFilter(s.selection)) s.selection.filters = savedFilters;
     s.setIoResult(s.files.closeAll());

@@ -47,7 +47,7 @@ class BlocksTest : public DrawingContextTest {
   RenderState render{sv};
   Prompter* renderPrompter = &prompter;
   std::string home;
-  Renderer renderer{render, sv, drawing, renderPrompter, home};
+  Renderer renderer{render, render.context, sv, drawing, renderPrompter, home};
   RendererDisplay screen{renderer};
   DrawingContext shown{drawing, sv, undo, selection, prompter, screen};
   std::vector<std::string> strings = std::vector<std::string>(kMaxInsertAttributes);  // the values inserts take
@@ -166,7 +166,7 @@ TEST_F(BlocksTest, BlockCannotContainItselfDirectlyOrThroughNesting) {
 
 TEST_F(BlocksTest, RedefinitionChangesEveryInsertOnTheNextRedraw) {
   resizeDrawingArea(renderer, 400, 300);
-  const int h1 = render.view.h1;
+  const int h1 = render.context.view.h1;
   auto ink = [&](int x, int y) { return render.screen.pixel(x, h1 - y) != kGrey; };
   block("B", {line(0, 0, 20, 0)});
   insert("B", {100, 100});
@@ -293,7 +293,7 @@ TEST_F(BlocksTest, OnlyTheLeadingSixteenAttributeDefinitionsCount) {
 
 TEST_F(BlocksTest, InsertsAreDrawnScaledAndTurnedAboutTheBasePoint) {
   resizeDrawingArea(renderer, 400, 300);
-  const int h1 = render.view.h1;
+  const int h1 = render.context.view.h1;
   block("B", {line(10, 10, 30, 10)}, {10, 10});
   placedInsert("B", 2, 2, 1.5707963267948966, {100, 50});
   // The 20 units along x become 40 along y from the insertion point.

@@ -319,7 +319,7 @@ class SelectionOnScreen : public PlainRenderTest {
  protected:
   SelectionOnScreen() { resizeDrawingArea(s().renderer(), 400, 300); }
   void TearDown() override { EXPECT_DRAWING_SOUND(s().drawing); }
-  int walk(int mode) { return selectWalk(ctx, s().render.view, mode); }
+  int walk(int mode) { return selectWalk(ctx, s().render.context.view, mode); }
 
   UndoState undo;
   SelectionState selection;
@@ -330,7 +330,7 @@ class SelectionOnScreen : public PlainRenderTest {
 TEST_F(SelectionOnScreen, SelectedEntitiesAreRedrawnInTheSelectionColour) {
   const Point2 p[2] = {{10, 150}, {200, 150}};
   addPolyline(ctx, currentAttributes(ctx.sv), p, false, true);
-  const int px = worldToScreenX(s().render.view, 100), py = worldToScreenY(s().render.view, 150);
+  const int px = worldToScreenX(s().render.context.view, 100), py = worldToScreenY(s().render.context.view, 150);
   const PlatformColour normal = s().render.screen.pixel(px, py);
   const PlatformColour selected = resolveColour(static_cast<uint32_t>(s().sv.i(Int::SelectionColour)));
   ASSERT_NE(normal, selected);

@@ -95,7 +95,7 @@ class EntityDrawing : public test::PlainRenderTest {
   }
 
   void area(int w, int h) { resizeDrawingArea(s().renderer(), w, h); }
-  int h1() { return s().render.view.h1; }
+  int h1() { return s().render.context.view.h1; }
   void draw(const Record& r, bool erase = false) { drawEntity(s().renderer(), r, erase); }
   const RasterCanvas& screen() { return s().render.screen; }
   PlatformColour at(double x, double y) { return screen().pixel(static_cast<int>(x), h1() - static_cast<int>(y)); }
@@ -117,9 +117,9 @@ class EntityDrawing : public test::PlainRenderTest {
   }
 
   void extentsMode(bool on) {
-    s().render.modes.deviceOutput = on;
-    s().render.modes.extentsOnly = on;
-    useOutputOfModes(s().render);
+    s().render.context.modes.deviceOutput = on;
+    s().render.context.modes.extentsOnly = on;
+    useOutputOfModes(s().render, s().render.context);
     if (on) s().render.extents.reset();
   }
 
@@ -257,7 +257,7 @@ TEST_F(EntityDrawing, SelectedEntityUsesTheSelectionColourUnlessItIsTheBackgroun
   EXPECT_EQ(at(10, 4), 0x000000u);
 
   s().sv.setI(Int::SelectionColour, 255);
-  s().render.redraw.previewBitmap = true;
+  s().render.context.routing.previewBitmap = true;
   draw(line({{2, 6}, {20, 6}}, 1, ink(0, kEntitySelected)));
   EXPECT_EQ(at(10, 6), 0x000000u);
 }
@@ -274,10 +274,10 @@ TEST_F(EntityDrawing, ErasingDrawsInTheBackgroundColourEvenWhenSelected) {
 }
 
 TEST_F(EntityDrawing, PreviewModeLeavesThePenColourAlone) {
-  s().render.modes.preview1 = true;
-  Pen p = s().render.canvas->pen();
+  s().render.context.modes.preview1 = true;
+  Pen p = s().render.context.canvas->pen();
   p.colour = 0x123456;
-  s().render.canvas->setPen(p);
+  s().render.context.canvas->setPen(p);
   draw(line({{2, 2}, {20, 2}}));
   EXPECT_EQ(at(10, 2), 0x123456u);
 }
@@ -299,7 +299,7 @@ TEST_P(StrokeAttributes, FollowTheEntityAndItsLayer) {
   setLayer(0, (layer(0) & ~0x07FF00u) | (2u << 8) | (static_cast<uint32_t>(c.layerLineType) << 16));
   draw(line({{2, 2}, {20, 2}}, c.tline, {.layer = 0, .colour = kBlack, .width = c.width}));
   EXPECT_EQ(s().render.stroke.width, c.wantWidth);
-  EXPECT_EQ(s().render.canvas->pen().width, c.wantWidth);
+  EXPECT_EQ(s().render.context.canvas->pen().width, c.wantWidth);
   EXPECT_EQ(s().render.stroke.lineType, c.wantLineType);
   EXPECT_EQ(s().render.stroke.extendEndPixel, c.wantExtend);
 }
@@ -323,8 +323,8 @@ TEST_F(EntityDrawing, ColourZeroTakesTheLayerColour) {
 TEST_F(EntityDrawing, PrintingWithoutEntityWidthsUsesThePenNumberAsWidth) {
   s().sv.setSw(Sw::EntityWidths, false);
   s().sv.setI(Int::PenTableFirst + 3, 0x1005);  // colour 3: pen 5, velocity 16
-  s().render.modes.deviceOutput = s().render.modes.printer = true;
-  useOutputOfModes(s().render);
+  s().render.context.modes.deviceOutput = s().render.context.modes.printer = true;
+  useOutputOfModes(s().render, s().render.context);
   draw(line({{2, 2}, {20, 2}}, 1, {.colour = 3, .width = 9}));
   EXPECT_EQ(s().render.stroke.width, 5);
 }
@@ -360,7 +360,7 @@ TEST_P(HiddenLayer, IsNotDrawnUnlessForcedVisible) {
   const Record r = line({{2, 2}, {20, 2}}, 1, ink(3));
   draw(r);
   EXPECT_EQ(inked(), 0);
-  s().render.modes.forceVisible = true;
+  s().render.context.modes.forceVisible = true;
   draw(r);
   EXPECT_GT(inked(), 0);
 }
@@ -483,7 +483,7 @@ TEST_F(EntityDrawing, ScreenAndPicksShareTheChordsOfAnArc) {
   std::vector<uint8_t> buffer(kArcPolylineLimit);
   for (const double pixel : {0.01, 1.0, 7.5}) {
     for (const int fixed : {0, 5, 300}) {
-      s().render.view.scale = pixel;
+      s().render.context.view.scale = pixel;
       s().sv.setI(Int::FixedArcSegments, fixed);
       for (const Record& a : arcs) {
         const std::span<const uint8_t> screen = arcToPolyline(s().renderer(), a);
@@ -540,7 +540,7 @@ TEST_F(EntityDrawing, AttributeDefinitionShowsItsTagUnlessOverridden) {
   draw(def);
   EXPECT_EQ(s().render.text.buffer, "TAG");
   s().render.text.buffer = "KEPT";
-  s().render.modes.textOverride = true;
+  s().render.context.modes.textOverride = true;
   draw(def);
   EXPECT_EQ(s().render.text.buffer, "KEPT");
 }
@@ -576,7 +576,7 @@ Record polyline3D(std::vector<Vertex3> v, uint8_t tline = 1) {
 
 TEST_F(EntityDrawing, OtherViewsDrawOnlyProjected3DEntities) {
   setView({.scale = 1, .angle0 = -kPi / 2});  // front: world (x, y, z) shows at (x, z)
-  ASSERT_EQ(s().render.view.viewType, 1);
+  ASSERT_EQ(s().render.context.view.viewType, 1);
   draw(line({{2, 2}, {20, 2}}));
   const uint32_t block = addBlock("B", {0, 0}, {line({{0, 0}, {5, 0}})});
   draw(insertOf(block, {.head = ink(), .insertionPoint = {2, 8}}));
@@ -657,7 +657,7 @@ TEST_F(EntityDrawing, InsertDisplayOptions) {
   area(40, 30);
   draw(insertOf(block, {.head = ink(), .displayOptions = 0x02}), true);
   EXPECT_EQ(at(10, 2), 0x7F7F7Fu);  // not-xor of black on grey, not erased
-  EXPECT_EQ(s().render.canvas->pen().mode, RasterOp::CopyPen);
+  EXPECT_EQ(s().render.context.canvas->pen().mode, RasterOp::CopyPen);
 }
 
 TEST_F(EntityDrawing, InsertOnAHiddenLayerIsNotDrawnButHiddenMembersAre) {
@@ -668,7 +668,7 @@ TEST_F(EntityDrawing, InsertOnAHiddenLayerIsNotDrawnButHiddenMembersAre) {
 
   draw(insertOf(block, {.head = ink()}));
   EXPECT_GT(inked(), 0);
-  EXPECT_FALSE(s().render.modes.forceVisible);
+  EXPECT_FALSE(s().render.context.modes.forceVisible);
 
   area(40, 30);
   s().sv.setSw(Sw::BlockMembersVisible, false);
@@ -736,7 +736,7 @@ TEST_P(InsertAttributes, ShowTheValuesTheirDefinitionsAllow) {
   s().render.text.buffer = "none";
   draw(insertOf(addBlock("B", {0, 0}, members), f));
   EXPECT_EQ(s().render.text.buffer, GetParam().shown);
-  EXPECT_FALSE(s().render.modes.textOverride);
+  EXPECT_FALSE(s().render.context.modes.textOverride);
 }
 
 INSTANTIATE_TEST_SUITE_P(

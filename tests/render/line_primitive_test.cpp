@@ -326,9 +326,9 @@ TEST_F(LinePrimitive, RectangleIsFourStrokes) {
 }
 
 TEST_F(LinePrimitive, ExtentsOnlyGrowsTheBoxAndDrawsNothing) {
-  s().render.modes.deviceOutput = true;
-  s().render.modes.extentsOnly = true;
-  useOutputOfModes(s().render);
+  s().render.context.modes.deviceOutput = true;
+  s().render.context.modes.extentsOnly = true;
+  useOutputOfModes(s().render, s().render.context);
   s().render.extents.reset();
   drawLine(s().renderer(), -5, 2, 100, -7);
   drawLine(s().renderer(), 3, 40, 4, 1);
@@ -340,8 +340,8 @@ TEST_F(LinePrimitive, ExtentsOnlyGrowsTheBoxAndDrawsNothing) {
 }
 
 TEST_F(LinePrimitive, PlotterOutputDoesNotReachTheScreen) {
-  s().render.modes.deviceOutput = true;
-  useOutputOfModes(s().render);
+  s().render.context.modes.deviceOutput = true;
+  useOutputOfModes(s().render, s().render.context);
   s().render.extents.reset();
   drawLine(s().renderer(), 1, 1, 5, 5);
   EXPECT_EQ(countNot(screen(), kWhite), 0);
@@ -354,14 +354,14 @@ class LinePrinter : public LinePrimitive {
   void SetUp() override {
     LinePrimitive::SetUp();
     page_.setPen(Pen{kBlack, 1, PenStyle::Solid, RasterOp::CopyPen});
-    s().render.canvas = &page_;
-    s().render.modes.deviceOutput = true;
-    s().render.modes.printer = true;
-    useOutputOfModes(s().render);
+    s().render.context.canvas = &page_;
+    s().render.context.modes.deviceOutput = true;
+    s().render.context.modes.printer = true;
+    useOutputOfModes(s().render, s().render.context);
     s().render.device = DeviceWindow{0, 0, 20, 5, 2, 0.5, 10, 10, 10, 3, 1};
   }
   void TearDown() override {
-    s().render.canvas = &screen();
+    s().render.context.canvas = &screen();
     LinePrimitive::TearDown();
   }
   RasterCanvas page_{16, 12, kWhite};

@@ -26,7 +26,7 @@ struct PlainRendering {
   Renderer& renderer() { return renderer_; }
 
  private:
-  Renderer renderer_{render, sv, drawing, prompter, home};
+  Renderer renderer_{render, render.context, sv, drawing, prompter, home};
 };
 
 class PlainRenderTest : public testing::Test {

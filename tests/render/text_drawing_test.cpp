@@ -94,14 +94,14 @@ class TextDrawing : public test::PlainRenderTest {
   bool set(int x, int y) { return s().render.screen.pixel(x, y) != kWhite; }
 
   ExtentsBox extents(std::string_view text, const TextParams& p) {
-    s().render.modes.deviceOutput = true;
-    s().render.modes.extentsOnly = true;
-    useOutputOfModes(s().render);
+    s().render.context.modes.deviceOutput = true;
+    s().render.context.modes.extentsOnly = true;
+    useOutputOfModes(s().render, s().render.context);
     s().render.extents.reset();
     drawText(s().renderer(), false, false, text, p);
-    s().render.modes.deviceOutput = false;
-    s().render.modes.extentsOnly = false;
-    useOutputOfModes(s().render);
+    s().render.context.modes.deviceOutput = false;
+    s().render.context.modes.extentsOnly = false;
+    useOutputOfModes(s().render, s().render.context);
     return s().render.extents;
   }
 };
@@ -270,9 +270,9 @@ TEST_F(TextDrawing, FilledFontShowsItsClosedOutlineFromEightPixelsOnScreen) {
 
   // A printer page of the screen's geometry fills at any size.
   s().render.screen.clear(kWhite);
-  s().render.modes.deviceOutput = true;
-  s().render.modes.printer = true;
-  useOutputOfModes(s().render);
+  s().render.context.modes.deviceOutput = true;
+  s().render.context.modes.printer = true;
+  useOutputOfModes(s().render, s().render.context);
   s().render.device = DeviceWindow{0, 0, kSide - 1, kSide - 1, 1, 1, kSide - 1, kSide - 1, kSide - 1, 0, 0};
   drawText(s().renderer(), false, false, "!", params(kSolid, 10, 10, 7, 7));
   EXPECT_TRUE(leftEdge());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -325,8 +326,8 @@ TEST_F(ViewTest, ExtentsOfNothingAreTheResetBoxAndReachTheSystemVariables) {
   EXPECT_EQ(s().sv.realAt(784), 3.39e38);
   EXPECT_EQ(s().sv.realAt(785), -3.39e38);
   EXPECT_EQ(s().sv.realAt(786), -3.39e38);
-  EXPECT_FALSE(s().render.modes.deviceOutput);
-  EXPECT_FALSE(s().render.modes.extentsOnly);
+  EXPECT_FALSE(s().render.context.modes.deviceOutput);
+  EXPECT_FALSE(s().render.context.modes.extentsOnly);
 }
 
 // The tests below need the entity drawing and the line primitive in extents mode.
@@ -450,23 +451,58 @@ TEST_F(ViewTest, RedrawClearsOnlyAfterAViewChange) {
 
 TEST_F(ViewTest, SuppressedRedrawOnlyRecordsThatOneIsDue) {
   RedrawState& r = s().render.redraw;
+  RedrawRouting& g = s().render.context.routing;
   s().render.screen.clear(kStale);
-  r.suppressed = true;
+  g.suppressed = true;
   redraw(s().renderer());
-  EXPECT_TRUE(r.pending);
+  EXPECT_TRUE(g.pending);
   EXPECT_FALSE(r.inProgress);
   EXPECT_EQ(pixel(0, 0), kStale);
-  r.suppressed = false;
+  g.suppressed = false;
   redraw(s().renderer());
-  EXPECT_FALSE(r.pending);
+  EXPECT_FALSE(g.pending);
   EXPECT_EQ(pixel(0, 0), background());
 }
 
+// A pass draws on the canvas of its Renderer's context: a redraw through a second context paints the same
+// picture as the session's own redraw, on that context's raster, and leaves the session's screen and
+// context alone.
+TEST_F(ViewTest, ARedrawThroughASecondContextDrawsOnItsCanvasOnly) {
+  setView(1.0, 0, 0);
+  addPolyline({{10, 10}, {190, 90}});
+  PolylineFields dashed;
+  dashed.tline = 3;
+  dashed.vertices = {{10, 50}, {190, 50}};
+  link(makeEntity(dashed));
+  addPolyline({{100, 20}});
+  s().render.redraw.viewChanged = true;
+  redraw(s().renderer());
+  const std::vector<uint32_t> own(s().render.screen.rgbPixels(), s().render.screen.rgbPixels() + 200 * 100);
+
+  RasterCanvas other(200, 100, kStale);
+  other.setDeferLines(s().render.screen.defersLines());
+  RenderContext second = s().render.context;
+  second.area = &other;
+  second.canvas = &other;
+  Renderer through{s().render, second, s().sv, s().drawing, s().prompter, s().home};
+  staleScreen();
+  s().render.redraw.viewChanged = true;
+  redraw(through);
+
+  EXPECT_EQ(std::vector<uint32_t>(other.rgbPixels(), other.rgbPixels() + 200 * 100), own);
+  EXPECT_NE(std::count(own.begin(), own.end(), rgbFromPlatform(background())), 200 * 100);
+  const uint32_t* screen = s().render.screen.rgbPixels();
+  EXPECT_EQ(std::count(screen, screen + 200 * 100, rgbFromPlatform(kStale)), 200 * 100);
+  EXPECT_EQ(s().render.context.canvas, &s().render.screen);
+  EXPECT_EQ(s().render.context.area, &s().render.screen);
+  EXPECT_EQ(second.canvas, &other);
+}
+
 TEST_F(ViewTest, OffscreenModeOneDrawsIntoABitmapAndCopiesItBack) {
-  s().render.redraw.offscreen1 = true;
+  s().render.context.routing.offscreen1 = true;
   s().render.screen.clear(kStale);
   redraw(s().renderer());
-  EXPECT_EQ(s().render.canvas, &s().render.screen);
+  EXPECT_EQ(s().render.context.canvas, &s().render.screen);
   ASSERT_TRUE(s().render.redraw.offscreen);
   EXPECT_EQ(s().render.redraw.offscreen->width(), 200);
   EXPECT_EQ(pixel(150, 80), background());
@@ -475,15 +511,15 @@ TEST_F(ViewTest, OffscreenModeOneDrawsIntoABitmapAndCopiesItBack) {
 TEST_F(ViewTest, OffscreenModeTwoCopiesBackTheGivenRectangle) {
   staleScreen();
   setOffscreenMode(s().renderer(), 2);
-  EXPECT_NE(s().render.canvas, &s().render.screen);
+  EXPECT_NE(s().render.context.canvas, &s().render.screen);
   clearDrawingArea(s().renderer(), true);
   EXPECT_EQ(pixel(5, 5), kStale);
   const PixelRect area{0, 0, 10, 10};
   setOffscreenMode(s().renderer(), 0, &area);
-  EXPECT_EQ(s().render.canvas, &s().render.screen);
+  EXPECT_EQ(s().render.context.canvas, &s().render.screen);
   EXPECT_EQ(pixel(5, 5), background());
   EXPECT_EQ(pixel(10, 10), kStale);
-  EXPECT_FALSE(s().render.redraw.offscreen2);
+  EXPECT_FALSE(s().render.context.routing.offscreen2);
 }
 
 TEST_F(ViewTest, BackgroundCacheIsBlittedWhenTheMarkerIsPresent) {
@@ -671,7 +707,7 @@ TEST_F(ViewTest, ExtentsOfEachLineAreWhatDrawingItAdds) {
     const double at = 10.0 * static_cast<double>(k);
     PolylineFields f{{0, 0, c.layer, 0, c.width}, 0, c.sline, c.tline, {{at, 1}, {at + 7, 5}}};
     records.push_back(makeEntity(f));
-    s().render.modes.forceVisible = c.forceVisible;
+    s().render.context.modes.forceVisible = c.forceVisible;
     computeRecordExtents(s().renderer(), records.back());
     const ExtentsBox drawn = s().render.extents;
     clearDrawing(s().drawing);
@@ -687,7 +723,7 @@ TEST_F(ViewTest, ExtentsOfEachLineAreWhatDrawingItAdds) {
       if (!c.forceVisible) all = ExtentsBox{std::min(all.xmin, drawn.xmin), std::min(all.ymin, drawn.ymin),
                                             std::max(all.xmax, drawn.xmax), std::max(all.ymax, drawn.ymax)};
     }
-    s().render.modes.forceVisible = false;
+    s().render.context.modes.forceVisible = false;
   }
   // Together, the boxes of those that count.
   clearDrawing(s().drawing);

@@ -19,7 +19,7 @@ class EdgePixels : public SessionTest {
     resizeDrawingArea(s().renderer(), 400, 300);
     s().sv.setI(Int::CurrentColour, 8);  // black ink
   }
-  bool ink(int x, int y) { return s().render.screen.pixel(x, s().render.view.h1 - y) != kGrey; }
+  bool ink(int x, int y) { return s().render.screen.pixel(x, s().render.context.view.h1 - y) != kGrey; }
 };
 
 TEST_F(EdgePixels, UndoneRedefinitionShowsTheOldContentAtEveryInsert) {

@@ -314,7 +314,7 @@ TEST_F(EntityStatements, EunselDrawsTheEntityUnselected) {
   d().selectionCount = 1;
   drawEntity(s().renderer(), d().head, false);
   const RasterCanvas& screen = s().render.screen;
-  const int y = s().render.view.h1 - 10;
+  const int y = s().render.context.view.h1 - 10;
   EXPECT_EQ(screen.pixel(5, y), kSelection);
   run({"etsv 0", "eunsel"});
   EXPECT_FALSE(ConstEntityView(d().bytes(d().head)).isSelected());

@@ -51,7 +51,7 @@ TEST_F(ViewStatements, RedrawStatementGetAndSet) {
   EXPECT_EQ(var('D'), 4);  // out of range: kept
   run({"redraw set 0 0 from 0 0 5 5", "redraw get A B C D"});
   EXPECT_EQ(var('B'), 0);
-  EXPECT_EQ(s().render.canvas, &s().render.screen);
+  EXPECT_EQ(s().render.context.canvas, &s().render.screen);
 }
 
 TEST_F(ViewStatements, RedrawStatementWithAnArgumentClearsTheArea) {

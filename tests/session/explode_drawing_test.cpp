@@ -48,7 +48,7 @@ class EntityExplode : public test::SessionTest {
   EntityExplode() { resizeDrawingArea(s().renderer(), 40, 30); }
 
   PlatformColour at(double x, double y) {
-    return s().render.screen.pixel(static_cast<int>(x), s().render.view.h1 - static_cast<int>(y));
+    return s().render.screen.pixel(static_cast<int>(x), s().render.context.view.h1 - static_cast<int>(y));
   }
   void setView(const ViewRecord& v) {
     setCurrentView(s().sv, v);
@@ -90,7 +90,7 @@ TEST_F(EntityExplode, Exploded3DLineBecomesA2DLineOfItsProjection) {
       .head = {.index = 7, .status = kEntitySelected, .layer = 2, .colour = 3},
       .tline = 2,
       .vertices = {{2, 50, 5}, {20, 50, 5}}});
-  explodeThroughRenderer(s(), currentAttributes(s().sv), [&] { draw3DPolyline(s().renderer(), true, r); });
+  explodeThroughRenderer(s(), currentAttributes(s().sv), [&](Renderer& through) { draw3DPolyline(through, true, r); });
   ASSERT_NE(s().drawing.head, kNoEntity);
   const ConstPolylineView p(s().drawing.bytes(s().drawing.head));
   EXPECT_EQ(p.type(), 0x10);
@@ -109,7 +109,7 @@ TEST_F(EntityExplode, ExplodedInsertLeavesItsMembersInTheDrawing) {
   const uint32_t block = addBlock(
       "B", {0, 0}, {line({{0, 0}, {4, 0}}, 1, ink(2, kEntitySelected | kEntityMarked)), line({{0, 0}, {0, 4}})});
   const Record insert = insertOf(block, {.head = ink(6), .xScale = 2, .yScale = 2, .insertionPoint = {10, 10}});
-  explodeThroughRenderer(s(), currentAttributes(s().sv), [&] { drawInsert(s().renderer(), true, insert, false); });
+  explodeThroughRenderer(s(), currentAttributes(s().sv), [&](Renderer& through) { drawInsert(through, true, insert, false); });
   std::vector<EntityId> made;
   for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) made.push_back(e);
   ASSERT_EQ(made.size(), 2u);
@@ -124,7 +124,7 @@ TEST_F(EntityExplode, ExplodedInsertLeavesItsMembersInTheDrawing) {
 }
 
 TEST_F(EntityExplode, ExplodedPointBecomesLines) {
-  explodeThroughRenderer(s(), currentAttributes(s().sv), [&] { drawPoint(s().renderer(), point({10, 10}, 0x08, 3)); });
+  explodeThroughRenderer(s(), currentAttributes(s().sv), [&](Renderer& through) { drawPoint(through, point({10, 10}, 0x08, 3)); });
   int lines = 0;
   for (EntityId e = s().drawing.head; e != kNoEntity; e = s().drawing.next(e)) {
     EXPECT_EQ(ConstPolylineView(s().drawing.bytes(e)).count(), 1);
@@ -184,7 +184,9 @@ class TextExplode : public test::SessionTest {
 
 TEST_F(TextExplode, ExplodeLeavesOnePolylinePerStrokeWithoutLineStyle) {
   s().sv.setI(Int::CurrentSline, 3);
-  explodeThroughRenderer(s(), currentAttributes(s().sv), [&] { drawText(s().renderer(), true, false, "!!", params(kSquare, 20, 10, 5, 5)); });
+  explodeThroughRenderer(s(), currentAttributes(s().sv), [&](Renderer& through) {
+    drawText(through, true, false, "!!", params(kSquare, 20, 10, 5, 5));
+  });
   EXPECT_EQ(s().sv.i(Int::CurrentSline), 3);
   EXPECT_EQ(s().drawing.operation.suspended, 0);
   const std::vector<EntityId> made = entities(s().drawing);
@@ -202,7 +204,9 @@ TEST_F(TextExplode, ExplodeLeavesOnePolylinePerStrokeWithoutLineStyle) {
 
 TEST_F(TextExplode, ExplodedFilledFontBecomesSolidHatchesAtAnySize) {
   s().sv.setI(Int::CurrentHatchPattern, 5);
-  explodeThroughRenderer(s(), currentAttributes(s().sv), [&] { drawText(s().renderer(), true, false, "!", params(kSolid, 10, 10, 2, 2)); });
+  explodeThroughRenderer(s(), currentAttributes(s().sv), [&](Renderer& through) {
+    drawText(through, true, false, "!", params(kSolid, 10, 10, 2, 2));
+  });
   EXPECT_EQ(s().sv.i(Int::CurrentHatchPattern), 5);
   const std::vector<EntityId> made = entities(s().drawing);
   ASSERT_EQ(made.size(), 1u);
@@ -215,7 +219,7 @@ TEST_F(TextExplode, ALongStrokeIsExplodedInPiecesOf256PointsThatJoin) {
   home_.write("3.VKF", longGlyphFont(300));
   ASSERT_TRUE(loadFont(s().renderer(), 3));
   EXPECT_EQ(s().render.fonts.fonts[3]->glyph('!').size(), 300u);
-  explodeThroughRenderer(s(), currentAttributes(s().sv), [&] { drawText(s().renderer(), true, false, "!", params(3, 0, 0, 8, 8)); });
+  explodeThroughRenderer(s(), currentAttributes(s().sv), [&](Renderer& through) { drawText(through, true, false, "!", params(3, 0, 0, 8, 8)); });
   const std::vector<EntityId> made = entities(s().drawing);
   ASSERT_EQ(made.size(), 2u);
   ConstPolylineView first(s().drawing.bytes(made[1])), rest(s().drawing.bytes(made[0]));

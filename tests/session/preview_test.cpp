@@ -2,6 +2,7 @@
 // screen given back, and the extents item beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "session/preview.h"
@@ -109,7 +110,7 @@ TEST_P(DrawingPreviewAreas, TheExtentsFillTheSquareCentred) {
   EXPECT_TRUE(sameView(currentView(s().sv), v));
   EXPECT_EQ(s().render.screen.width(), GetParam().width);
   EXPECT_EQ(s().render.screen.height(), GetParam().height);
-  EXPECT_FALSE(s().render.redraw.previewBitmap);
+  EXPECT_FALSE(s().render.context.routing.previewBitmap);
   EXPECT_EQ(extentsLength(slurp(home_ / "plan.VKD")), 32);
 }
 
@@ -125,9 +126,9 @@ TEST_F(DrawingPreview, TheScreenShowsTheRestoredViewAfterwards) {
   s().render.redraw.viewChanged = true;
   redraw(s().renderer());
   const std::vector<uint32_t> before(s().render.screen.rgbPixels(), s().render.screen.rgbPixels() + 300 * 200);
-  s().render.redraw.suppressed = true;  // a program that holds the redraw back
+  s().render.context.routing.suppressed = true;  // a program that holds the redraw back
   saveDrawing(s(), "", "plan");
-  EXPECT_TRUE(s().render.redraw.suppressed);
+  EXPECT_TRUE(s().render.context.routing.suppressed);
   const std::vector<uint32_t> after(s().render.screen.rgbPixels(), s().render.screen.rgbPixels() + 300 * 200);
   EXPECT_EQ(before, after);
   EXPECT_GT(inked(bmp("plan.BMP")).count, 0);
@@ -195,13 +196,14 @@ TEST_F(DrawingPreview, DrawingThePreviewLeavesTheSessionsRenderStateAsItWas) {
   s().render.redraw.viewChanged = true;
   redraw(s().renderer());
   RenderState& r = s().render;
-  r.modes.highlight1 = true;
-  r.redraw.pending = true;
-  const DerivedView view = r.view;
-  const DrawModes modes = r.modes;
+  RenderContext& c = r.context;
+  c.modes.highlight1 = true;
+  c.routing.pending = true;
+  const DerivedView view = c.view;
+  const DrawModes modes = c.modes;
   const ExtentsBox extents = r.extents;
-  Canvas* const canvas = r.canvas;
-  StrokeSink* const sink = r.context.sink;
+  Canvas* const canvas = c.canvas;
+  StrokeSink* const sink = c.sink;
   const std::vector<uint32_t> screen(r.screen.rgbPixels(), r.screen.rgbPixels() + 300 * 200);
   const PreviewPicture picture = drawPreview(s(), false);
   EXPECT_TRUE(picture.drawn);
@@ -210,16 +212,60 @@ TEST_F(DrawingPreview, DrawingThePreviewLeavesTheSessionsRenderStateAsItWas) {
                                v.cos0, v.sin0, v.cos1, v.sin1, v.cos2, v.sin2, double(v.perspective), v.distance,
                                v.nearLimit, v.targetX, v.targetY, v.targetZ, double(v.viewType)};
   };
-  EXPECT_EQ(fields(r.view), fields(view));
-  EXPECT_EQ(std::memcmp(&r.modes, &modes, sizeof modes), 0);
+  EXPECT_EQ(fields(c.view), fields(view));
+  EXPECT_EQ(std::memcmp(&c.modes, &modes, sizeof modes), 0);
   EXPECT_EQ(std::memcmp(&r.extents, &extents, sizeof extents), 0);
-  EXPECT_EQ(r.canvas, canvas);
-  EXPECT_EQ(r.context.area, &r.screen);
-  EXPECT_EQ(r.context.sink, sink);
-  EXPECT_TRUE(r.redraw.pending);
-  EXPECT_FALSE(r.redraw.previewBitmap);
+  EXPECT_EQ(c.canvas, canvas);
+  EXPECT_EQ(c.area, &r.screen);
+  EXPECT_EQ(c.sink, sink);
+  EXPECT_TRUE(c.routing.pending);
+  EXPECT_FALSE(c.routing.previewBitmap);
   EXPECT_EQ(std::vector<uint32_t>(r.screen.rgbPixels(), r.screen.rgbPixels() + 300 * 200), screen);
 }
+
+}  // namespace
+}  // namespace vk::test
+
+namespace vk::test {
+namespace {
+
+// How the session's own drawing is routed when the preview is drawn.
+struct SessionRouting {
+  const char* name;
+  void (*set)(Session&);
+};
+
+class DrawingPreviewRouting : public DrawingPreview, public ::testing::WithParamInterface<SessionRouting> {};
+
+// Whatever routes the session's drawing elsewhere or nowhere, the preview draws its picture through a
+// context of its own and leaves the session's area, canvas, sink and routing as they were.
+TEST_P(DrawingPreviewRouting, ThePreviewIsDrawnAndTheSessionsContextIsLeftAlone) {
+  resizeDrawingArea(s().renderer(), 300, 200);
+  addLine({0, 0}, {1000, 500});
+  GetParam().set(s());
+  const RenderContext& c = s().render.context;
+  const RasterCanvas* const area = c.area;
+  Canvas* const canvas = c.canvas;
+  StrokeSink* const sink = c.sink;
+  const RedrawRouting routing = c.routing;
+  const PreviewPicture picture = drawPreview(s(), false);
+  ASSERT_TRUE(picture.drawn);
+  const uint32_t bg = background();
+  EXPECT_NE(std::count(picture.pixels.begin(), picture.pixels.end(), bg), std::ptrdiff_t(picture.pixels.size()));
+  EXPECT_EQ(c.area, area);
+  EXPECT_EQ(c.canvas, canvas);
+  EXPECT_EQ(c.sink, sink);
+  EXPECT_EQ(std::memcmp(&c.routing, &routing, sizeof routing), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routings, DrawingPreviewRouting,
+    ::testing::Values(SessionRouting{"Suppressed", [](Session& s) { s.render.context.routing.suppressed = true; }},
+                      SessionRouting{"OffscreenEveryRedraw", [](Session& s) { setOffscreenMode(s.renderer(), 1); }},
+                      SessionRouting{"OffscreenUntilSwitchedOff",
+                                     [](Session& s) { setOffscreenMode(s.renderer(), 2); }},
+                      SessionRouting{"RealTimePan", [](Session& s) { s.render.context.routing.realTimePan = true; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vk::test
