@@ -414,7 +414,8 @@ struct RunLoop {
 
   // A line made only of fast statements, from its first statement (already counted). A jump to the
   // line itself starts it again here, doing what a line fetch does, until events are due.
-  Flow runFastLine() {
+  // Aligned so that the speed of the tightest loop does not depend on where the linker places it.
+  [[gnu::aligned(64)]] Flow runFastLine() {
     const ParsedStatement* st = line->statements.data();
     const size_t n = line->statements.size();
     const int self = r.linePtr;
