@@ -90,6 +90,12 @@ void clickIconButton(Session& s, int button) {
   runMenuLine(s, kIconFile, button);
 }
 
+bool fixedToolClickable(const Session& s, int tool) {
+  if (tool < 1 || tool > UiSlots::kFixedTools || !s.shell.rightPanelVisible) return false;
+  if (!s.slots.tools[static_cast<size_t>(tool - 1)].visible) return false;
+  return s.slots.interfaceEnabled || tool < 56 || tool > 64;
+}
+
 void clickPanelControl(Session& s, PanelControl kind, int row) {
   if (!s.shell.rightPanelVisible) return;
   PanelControlSlot* c = reachablePanelControl(s, kind, row);

@@ -13,6 +13,8 @@ bool runMenuLine(Session& s, std::string_view menuFile, int line);
 void clickMenuItem(Session& s, int menu, int item);  // menu 1..12, item 1..32
 void choosePopupItem(Session& s, int item);          // 0 dismisses
 void clickIconButton(Session& s, int button);        // 1..168
+// Whether a user can click fixed tool 1..80: tools 56 to 64 are disabled with the menus during a run.
+bool fixedToolClickable(const Session& s, int tool);
 
 enum class PanelControl { Label, Edit, Button, Check, Combo };
 // row 1..16. A check box changes its state first; a combo runs its line as when its choice changed. A

@@ -46,9 +46,8 @@ std::string blankJoined(const Args& a, int k) {
   }
   return out;
 }
-void setJoined(const Args& a, int k, std::string& v, bool lineBreaks = false) {
-  if (!textGiven(a, k)) return;
-  v = lineBreaks ? expandLineBreaks(blankJoined(a, k)) : blankJoined(a, k);
+void setJoined(const Args& a, int k, std::string& v) {
+  if (textGiven(a, k)) v = blankJoined(a, k);
 }
 
 // ---- pdmenu, pumenu ----------------------------------------------------------------------------------
@@ -211,24 +210,24 @@ void pnlSet(Session& s, Args& a, PanelKind kind, PanelControlSlot& c) {
   switch (kind) {
     case PanelKind::Bevel:
       setInt(a, 10, c.style, 1);
-      setJoined(a, 11, c.hint, true);
+      setJoined(a, 11, c.hint);
       break;
     case PanelKind::Label:
     case PanelKind::Edit:
       setColour(a, 10, c.colour);
       setSingleText(a, 11, c.text);
-      setJoined(a, 12, c.hint, true);
+      setJoined(a, 12, c.hint);
       break;
     case PanelKind::Button:
       if (given(a, 5)) c.isDefault = a.num(5) > 1;
       setSingleText(a, 10, c.text);
-      setJoined(a, 11, c.hint, true);
+      setJoined(a, 11, c.hint);
       break;
     case PanelKind::Check:
       setColour(a, 10, c.colour);
       setSingleText(a, 11, c.text);
       setFlag(a, 12, c.checked);
-      setJoined(a, 13, c.hint, true);
+      setJoined(a, 13, c.hint);
       break;
     case PanelKind::Combo: {
       setColour(a, 10, c.colour);
@@ -250,7 +249,7 @@ void pnlSet(Session& s, Args& a, PanelKind kind, PanelControlSlot& c) {
           c.text = c.entries[static_cast<size_t>(c.selected)];
         }
       }
-      setJoined(a, 15, c.hint, true);
+      setJoined(a, 15, c.hint);
       break;
     }
   }

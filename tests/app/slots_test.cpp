@@ -113,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
         UnreachableCase{"DisabledButton", [](Session& s) { s.slots.panel.rows[2][3].enabled = false; }, panelButton}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SlotClicks, FixedTools56To64AreDisabledWithTheMenus) {
+  std::string enabled, disabled;
+  for (int tool : {0, 1, 55, 56, 60, 64, 65, 80, 81}) {
+    s().slots.interfaceEnabled = true;
+    enabled += fixedToolClickable(s(), tool) ? '1' : '0';
+    s().slots.interfaceEnabled = false;
+    disabled += fixedToolClickable(s(), tool) ? '1' : '0';
+  }
+  EXPECT_EQ(enabled, "011111110");
+  EXPECT_EQ(disabled, "011000110");
+  s().slots.tools[0].visible = false;
+  EXPECT_FALSE(fixedToolClickable(s(), 1));
+}
+
 TEST_F(SlotClicks, ThePanelStaysUsableWhileTheMenusAreDisabled) {
   s().slots.interfaceEnabled = false;
   EXPECT_EQ(ran([&] { clickPanelControl(s(), PanelControl::Check, 3); }), 66);

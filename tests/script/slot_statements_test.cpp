@@ -218,7 +218,7 @@ TEST_F(SlotStatements, ControlsOfEachKindAreSetAndReadBack) {
   EXPECT_EQ(str(1), "bevel hint");
   run({"pnl 2 4 set 1 1 -1 -1 -1 -1 5 \"caption\" \"a%%b\"", "pnl 2 4 get V E L T W H 1$ 2$"});
   EXPECT_EQ(str(1), "caption");
-  EXPECT_EQ(str(2), "a\r\nb");
+  EXPECT_EQ(str(2), "a%%b");  // only an icon's hint breaks its lines
   EXPECT_EQ(panel(2, 4).colour, 5);
   run({"pnl 3 4 set 1 0 -1 -1 -1 -1 -1 \"text\"", "pnl 3 4 get V E L T W H 1$"});
   EXPECT_EQ(nums("VE"), "1 0");
