@@ -32,4 +32,10 @@ platform::WindowGeometry overlayGeometry(Session& s) {
   return g;
 }
 
+void setInterfaceEnabled(Session& s, bool enabled) {
+  if (s.slots.interfaceEnabled == enabled) return;
+  s.slots.interfaceEnabled = enabled;
+  s.toolkit.setInterfaceEnabled(enabled);
+}
+
 }  // namespace vk

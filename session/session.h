@@ -136,4 +136,7 @@ struct Session {
 // The whole screen for the drawing area: the command line and the status bar lie below its lower edge.
 platform::WindowGeometry overlayGeometry(Session& s);
 
+// Enables or disables the menus and panels for a run; the front end hears only of a change.
+void setInterfaceEnabled(Session& s, bool enabled);
+
 }  // namespace vk

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "state/sysvars.h"
+
 namespace vk {
 
 struct MenuItemSlot {
@@ -56,7 +58,7 @@ enum class PanelKind : int { Bevel = 1, Label = 2, Edit = 3, Button = 4, Check =
 
 struct PanelControlSlot {
   bool visible = false, enabled = true;
-  int left = 0, top = 0, width = 0, height = 0;  // dialog units as the script gave them
+  int left = 0, top = 0, width = 0, height = 0;  // pixels: the script's dialog units scaled to the screen
   std::string hint;
   int style = 0;              // bevel: 0 lowered, 1 raised
   int colour = -1;            // panel palette entry of the background, -1 the default
@@ -81,8 +83,15 @@ struct DialogPanelSlots {
   // rows[r - 1][kind - 1]
   std::array<std::array<PanelControlSlot, kKinds>, kRows> rows{};
   PanelFont font;
-  std::array<uint32_t, 256> palette{};
+  // Stored as the drawing palette stores its colours (a system-colour index with bit 31).
+  std::array<uint32_t, 256> palette = defaultPalette();
   int status = 0;  // the last panel button clicked, 0 once read
+
+  static std::array<uint32_t, 256> defaultPalette() {
+    std::array<uint32_t, 256> p{};
+    for (int k = 0; k < 256; ++k) p[static_cast<size_t>(k)] = static_cast<uint32_t>(SysVars::defaultPaletteColour(k));
+    return p;
+  }
 };
 
 struct UiSlots {

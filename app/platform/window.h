@@ -38,6 +38,9 @@ class Window {
   // answered, so the choice is none at once. The choice arrives through choosePopupItem.
   virtual bool openPopup(int /*x*/, int /*y*/) { return false; }
 
+  // The window's layout (Session::shell: panels, menus, status bar, border) changed: a front end shows it.
+  virtual void layoutChanged() {}
+
   // Enables or disables the menus and panels while a program runs.
   virtual void setInterfaceEnabled(bool /*enabled*/) {}
   // Shows a speed button of the right panel (1..80) down or up while its command runs.

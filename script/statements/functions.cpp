@@ -211,7 +211,6 @@ constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"not", fnNot},
     {"pi", fnPi},
     {"pos", fnPos},
-    {"pumenu", fnZero},
     {"pwr", fnPwr},
     {"rad", fnRad},
     {"regwmsg", fnRegwmsg},

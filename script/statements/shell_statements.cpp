@@ -47,8 +47,14 @@ void formSet(Session& s, Args& a) {
     if (given(a, 6)) g.height = a.integer(6);
     s.toolkit.setWindowGeometry(g);
   }
+  const bool wasVisible = sh.leftPanelVisible;
+  const int wasWidth = sh.leftPanelWidth;
   if (given(a, 7)) sh.leftPanelVisible = a.integer(7) != 0;
   if (given(a, 8)) sh.leftPanelWidth = a.integer(8);
+  // The drawing area grows into what the panel gave up, so all of it is drawn anew.
+  if ((wasVisible && !sh.leftPanelVisible) || sh.leftPanelWidth < wasWidth) s.render.redraw.viewChanged = true;
+  if (sh.leftPanelVisible != wasVisible || sh.leftPanelWidth != wasWidth) s.toolkit.layoutChanged();
+  s.toolkit.setDrawingCursorVisible(true);
 }
 
 // Bits 0 to 5 hide the top, right and left panels, the status bar, the menus and the border; bits 6
@@ -65,6 +71,7 @@ void formNull(Session& s, Args& a) {
   sh.menusVisible = !(f & 16);
   sh.borderStyle = (f & 32) ? 0 : 2;
   if (sh.borderStyle == 0 && !sh.statusBarVisible) sh.statusBarAllowed = false;
+  s.toolkit.layoutChanged();
   int size = (f >> 6) & 3;
   if (size == 0) return;
   platform::WindowGeometry g = s.toolkit.windowGeometry();

@@ -32,9 +32,11 @@ StatementTable::StatementTable() {
   addSorted(statements_, undoStatements());
   addSorted(statements_, editStatements());
   addSorted(statements_, fileDrawingStatements());
+  addSorted(statements_, slotStatements());
   addSorted(numeric_, numericFunctions());
   addSorted(numeric_, fileNumericFunctions());
   addSorted(numeric_, entityNumericFunctions());
+  addSorted(numeric_, slotNumericFunctions());
   addSorted(text_, textFunctions());
   addSorted(text_, fileTextFunctions());
   addSorted(text_, entityTextFunctions());

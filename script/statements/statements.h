@@ -45,6 +45,8 @@ std::span<const StatementEntry> blockStatements();     // block insert purge bre
 std::span<const StatementEntry> undoStatements();      // u ud (script/statements/undo_statements.cpp)
 std::span<const StatementEntry> editStatements();      // erase move copy rotate scale stretch change explode (script/statements/edit_statements.cpp)
 std::span<const StatementEntry> fileDrawingStatements();  // dxfin load save (script/statements/file_drawing_statements.cpp)
+std::span<const StatementEntry> slotStatements();        // pdmenu pumenu icon pnl (script/statements/slot_statements.cpp)
+std::span<const NumericFunctionEntry> slotNumericFunctions();  // pumenu (same)
 std::span<const NumericFunctionEntry> entityNumericFunctions();  // off offlock nreb ... (script/statements/entity_functions.cpp)
 std::span<const TextFunctionEntry> entityTextFunctions();        // etext edim ebname ... (same)
 // The forms name file and name tmp of the text function name.

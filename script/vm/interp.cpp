@@ -604,7 +604,7 @@ struct RunLoop {
     }
     if (r.firstLineOfRun) {
       r.firstLineOfRun = false;
-      if (!line->bang) s.toolkit.setInterfaceEnabled(false);
+      if (!line->bang) setInterfaceEnabled(s, false);
     }
     if (s.sv.on(Sw::BreakAllowed)) {
       pollEvents();
@@ -930,7 +930,7 @@ struct RunLoop {
       return true;
     }
     r.running = false;
-    s.toolkit.setInterfaceEnabled(true);
+    setInterfaceEnabled(s, true);
     if (!r.waitProgramAtStart) s.host->enterIdle();
     r.waitProgram = false;
     if (r.shutdown == 1) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/session_fixture.h"
+#include "tests/slot_toolkit.h"
 
 namespace vk::test {
 namespace {
@@ -99,6 +100,47 @@ TEST_F(FormStatement, StatusBarHiddenWithoutBorderStaysHidden) {
   run({"form null 40", "form null 0"});
   EXPECT_FALSE(s().shell.statusBarVisible);
   EXPECT_FALSE(s().shell.statusBarAllowed);
+}
+
+// What form set does to the left panel reaches the front end; giving up room redraws the drawing area
+// whole, and the mouse cursor is shown afterwards in every case.
+struct FormPanelCase {
+  const char* name;
+  bool startVisible;
+  std::string args;
+  bool redraw;
+  int layoutChanges;
+};
+
+class FormLeftPanel : public SlotSessionTest, public ::testing::WithParamInterface<FormPanelCase> {};
+
+TEST_P(FormLeftPanel, ReachesTheFrontEnd) {
+  const FormPanelCase& c = GetParam();
+  s().shell.leftPanelVisible = c.startVisible;
+  s().render.redraw.viewChanged = false;
+  toolkit_.drawingCursorVisible = false;
+  run({"form set " + c.args});
+  EXPECT_EQ(s().render.redraw.viewChanged, c.redraw);
+  EXPECT_EQ(toolkit_.layoutChanges, c.layoutChanges);
+  EXPECT_TRUE(toolkit_.drawingCursorVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form, FormLeftPanel,
+    ::testing::Values(FormPanelCase{"Hidden", true, "-1 -1 -1 -1 -1 0", true, 1},
+                      FormPanelCase{"Narrowed", true, "-1 -1 -1 -1 -1 -1 30", true, 1},
+                      FormPanelCase{"HiddenWhileHidden", false, "-1 -1 -1 -1 -1 0 30", true, 1},
+                      FormPanelCase{"Shown", false, "-1 -1 -1 -1 -1 1", false, 1},
+                      FormPanelCase{"Widened", true, "-1 -1 -1 -1 -1 1 60", false, 1},
+                      FormPanelCase{"Unchanged", true, "-1 -1 -1 -1 -1 1 40", false, 0},
+                      FormPanelCase{"GeometryOnly", true, "0 5 5 100 100", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SlotSessionTest, FormNullReachesTheFrontEnd) {
+  run({"form null 4"});
+  EXPECT_EQ(toolkit_.layoutChanges, 1);
+  run({"form get prior P", "form get S", "form \"caption\""});
+  EXPECT_EQ(toolkit_.layoutChanges, 1);
 }
 
 // ---- msg ----

@@ -40,6 +40,8 @@ TEST(StatementTable, LooksUpEveryGroup) {
   EXPECT_NE(t.statement("ud"), nullptr);
   EXPECT_NE(t.statement("dxfin"), nullptr);
   EXPECT_NE(t.statement("save"), nullptr);
+  EXPECT_NE(t.statement("pnl"), nullptr);
+  EXPECT_NE(t.numeric("pumenu"), nullptr);
   EXPECT_EQ(t.statement("if"), nullptr);  // control words are the interpreter's own
   EXPECT_NE(t.numeric("exist"), nullptr);
   EXPECT_NE(t.text("name"), nullptr);
