@@ -116,6 +116,7 @@ int HeadlessToolkit::showMessageBox(const platform::MessageBox& box) {
   fwrite(line.data(), 1, line.size(), options_.out);
   fflush(options_.out);
   // The box takes an answer event; any other event leaves it to the answers of the command line.
+  if (player_) player_->setClosingMods(0);
   if (nextAfterWaits(EventKind::Answer)) {
     const Event e = player_->take();
     player_->setClosingMods(e.mods);
