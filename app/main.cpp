@@ -10,12 +10,14 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/headless/headless_toolkit.h"
+#include "app/headless/playback.h"
 #include "app/platform/posix_system.h"
 #include "session/session.h"
 #include "app/shell.h"
@@ -29,7 +31,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vektrina --headless [--home DIR] [--size WxH] [--answers N,N,...] [--png FILE]\n"
-    "                [--timeout S] [/fOverlay] [/bsNone] [/fBlank] [/HaltOnVKPError] [/StopOnVKPError]\n"
+    "                [--timeout S] [--events FILE] [/fOverlay] [/bsNone] [/fBlank] [/HaltOnVKPError] [/StopOnVKPError]\n"
     "       vektrina --help | --version\n";
 
 constexpr const char* kHelp =
@@ -43,12 +45,13 @@ constexpr const char* kHelp =
     "                     (a number that names no button of the box closes it: answer 0)\n"
     "  --png FILE         write the drawing area as a PNG file when the program ends\n"
     "  --timeout S        end after S seconds\n"
+    "  --events FILE      play the user events of FILE into the program (see the README)\n"
     "  --help, --version  this text, the version\n\n"
     "Switches: /fOverlay /bsNone /fBlank /HaltOnVKPError /StopOnVKPError\n\n"
     "SIGINT, SIGTERM or SIGHUP closes the main window as a user would (the close query, then\n"
     "HALT.VKP); a second one ends the program at once.\n\n"
     "Exit status: 0; 3 when a script error ended the program (/HaltOnVKPError); 2 for a wrong\n"
-    "command line.\n";
+    "command line or a bad event file.\n";
 
 struct CommandLine {
   bool headless = false;
@@ -57,6 +60,7 @@ struct CommandLine {
   std::deque<int> answers;
   std::string png;
   double timeout = 0;
+  std::string events;
   std::vector<std::string> switches;
 };
 
@@ -121,7 +125,8 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
       return -1;
     }
     bool ok = true;
-    bool takesValue = a == "--home" || a == "--size" || a == "--answers" || a == "--png" || a == "--timeout";
+    bool takesValue = a == "--home" || a == "--size" || a == "--answers" || a == "--png" || a == "--timeout" ||
+                      a == "--events";
     std::string v = takesValue && hasValue ? argv[++i] : std::string();
     if (a == "--headless") {
       cl.headless = true;
@@ -136,6 +141,9 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
       ok = parseAnswers(v, cl.answers);
     } else if (a == "--png") {
       cl.png = v;
+      ok = !v.empty();
+    } else if (a == "--events") {
+      cl.events = v;
       ok = !v.empty();
     } else if (a == "--timeout") {
       ok = parseTimeout(v.c_str(), cl.timeout);
@@ -200,6 +208,17 @@ void startWatchdog(double timeout) {
 int main(int argc, char** argv) {
   CommandLine cl;
   if (int r = parseCommandLine(argc, argv, cl); r != 0) return r < 0 ? 0 : r;
+  // A bad event file stops the program before anything runs.
+  std::optional<vk::EventPlayer> player;
+  if (!cl.events.empty()) {
+    std::string error;
+    auto events = vk::readEventFile(cl.events, error);
+    if (!events) {
+      fprintf(stderr, "vektrina: %s\n", error.c_str());
+      return 2;
+    }
+    player.emplace(std::move(*events), stdout);
+  }
   // Before any thread starts, so that no thread takes a close signal the usual way.
   vk::CloseSignals closeSignals;
   if (!cl.headless) {
@@ -216,6 +235,7 @@ int main(int argc, char** argv) {
   vk::Session session(toolkit, system);
   vk::installShellHost(session);
   toolkit.attach(&session);
+  if (player) toolkit.setPlayer(&*player);
 
   session.shell.home = homeText(cl.home.empty() ? executableDirectory() : cl.home);
   session.shell.arguments.push_back(vk::scriptPathFromHost(executableDirectory() + "vektrina"));

@@ -19,6 +19,7 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "session/session_display.h"
+#include "state/input_state.h"
 #include "state/interpreter_host.h"
 #include "state/messages.h"
 #include "state/prompter.h"
@@ -99,6 +100,7 @@ struct Session {
   ShellState shell;
   UiSlots slots;
   CommandLineState commandLine;
+  InputState input;
   MessageTable messages;
   ProgramStore program;
   std::string programName;  // the resolved name of the last program loaded

@@ -9,8 +9,11 @@
 #include <algorithm>
 
 #include "app/headless/platform_fonts.h"
+#include "app/headless/playback.h"
+#include "app/models/input.h"
 #include "session/session.h"
 #include "app/shell.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace vk {
@@ -112,10 +115,83 @@ int HeadlessToolkit::showMessageBox(const platform::MessageBox& box) {
   std::string line = boxLine(box);
   fwrite(line.data(), 1, line.size(), options_.out);
   fflush(options_.out);
+  // The box takes an answer event; any other event leaves it to the answers of the command line.
+  if (player_) player_->setClosingMods(0);
+  if (nextAfterWaits(EventKind::Answer)) {
+    const Event e = player_->take();
+    player_->setClosingMods(e.mods);
+    return e.a <= box.buttonCount ? e.a : 0;
+  }
   if (options_.answers.empty()) return box.defaultButton;
   int a = options_.answers.front();
   options_.answers.pop_front();
   return a >= 0 && a <= box.buttonCount ? a : 0;
+}
+
+bool HeadlessToolkit::playing() const { return player_ && !player_->done(); }
+
+bool HeadlessToolkit::nextAfterWaits(EventKind kind) {
+  while (playing() && !quit_) {
+    const Event* e = player_->peek();
+    if (e->kind != EventKind::Wait) return e->kind == kind;
+    const int ms = player_->take().a;
+    passTime(ms);
+  }
+  return false;
+}
+
+std::optional<std::string> HeadlessToolkit::chooseFile() {
+  if (nextAfterWaits(EventKind::File)) {
+    const Event e = player_->take();
+    if (!e.text.empty() && e.text[0] == '/') return e.text;
+    return hostPath(session_ ? session_->shell.home : std::string()) + e.text;
+  }
+  if (playing() && player_->peek()->kind == EventKind::Answer && player_->peek()->a == 0) player_->take();
+  return std::nullopt;
+}
+
+std::optional<std::string> HeadlessToolkit::chooseFileToOpen(std::string_view, std::string_view) {
+  return chooseFile();
+}
+
+std::optional<std::string> HeadlessToolkit::chooseFileToSave(std::string_view, std::string_view) {
+  return chooseFile();
+}
+
+bool HeadlessToolkit::requestInputPossible() { return playing(); }
+
+bool HeadlessToolkit::openPopup(int, int) { return playing(); }
+
+bool HeadlessToolkit::shiftCtrlAltDown() {
+  const unsigned all = kShift | kCtrl | kAlt;
+  return player_ && (player_->held() & all) == all;
+}
+
+int16_t HeadlessToolkit::keyState(int key) {
+  const unsigned held = player_ ? player_->held() : 0;
+  const bool down = (key == key::kShift && (held & kShift)) || (key == key::kCtrl && (held & kCtrl)) ||
+                    (key == key::kAlt && (held & kAlt));
+  return down ? static_cast<int16_t>(-32768) : 0;
+}
+
+void HeadlessToolkit::passTime(int ms) {
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  while (!quit_ && !checkTimeout()) {
+    Clock::time_point next = end;
+    if (script_.enabled && script_.due < next) next = script_.due;
+    if (blink_.enabled && blink_.due < next) next = blink_.due;
+    waitUntil(next);
+    checkCloseSignal();
+    fireDueTimers();
+    if (Clock::now() >= end) break;
+  }
+}
+
+void HeadlessToolkit::closeWindow() {
+  if (closing_ || !session_) return;
+  closing_ = true;
+  if (closeQuery(*session_)) endApplication(*session_, 0);
+  closing_ = false;
 }
 
 void HeadlessToolkit::setTimer(Timer timer, int intervalMs) {
@@ -143,21 +219,26 @@ void HeadlessToolkit::fireDueTimers() {
     onScriptTimer(*session_);
     inTimer_ = false;
   }
-  if (blink_.enabled && now >= blink_.due) blink_.due = now + std::chrono::milliseconds(blink_.intervalMs);
+  if (blink_.enabled && now >= blink_.due) {
+    blink_.due = now + std::chrono::milliseconds(blink_.intervalMs);
+    inTimer_ = true;
+    onBlinkTimer(*session_);
+    inTimer_ = false;
+  }
 }
 
 // The user closes the main window. Closing can run HALT.VKP, whose own event polls must not close again.
 void HeadlessToolkit::checkCloseSignal() {
   if (closing_ || !session_ || !options_.closeSignals || !options_.closeSignals->take()) return;
-  closing_ = true;
-  if (closeQuery(*session_)) endApplication(*session_, 0);
-  closing_ = false;
+  closeWindow();
 }
 
+// Between the statements of a run no event is taken, and while events remain the timers wait for the
+// wait events.
 void HeadlessToolkit::processEvents() {
   if (checkTimeout()) return;
   checkCloseSignal();
-  fireDueTimers();
+  if (!playing()) fireDueTimers();
 }
 
 void HeadlessToolkit::waitUntil(Clock::time_point until) {
@@ -169,6 +250,12 @@ void HeadlessToolkit::waitUntil(Clock::time_point until) {
 }
 
 void HeadlessToolkit::waitForEvents(int timeoutMs) {
+  if (playing()) {
+    if (checkTimeout()) return;
+    checkCloseSignal();
+    if (!quit_) player_->deliverNext(*session_, *this);
+    return;
+  }
   waitUntil(Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? std::min(timeoutMs, 10) : 1));
   processEvents();
 }
@@ -180,6 +267,18 @@ void HeadlessToolkit::quitApplication(int exitCode) {
 
 int HeadlessToolkit::exec() {
   onPaint(*session_);
+  // The start-up script runs first; then the events go in at idle one by one.
+  while (!quit_ && playing()) {
+    if (checkTimeout()) break;
+    checkCloseSignal();
+    if (quit_) break;
+    if (session_->shell.startupPending && script_.enabled) {
+      waitUntil(script_.due);
+      fireDueTimers();
+      continue;
+    }
+    player_->deliverNext(*session_, *this);
+  }
   while (!quit_) {
     if (checkTimeout()) break;
     checkCloseSignal();

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/models/event_file.h"
 #include "app/platform/toolkit.h"
 
 namespace vk {
 
 struct Session;
 class PlatformFonts;
+class EventPlayer;
 
 // SIGINT, SIGTERM and SIGHUP as the user closing the main window. They are blocked in the thread that
 // creates this (and in threads it starts afterwards) and read from a descriptor; programs that scripts
@@ -47,6 +50,12 @@ class HeadlessToolkit : public platform::Toolkit {
   explicit HeadlessToolkit(Options options);
   ~HeadlessToolkit() override;
   void attach(Session* session) { session_ = session; }
+  // Events played in at the moments the program takes user input (--events).
+  void setPlayer(EventPlayer* player) { player_ = player; }
+  // Lets ms milliseconds pass with the timers running (a wait event).
+  void passTime(int ms);
+  // The user closes the main window.
+  void closeWindow();
 
   // Runs the message loop from the first paint until the application ends, it is idle with no script
   // timer running, or the timeout passes. Returns the exit code.
@@ -59,6 +68,14 @@ class HeadlessToolkit : public platform::Toolkit {
   void processEvents() override;
   void waitForEvents(int timeoutMs) override;
   void setTimer(Timer timer, int intervalMs) override;
+  bool requestInputPossible() override;
+  bool shiftCtrlAltDown() override;
+  int16_t keyState(int key) override;
+  // A popup can be answered while events remain.
+  bool openPopup(int x, int y) override;
+  // The name of a pending file event (as a host path), or nothing (cancelled).
+  std::optional<std::string> chooseFileToOpen(std::string_view title, std::string_view filter) override;
+  std::optional<std::string> chooseFileToSave(std::string_view title, std::string_view filter) override;
   void setPrompt(std::string_view text) override { prompt_ = text; }
   void setCommandText(std::string_view text) override { commandText_ = text; }
   void setStatusText(std::string_view text) override { status_ = text; }
@@ -101,6 +118,10 @@ class HeadlessToolkit : public platform::Toolkit {
   };
 
   void fireDueTimers();
+  bool playing() const;
+  // The wait events that follow a box's opening pass; true when the next event is of the given kind.
+  bool nextAfterWaits(EventKind kind);
+  std::optional<std::string> chooseFile();
   bool checkTimeout();
   void checkCloseSignal();
   // Sleeps until the time given or a close signal, whichever comes first.
@@ -108,6 +129,7 @@ class HeadlessToolkit : public platform::Toolkit {
   PlatformFonts& fonts();
 
   Session* session_ = nullptr;
+  EventPlayer* player_ = nullptr;
   Options options_;
   int width_, height_;
   TimerState script_, blink_;

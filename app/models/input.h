@@ -23,4 +23,7 @@ void clickTopLabel(Session& s, std::string_view name, MouseButton b, unsigned mo
 void clickFixedTool(Session& s, int tool, bool rightButton, unsigned mods);  // 1..80
 void clickStatusPanel(Session& s, int panel, MouseButton b);                  // 0..3
 
+// A tick of the blink timer (system variable 442): the blinking inserts change their phase.
+void onBlinkTimer(Session& s);
+
 }  // namespace vk

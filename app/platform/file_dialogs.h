@@ -15,6 +15,10 @@ class FileDialogs {
   virtual std::optional<std::string> chooseFileToOpen(std::string_view /*title*/, std::string_view /*filter*/) {
     return std::nullopt;
   }
+  // The save-file dialog, likewise.
+  virtual std::optional<std::string> chooseFileToSave(std::string_view /*title*/, std::string_view /*filter*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace vk::platform
