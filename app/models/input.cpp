@@ -69,7 +69,7 @@ void setCommandLine(Session& s, std::string text) {
 // The entity under the pointer, picked as a single pick within the snap aperture; with add it is added
 // to the selection whatever the selection's direction.
 bool pickUnderPointer(Session& s, bool add) {
-  const DerivedView& view = s.render.view;
+  const DerivedView& view = s.render.context.view;
   const double r = s.sv.i(Int::SnapAperture) * view.scale;
   SelectionState& sel = s.selection;
   const PickWindow savedWindow = sel.window;
@@ -95,7 +95,7 @@ Point2 clickedPoint(Session& s, bool alt) {
     req.base = r->last;
   }
   Point2 snapped;
-  if (snapPick(s.drawingContext(), s.render.view, req, snapped)) p = snapped;
+  if (snapPick(s.drawingContext(), s.render.context.view, req, snapped)) p = snapped;
   return p;
 }
 
@@ -105,7 +105,7 @@ void startDrag(Session& s, InputState::Drag kind) {
   in.dragX = in.x;
   in.dragY = in.y;
   in.dragChanged = false;
-  if (kind == InputState::Drag::Pan) s.render.redraw.realTimePan = true;
+  if (kind == InputState::Drag::Pan) s.render.context.routing.realTimePan = true;
 }
 
 void endDrag(Session& s) {
@@ -113,7 +113,7 @@ void endDrag(Session& s) {
   const bool panned = in.drag == InputState::Drag::Pan;
   in.drag = InputState::Drag::None;
   if (!panned) return;
-  s.render.redraw.realTimePan = false;
+  s.render.context.routing.realTimePan = false;
   if (in.dragChanged) {
     s.render.redraw.viewChanged = true;
     redraw(s.renderer());
@@ -148,7 +148,7 @@ void panStep(Session& s, unsigned mods) {
 // from the previous point. A step wider than the drawing area cannot be used: it is switched off.
 void stepSnap(Session& s, Point2& p) {
   InputState& in = s.input;
-  const DerivedView& view = s.render.view;
+  const DerivedView& view = s.render.context.view;
   if (!(in.stepX > 0) || !(in.stepY > 0)) return;
   if (in.stepX / view.scale > view.w1 || in.stepY / view.scale > view.w1) {
     s.sv.setSw(Sw::StepSnap, false);
@@ -165,7 +165,7 @@ void stepSnap(Session& s, Point2& p) {
 
 // The nearest marker point within twice the pick aperture.
 bool markerSnap(Session& s, Point2& p) {
-  const DerivedView& view = s.render.view;
+  const DerivedView& view = s.render.context.view;
   const double limit = 2.0 * s.sv.i(Int::SnapAperture);
   double best = limit * limit;
   bool found = false;
@@ -297,12 +297,12 @@ void interactiveSelection(Session& s, int tool) {
     sel.fence1 = a;
     sel.fence2 = b;
   } else if (k.mode == kSelectPick) {
-    const double ap = s.sv.i(Int::SnapAperture) * s.render.view.scale;
+    const double ap = s.sv.i(Int::SnapAperture) * s.render.context.view.scale;
     sel.window = {a.x - ap, a.y - ap, a.x + ap, a.y + ap};
   } else {
     sel.window = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
   }
-  selectWalk(s.drawingContext(), s.render.view, k.mode);
+  selectWalk(s.drawingContext(), s.render.context.view, k.mode);
 }
 
 void refreshSelectionButtons(Session& s) {
@@ -454,7 +454,7 @@ void pointerMove(Session& s, int x, int y, unsigned mods) {
   in.x = x;
   in.y = y;
   if (in.drag == InputState::Drag::Pan) panStep(s, mods);
-  const DerivedView& view = s.render.view;
+  const DerivedView& view = s.render.context.view;
   Point2 p{screenToWorldX(view, x), screenToWorldY(view, y)};
   if (s.sv.on(Sw::StepSnap)) stepSnap(s, p);
   in.markerSnapped = markerSnap(s, p);
@@ -520,7 +520,7 @@ void buttonUp(Session& s, MouseButton, unsigned) {
 
 void wheel(Session& s, int notches, unsigned mods) {
   InputState& in = s.input;
-  if (in.drag != InputState::Drag::None || s.render.redraw.realTimePan || s.slots.popup.open) return;
+  if (in.drag != InputState::Drag::None || s.render.context.routing.realTimePan || s.slots.popup.open) return;
   const unsigned cfg = mouseConfiguration(s);
   const bool ctrl = mods & kCtrl;
   const bool fine = (cfg & kCtrlWheelCoarse) ? !ctrl : ctrl;
@@ -570,7 +570,7 @@ bool keyDown(Session& s, int vk, unsigned mods) {
       return in.keyHandled = true;
     }
   }
-  if (s.commandLine.text.empty() && !s.render.redraw.realTimePan) navigationKey(s, vk, mods);
+  if (s.commandLine.text.empty() && !s.render.context.routing.realTimePan) navigationKey(s, vk, mods);
   return false;
 }
 
@@ -704,7 +704,7 @@ void clickFixedTool(Session& s, int tool, bool right, unsigned mods) {
         message(s, kMsgNoSelectionStep);
       }
       break;
-    case 77: selectWalk(s.drawingContext(), s.render.view, kSelectNewest); break;
+    case 77: selectWalk(s.drawingContext(), s.render.context.view, kSelectNewest); break;
     case 78:
     case 79:
       s.selection.add = tool == 78;

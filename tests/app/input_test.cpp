@@ -30,7 +30,7 @@ class InputTest : public SessionTest {
     keyUp(s(), vk, mods);
   }
   void moveTo(Point2 world) {
-    const DerivedView& v = s().render.view;
+    const DerivedView& v = s().render.context.view;
     pointerMove(s(), worldToScreenX(v, world.x), worldToScreenY(v, world.y), 0);
   }
 };
@@ -65,11 +65,11 @@ TEST_F(InputTest, TheWheelZoomsByTheMouseConfiguration) {
 
 TEST_F(InputTest, TheWheelZoomsAboutTheCentre) {
   s().sv.setI(Int::MouseConfiguration, 0);
-  const DerivedView& v = s().render.view;
+  const DerivedView& v = s().render.context.view;
   const double cx = screenToWorldX(v, 400), cy = screenToWorldY(v, 300);
   wheel(s(), 1, 0);
-  EXPECT_NEAR(screenToWorldX(s().render.view, 400), cx, 2 * scale());
-  EXPECT_NEAR(screenToWorldY(s().render.view, 300), cy, 2 * scale());
+  EXPECT_NEAR(screenToWorldX(s().render.context.view, 400), cx, 2 * scale());
+  EXPECT_NEAR(screenToWorldY(s().render.context.view, 300), cy, 2 * scale());
 }
 
 struct KeyScriptCase {
@@ -163,7 +163,7 @@ TEST_F(InputTest, NavigationKeysMoveTheViewOnlyWithAnEmptyCommandLine) {
 
   const double x0 = currentView(s().sv).originX;
   keyDown(s(), key::kRight, 0);
-  EXPECT_NEAR(currentView(s().sv).originX - x0, s().render.view.w1 * scale() * 0.25, 1e-9);
+  EXPECT_NEAR(currentView(s().sv).originX - x0, s().render.context.view.w1 * scale() * 0.25, 1e-9);
 
   s().commandLine.text = "10";
   const ViewRecord before = currentView(s().sv);
