@@ -38,6 +38,10 @@ class Window {
   // answered, so the choice is none at once. The choice arrives through choosePopupItem.
   virtual bool openPopup(int /*x*/, int /*y*/) { return false; }
 
+  // Before the command line's Enter acts: lets the window finish its current paint, then pauses for the
+  // given time. Without a window there is nothing to wait for.
+  virtual void settleBeforeEnter(int /*pauseMs*/) {}
+
   // Enables or disables the menus and panels while a program runs.
   virtual void setInterfaceEnabled(bool /*enabled*/) {}
   // Shows a speed button of the right panel (1..80) down or up while its command runs.
