@@ -96,6 +96,8 @@ struct RequestState {
   bool stepReleased = false;
   std::string watchName;     // the last watched name, offered again at the next step
   bool watchEditing = false; // the command line holds the watched value for editing
+  // The operation kind of the drawing tool in progress, for the undo button's caption (0: none).
+  int commandKind = 0;
   // A sketch draws while the pen (the left button) is down, from the last position.
   bool sketchPen = false;
   Point2 sketchLast;

@@ -287,7 +287,11 @@ void commandLineEnter(Session& s) {
 
 void commandLineEscape(Session& s) {
   if (requestPending(s)) {
-    if (pendingRequest(s)->mode == kRequestWait) s.run.stopRequest = true;
+    if (pendingRequest(s)->mode == kRequestWait) {
+      s.run.stopRequest = true;
+    } else if (const EntityId h = std::exchange(s.drawing.highlighted, kNoEntity); h != kNoEntity) {
+      s.display.draw(h, false);  // the picked entity loses its highlight
+    }
     deliver(s, kDeliverEnd, false);
     setCommandText(s, "");
     return;

@@ -41,11 +41,13 @@ class ToolCommand {
  public:
   ToolCommand(Session& s, int tool, char kind) : s_(s), tool_(tool), wasSuppressed_(s.drawingFiles.idleScriptSuppressed) {
     s.shell.lastActionKind = kind;
+    s.requests.commandKind = kind;
     s.drawingFiles.idleScriptSuppressed = true;
     s.toolkit.setSpeedButtonDown(tool_, true);
   }
   ~ToolCommand() {
     s_.toolkit.setSpeedButtonDown(tool_, false);
+    s_.requests.commandKind = 0;
     s_.drawingFiles.idleScriptSuppressed = wasSuppressed_;
     if (requestLevel(s_) == 0) enterIdle(s_);
   }

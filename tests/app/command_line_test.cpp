@@ -227,6 +227,31 @@ TEST_F(CommandLine, EmptyEnterAndEscapeEndTheCommandWithoutItsPoints) {
   }
 }
 
+TEST_F(CommandLine, EscapeDropsThePickedHighlightAndAnAnswerWaitStopsTheRun) {
+  run({"line 0 0 10 5"});
+  startRequest(s(), kRequestSelect, 0, {}, {"pick"});
+  s().drawing.highlighted = s().drawing.head;
+  commandLineEscape(s());
+  EXPECT_EQ(s().drawing.highlighted, kNoEntity);
+  EXPECT_TRUE(pendingRequest(s())->complete);
+  EXPECT_FALSE(s().run.stopRequest);
+  cancelRequestsTo(s(), 0);
+  for (const char* key : {"", "\x1b"}) {
+    startRequest(s(), kRequestWait, 0, {}, {"answer"});
+    s().commandLine.text = "typed";
+    if (*key == 0) {
+      commandLineEnter(s());
+    } else {
+      commandLineEscape(s());
+    }
+    EXPECT_TRUE(pendingRequest(s())->complete);
+    EXPECT_FALSE(pendingRequest(s())->cancelled);
+    EXPECT_EQ(s().run.stopRequest, *key != 0);
+    cancelRequestsTo(s(), 0);
+    s().run.stopRequest = false;
+  }
+}
+
 TEST_F(CommandLine, AnEntryTheCommandDoesNotTakeStaysInTheLine) {
   run({"line 0 0 10 5", "sel 1"});
   type({"5", "nonsense", "0,0", "1,0"});
@@ -358,9 +383,14 @@ TEST_F(CommandLine, RightClickEditsTheToolsSettingWithinItsRange) {
 TEST_F(CommandLine, EditingToolsSelectThenAskThePoints) {
   run({"line 0 0 10 5", "sel 1"});
   click({endInput(), pointInput(0, 0), pointInput(1, 0)});
+  std::vector<int> kinds;
+  toolkit_.onWait = [&] { kinds.push_back(s().requests.commandKind); };
   runDrawingTool(s(), 61, false);
+  toolkit_.onWait = nullptr;
   expectNewest({1, 0, 11, 5});
   EXPECT_EQ(s().shell.lastActionKind, 29);
+  EXPECT_EQ(kinds, std::vector<int>(3, 29));
+  EXPECT_EQ(s().requests.commandKind, 0);
   EXPECT_EQ(toolkit_.prompts.front(), s().message(93));
   // Nothing selected: the points are not asked.
   click({endInput(), pointInput(0, 0), pointInput(1, 0)});
