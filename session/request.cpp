@@ -5,6 +5,7 @@
 
 #include "session/session.h"
 #include "session/autosave.h"
+#include "drawing/selection.h"
 
 namespace vk {
 
@@ -105,6 +106,15 @@ bool deliverPoint(Session& s, Point2 p) {
   s.requests.previous = s.requests.current;
   s.requests.current = p;
   return deliver(s, kDeliverPoint, false);
+}
+
+bool deliverClick(Session& s, Point2 p, bool alt) {
+  const RequestRecord* r = pendingRequest(s);
+  if (r == nullptr) return false;
+  SnapRequest q{p, r->received > 0, r->inputs[0].point, alt};
+  Point2 snapped;
+  if (snapPick(s.drawingContext(), s.render.view, q, snapped)) p = snapped;
+  return deliverPoint(s, p);
 }
 
 int requestLevel(const Session& s) { return static_cast<int>(s.requests.stack.size()); }

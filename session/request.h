@@ -123,6 +123,10 @@ int startRequest(Session& s, int mode, int required, const RequestOptions& optio
 bool deliver(Session& s, int kind, bool asNumber, double number = 0);
 // Makes p the current point and delivers it.
 bool deliverPoint(Session& s, Point2 p);
+// A left click at world point p while a command waits for a point: with an object-snap mode on, the snap
+// pick around the click gives the point when it finds one (against the request's base point), else the
+// click itself is the point.
+bool deliverClick(Session& s, Point2 p, bool alt);
 
 int requestLevel(const Session& s);
 bool requestPending(const Session& s);
