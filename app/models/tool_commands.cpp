@@ -49,7 +49,9 @@ class ToolCommand {
     s_.toolkit.setSpeedButtonDown(tool_, false);
     s_.requests.commandKind = 0;
     s_.drawingFiles.idleScriptSuppressed = wasSuppressed_;
-    if (requestLevel(s_) == 0) enterIdle(s_);
+    if (requestLevel(s_) != 0) return;
+    s_.host->runIdleProgram();
+    enterIdle(s_);
   }
   ToolCommand(const ToolCommand&) = delete;
   ToolCommand& operator=(const ToolCommand&) = delete;

@@ -335,12 +335,14 @@ TEST_F(CommandLine, LinesTakeTypedPointsAndRepeatFromAnEmptyEnter) {
   expectNewest({5, 5, 6, 6});
 }
 
-TEST_F(CommandLine, RepeatModeDrawsLinesUntilAnEmptyStart) {
+TEST_F(CommandLine, RepeatModeDrawsLinesUntilAnEmptyStartThenTheIdleProgramRunsOnce) {
+  home_.write("UCSWAIT.VKP", "U = U + 1\n");
   s().sv.setSw(Sw::RepeatMode, true);
   type({"0,0", "1,0", "", "5,5", "6,5", "", ""});
   runDrawingTool(s(), 56, false);
   EXPECT_TRUE(toolkit_.typed.empty());
   EXPECT_EQ(ids().size(), 2u);
+  EXPECT_EQ(var('U'), 1);
 }
 
 TEST_F(CommandLine, CirclesByCentreAndPointOrTypedRadius) {
