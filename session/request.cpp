@@ -5,6 +5,7 @@
 
 #include "session/session.h"
 #include "session/autosave.h"
+#include "drawing/selection.h"
 
 namespace vk {
 
@@ -63,6 +64,7 @@ int startRequest(Session& s, int mode, int required, const RequestOptions& optio
   r.numberAllowed = options.numberAllowed;
   r.option = options.option;
   r.speedButton = options.speedButton;
+  r.distanceEntry = options.distanceEntry;
   r.last = s.requests.current;
   r.prompts = std::move(prompts);
   s.requests.stack.push_back(std::move(r));
@@ -106,6 +108,15 @@ bool deliverPoint(Session& s, Point2 p) {
   return deliver(s, kDeliverPoint, false);
 }
 
+bool deliverClick(Session& s, Point2 p, bool alt) {
+  const RequestRecord* r = pendingRequest(s);
+  if (r == nullptr) return false;
+  SnapRequest q{p, r->received > 0, r->inputs[0].point, alt};
+  Point2 snapped;
+  if (snapPick(s.drawingContext(), s.render.context.view, q, snapped)) p = snapped;
+  return deliverPoint(s, p);
+}
+
 int requestLevel(const Session& s) { return static_cast<int>(s.requests.stack.size()); }
 
 bool requestPending(const Session& s) { return requestLevel(s) != s.requests.idleLevel; }
@@ -147,6 +158,46 @@ RequestRecord awaitRequest(Session& s, int level) {
 }
 
 }  // namespace
+
+void waitInStep(Session& s) {
+  RequestState& st = s.requests;
+  if (!s.toolkit.requestInputPossible()) {
+    s.toolkit.waitForStepRelease();
+    return;
+  }
+  st.stepWait = true;
+  st.stepReleased = false;
+  st.watchEditing = false;
+  s.commandLine.text = st.watchName;
+  s.toolkit.setCommandText(st.watchName);
+  while (!st.stepReleased && !stopRequested(s) && s.toolkit.requestInputPossible()) s.toolkit.waitForEvents(kPollMs);
+  st.stepWait = false;
+  st.watchEditing = false;
+}
+
+void releaseStepWait(Session& s) { s.requests.stepReleased = true; }
+
+bool waitForNextInput(Session& s, int level) {
+  RequestRecord* r = record(s, level);
+  if (r == nullptr) return false;
+  const int before = r->received;
+  for (;;) {
+    r = record(s, level);
+    if (r == nullptr) return false;
+    if (r->received > before) return true;
+    if (r->complete) return false;
+    if (stopRequested(s) || !s.toolkit.requestInputPossible()) {
+      r->complete = r->cancelled = true;
+      return false;
+    }
+    s.toolkit.waitForEvents(kPollMs);
+  }
+}
+
+const RequestRecord* requestAt(const Session& s, int level) {
+  if (level < 1 || level > requestLevel(s)) return nullptr;
+  return &s.requests.stack[static_cast<size_t>(level - 1)];
+}
 
 // Pops the top record. An autosave may follow, though never inside a running program's statement (the
 // program's end offers it). With a request still pending below, its prompt and mode button come back;

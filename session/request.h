@@ -19,6 +19,11 @@ struct Session;
 // Requester modes (the command kinds 0 to 16).
 enum RequestMode : int {
   kRequestPoint = 0,
+  kRequestLine = 1,      // lines and polylines by clicks
+  kRequestCircle = 2,    // circles by clicks
+  kRequestSketch = 3,
+  kRequestDistance = 4,  // getd
+  kRequestLinePick = 5,  // getl
   kRequestSelect = 6,
   kRequestRotate = 7,
   kRequestStretch = 8,
@@ -26,16 +31,21 @@ enum RequestMode : int {
   kRequestMove = 10,
   kRequestCopy = 11,
   kRequestInsert = 12,
+  kRequestErase = 13,
+  kRequestWait = 16,  // an answer wait: any click or Enter answers it, Escape also stops the run
 };
 
 // Speed buttons of the right panel that show the editing commands in progress.
 enum SpeedButton : int {
   kButtonNone = 0,
+  kButtonLines = 56,
+  kButtonCircles = 57,
   kButtonRotate = 58,
   kButtonStretch = 59,
   kButtonScale = 60,
   kButtonMove = 61,
   kButtonCopy = 62,
+  kButtonErase = 63,
 };
 
 // Kinds of deliver(); also the input kind of the last delivery together with kInputNumber.
@@ -58,6 +68,8 @@ struct RequestRecord {
   bool complete = false;
   bool cancelled = false;  // ended before the required inputs arrived (or by a stop, or no input source)
   bool numberAllowed = false;
+  // A typed number alone is a distance from the last point towards the pointer.
+  bool distanceEntry = false;
   int option = 0;          // the requester's own option (argument 1 of the statement that started it)
   int speedButton = kButtonNone;
   std::array<RequestInput, kMaxInputs> inputs{};  // the first kMaxInputs answers
@@ -75,12 +87,27 @@ struct RequestState {
   Point2 current, previous;  // the current point (what a point delivery hands over) and the one before
   int lastInputKind = kInputEnd;
   int64_t pointsDelivered = 0;
+  // The pointer's world position in the drawing area, kept by the pointer moves.
+  Point2 pointer;
+  // The code of the last key pressed in the main window, until a program reads it.
+  int lastKey = 0;
+  // The interpreter waits before a statement in step mode; Enter serves watch requests meanwhile.
+  bool stepWait = false;
+  bool stepReleased = false;
+  std::string watchName;     // the last watched name, offered again at the next step
+  bool watchEditing = false; // the command line holds the watched value for editing
+  // The operation kind of the drawing tool in progress, for the undo button's caption (0: none).
+  int commandKind = 0;
+  // A sketch draws while the pen (the left button) is down, from the last position.
+  bool sketchPen = false;
+  Point2 sketchLast;
 };
 
 struct RequestOptions {
   int option = 0;
   bool numberAllowed = false;
   int speedButton = kButtonNone;
+  bool distanceEntry = false;
 };
 
 // Pushes a request for `required` inputs (0: until a completion), shows its first prompt and lights its
@@ -96,6 +123,10 @@ int startRequest(Session& s, int mode, int required, const RequestOptions& optio
 bool deliver(Session& s, int kind, bool asNumber, double number = 0);
 // Makes p the current point and delivers it.
 bool deliverPoint(Session& s, Point2 p);
+// A left click at world point p while a command waits for a point: with an object-snap mode on, the snap
+// pick around the click gives the point when it finds one (against the request's base point), else the
+// click itself is the point.
+bool deliverClick(Session& s, Point2 p, bool alt);
 
 int requestLevel(const Session& s);
 bool requestPending(const Session& s);
@@ -106,6 +137,20 @@ const RequestRecord* pendingRequest(const Session& s);
 // request left above it) and returns it as it ended. A request that was ended from elsewhere comes back
 // cancelled.
 RequestRecord waitForRequest(Session& s, int level);
+
+// The step wait before a statement in step mode: the last watched name goes to the command line and the
+// toolkit processes events until the user releases the step or the stop request is set. A toolkit with
+// no source of input waits in its own way (waitForStepRelease).
+void waitInStep(Session& s);
+// Lets a step wait go on (an empty Enter, or the run indicator's field clicked).
+void releaseStepWait(Session& s);
+
+// For requesters that act on every input as it arrives (the drawing modes): lets the toolkit process
+// events until the request of `level` takes another input (true; the record's `last` is the point, its
+// last input says whether a number was typed) or ends (false; waitForRequest then ends it).
+bool waitForNextInput(Session& s, int level);
+// The record of `level`, or null.
+const RequestRecord* requestAt(const Session& s, int level);
 
 // Ends the pending request; see endRequest in request.cpp for the idle processing.
 void endRequest(Session& s);

@@ -154,7 +154,7 @@ std::optional<std::string> HeadlessToolkit::chooseFileToOpen(std::string_view, s
   return chooseFile();
 }
 
-std::optional<std::string> HeadlessToolkit::chooseFileToSave(std::string_view, std::string_view) {
+std::optional<std::string> HeadlessToolkit::chooseFileToSave(std::string_view, std::string_view, std::string_view) {
   return chooseFile();
 }
 

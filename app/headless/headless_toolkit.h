@@ -75,7 +75,8 @@ class HeadlessToolkit : public platform::Toolkit {
   bool openPopup(int x, int y) override;
   // The name of a pending file event (as a host path), or nothing (cancelled).
   std::optional<std::string> chooseFileToOpen(std::string_view title, std::string_view filter) override;
-  std::optional<std::string> chooseFileToSave(std::string_view title, std::string_view filter) override;
+  std::optional<std::string> chooseFileToSave(std::string_view title, std::string_view filter,
+                                              std::string_view defaultName) override;
   void setPrompt(std::string_view text) override { prompt_ = text; }
   void setCommandText(std::string_view text) override { commandText_ = text; }
   void setStatusText(std::string_view text) override { status_ = text; }

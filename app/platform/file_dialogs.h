@@ -15,8 +15,10 @@ class FileDialogs {
   virtual std::optional<std::string> chooseFileToOpen(std::string_view /*title*/, std::string_view /*filter*/) {
     return std::nullopt;
   }
-  // The save-file dialog, likewise.
-  virtual std::optional<std::string> chooseFileToSave(std::string_view /*title*/, std::string_view /*filter*/) {
+  // The save-file dialog, offering defaultName (Windows-1250): the name the user chose (a host path), or
+  // nothing when cancelled.
+  virtual std::optional<std::string> chooseFileToSave(std::string_view /*title*/, std::string_view /*filter*/,
+                                                      std::string_view /*defaultName*/) {
     return std::nullopt;
   }
 };

@@ -40,6 +40,9 @@ class Window {
 
   // The window's layout (Session::shell: panels, menus, status bar, border) changed: a front end shows it.
   virtual void layoutChanged() {}
+  // Before the command line's Enter acts: lets the window finish its current paint, then pauses for the
+  // given time. Without a window there is nothing to wait for.
+  virtual void settleBeforeEnter(int /*pauseMs*/) {}
 
   // Enables or disables the menus and panels while a program runs.
   virtual void setInterfaceEnabled(bool /*enabled*/) {}

@@ -7,6 +7,7 @@
 
 #include "session/drawing_ops.h"
 #include "session/session.h"
+#include "session/sketch.h"
 #include "script/vm/interp.h"
 #include "drawing/bitmap_ref.h"
 #include "drawing/create.h"
@@ -83,6 +84,9 @@ void circleStatement(Session& s, Args& a) {
   const Point2 on{c.x + a.num(3), c.y};
   create(s, [&] { addArc(s.drawingContext(), currentAttributes(s.sv), c, on, on); });
 }
+
+// sketch n prompt...: freehand lines until the request ends.
+void sketchStatement(Session& s, Args& a) { runSketch(s, a.integer(1), a.joined(2)); }
 
 void textStatement(Session& s, Args& a) {
   const std::string text = a.joined(7);
@@ -247,7 +251,7 @@ constexpr StatementEntry kDrawingStatements[] = {
     {"bmref", bmrefStatement},   {"circle", circleStatement}, {"dim", dimStatement},
     {"hatch", hatchStatement},   {"index", indexStatement}, {"kill", killStatement},
     {"killdup", killdupStatement}, {"line", lineStatement}, {"pline", plineStatement},
-    {"point", pointStatement},   {"svxy", svxyStatement},   {"text", textStatement},
+    {"point", pointStatement},   {"sketch", sketchStatement}, {"svxy", svxyStatement},   {"text", textStatement},
     {"toplist", toplistStatement}, {"vkdref", vkdrefStatement},
 };
 

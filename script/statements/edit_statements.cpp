@@ -14,6 +14,7 @@
 #include "session/explode.h"
 #include "session/request.h"
 #include "drawing/selection.h"
+#include "script/statements/interactive_edits.h"
 #include "script/statements/statements.h"
 #include "script/vm/values.h"
 #include "support/numbers.h"
@@ -100,19 +101,24 @@ std::vector<std::string> formPrompts(const Session& s, const InteractiveForm& f)
   return out;
 }
 
+bool runRound(Session& s, const InteractiveForm& f, int option) {
+  const RequestOptions options{option, f.numberAllowed, f.speedButton};
+  const int level = startRequest(s, f.mode, f.required, options, formPrompts(s, f));
+  const RequestRecord r = waitForRequest(s, level);
+  if (r.cancelled) {
+    deselect(s.drawingContext(), false);
+    return false;
+  }
+  f.apply(s, r);
+  return true;
+}
+
 // Rounds of request and operation: one, or in repeat mode until a round is cancelled. A cancelled round
 // clears the selection.
 void runInteractive(Session& s, const Args& a, const InteractiveForm& f) {
-  const RequestOptions options{a.has(1) ? a.integer(1) : 0, f.numberAllowed, f.speedButton};
-  do {
-    const int level = startRequest(s, f.mode, f.required, options, formPrompts(s, f));
-    const RequestRecord r = waitForRequest(s, level);
-    if (r.cancelled) {
-      deselect(s.drawingContext(), false);
-      return;
-    }
-    f.apply(s, r);
-  } while (s.sv.on(Sw::RepeatMode));
+  const int option = a.has(1) ? a.integer(1) : 0;
+  while (runRound(s, f, option) && s.sv.on(Sw::RepeatMode)) {
+  }
 }
 
 // move dx dy [plane]
@@ -157,6 +163,17 @@ constexpr StatementEntry kEditStatements[] = {
 };
 
 }  // namespace
+
+bool runEditRound(Session& s, EditCommand c) {
+  switch (c) {
+    case EditCommand::Rotate: return runRound(s, kRotateForm, 0);
+    case EditCommand::Stretch: return runRound(s, kStretchForm, 0);
+    case EditCommand::Scale: return runRound(s, kScaleForm, 0);
+    case EditCommand::Move: return runRound(s, kMoveForm, 0);
+    case EditCommand::Copy: return runRound(s, kCopyForm, 0);
+  }
+  return false;
+}
 
 std::span<const StatementEntry> editStatements() { return kEditStatements; }
 

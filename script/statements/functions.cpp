@@ -5,8 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "session/drawing_ops.h"
+#include "session/request.h"
+#include "drawing/entity.h"
+#include "drawing/selection.h"
+#include "drawing/store.h"
 #include "session/session.h"
 #include "script/vm/interp.h"
 #include "drawing/edit.h"
@@ -39,21 +44,102 @@ bool keyWaitInterrupted(const Session& s) {
   return s.shell.ended || (s.run.stopRequest && (s.sv.on(Sw::BreakAllowed) || s.sv.on(Sw::StepMode)));
 }
 
-// kbd reads the last key of the main window. No key source feeds the session, so no key is ever
-// pending: the plain form reads 0 and the waiting form lasts until the user stops the run.
+// kbd reads the last key pressed in the main window and clears it; with key codes it waits, processing
+// events, until the last key is one of them (or the user stops the run).
 double fnKbd(Session& s, Args& a) {
   if (a.word(3) == "status") return s.toolkit.keyState(a.integer(4));
+  int& last = s.requests.lastKey;
   if (!a.has(3)) {
     s.toolkit.processEvents();
-    return 0;
+    return std::exchange(last, 0);
   }
-  while (!keyWaitInterrupted(s)) s.toolkit.waitForEvents(10);
-  return 0;
+  auto wanted = [&] {
+    for (int k = 3; k <= a.count(); ++k) {
+      if (last != 0 && last == a.integer(k)) return true;
+    }
+    return false;
+  };
+  while (!wanted()) {
+    if (keyWaitInterrupted(s)) return 0;
+    s.toolkit.waitForEvents(10);
+  }
+  return std::exchange(last, 0);
 }
 
 double fnRet(Session& s, Args&) { return static_cast<double>(s.run.stack.size()); }
 
 double fnFptp(Session& s, Args&) { return requestLevel(s); }
+
+// X = getd mode options prompt...: a typed number, or with mode 1 or more a picked point's distance from
+// the point before it; 0 when cancelled.
+double fnGetd(Session& s, Args& a) {
+  const RequestOptions options{a.integer(4), true, kButtonNone};
+  const RequestRecord r = waitForRequest(s, startRequest(s, kRequestDistance, 1, options, {a.joined(5)}));
+  if (r.cancelled) return 0;
+  const RequestInput& in = r.inputs[0];
+  if (in.typed) return in.number;
+  if (a.num(3) < 1) return 0;
+  const Point2 p = s.requests.previous;
+  return std::hypot(in.point.x - p.x, in.point.y - p.y);
+}
+
+double distanceToSegment(Point2 p, Point2 a, Point2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// The reference line of a picked entity near p: the segment of a line or polyline, or the direction of a
+// text or an insert from its insertion point.
+bool referenceLineAt(Session& s, Point2 p, SnapReference& out) {
+  const double reach = std::max(1, s.sv.i(Int::SnapAperture)) * s.render.context.view.scale;
+  for (EntityId e = s.drawing.head; e != kNoEntity; e = s.drawing.next(e)) {
+    if (s.drawing.isErased(e)) continue;
+    const std::span<const uint8_t> bytes = s.drawing.bytes(e);
+    const ConstEntityView v(bytes);
+    if (layerInvisible(layerWord(s.sv, v.layer()))) continue;
+    if (v.is(EntityClass::Polyline)) {
+      const ConstPolylineView pl(bytes);
+      for (int i = 0; i + 1 < pl.vertexCount(); ++i) {
+        const Vertex3 va = pl.vertex(i), vb = pl.vertex(i + 1);
+        const Point2 a{va.x, va.y}, b{vb.x, vb.y};
+        if (distanceToSegment(p, a, b) <= reach) {
+          out = {SnapReference::Kind::Line, a, b, {}, 0};
+          return true;
+        }
+      }
+    } else if (v.is(EntityClass::Text) || v.is(EntityClass::Insert)) {
+      Point2 at;
+      double angle = 0;
+      if (v.is(EntityClass::Text)) {
+        const ConstTextView t(bytes);
+        at = t.alignmentPoint();
+        angle = t.angle();
+      } else {
+        const ConstInsertView in(bytes);
+        at = in.insertionPoint();
+        angle = in.rotation();
+      }
+      if (std::hypot(at.x - p.x, at.y - p.y) <= reach) {
+        out = {SnapReference::Kind::Line, at, {at.x + std::cos(angle), at.y + std::sin(angle)}, {}, 0};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// X = getl kind prompt...: 1 when the picked point lies on a line, a polyline segment, a text or an insert,
+// whose line becomes the reference line; else 0.
+double fnGetl(Session& s, Args& a) {
+  const RequestOptions options{a.integer(3), false, kButtonNone};
+  const RequestRecord r = waitForRequest(s, startRequest(s, kRequestLinePick, 1, options, {a.joined(4)}));
+  if (r.cancelled) return 0;
+  SnapReference ref;
+  if (!referenceLineAt(s, r.inputs[0].point, ref)) return 0;
+  s.selection.reference = ref;
+  return 1;
+}
 
 // rnd n: an integer 0 .. n-1 (0 for n <= 0); rnd: a real in [0, 1) from the top 53 bits of one draw.
 double fnRnd(Session& s, Args& a) {
@@ -197,8 +283,8 @@ constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"exec", fnExec},
     {"exp", fnExp},
     {"fptp", fnFptp},
-    {"getd", fnZero},
-    {"getl", fnZero},
+    {"getd", fnGetd},
+    {"getl", fnGetl},
     {"gtc", fnGtc},
     {"handle", fnZero},
     {"int", fnInt},

@@ -196,16 +196,25 @@ std::string fnParam(Session& s, Args& a) {
   return cut(s.shell.arguments[static_cast<size_t>(n)], kTextLimit);
 }
 
-// Subjects that do not exist yet (file dialogs): the empty text.
-std::string fnEmpty(Session&, Args&) { return {}; }
+// X$ = foname filter title [initial...] and fsname: the name chosen in the file dialog, empty when
+// cancelled.
+std::string fnFoname(Session& s, Args& a) {
+  const std::optional<std::string> chosen = s.toolkit.chooseFileToOpen(a.text(4), a.text(3));
+  return chosen ? scriptPathFromHost(*chosen) : std::string();
+}
+
+std::string fnFsname(Session& s, Args& a) {
+  const std::optional<std::string> chosen = s.toolkit.chooseFileToSave(a.text(4), a.text(3), a.joined(5));
+  return chosen ? scriptPathFromHost(*chosen) : std::string();
+}
 
 constexpr TextFunctionEntry kTextFunctions[] = {
     {"bin", fnBin},
     {"chr", fnChr},
     {"conv", fnConv},
     {"day", fnDay},
-    {"foname", fnEmpty},
-    {"fsname", fnEmpty},
+    {"foname", fnFoname},
+    {"fsname", fnFsname},
     {"hex", fnHex},
     {"name", fnName},
     {"norm", fnNorm},

@@ -359,7 +359,7 @@ struct RunLoop {
         } else {
           if (!viewModified) loadView(st);
           if (s.sv.on(Sw::StepMode) && !line->isProtected) {
-            s.toolkit.waitForStepRelease();
+            waitInStep(s);
             if (r.stopRequest) return End::Stop;
           }
           // A re-read statement may begin with an empty word (a line stored with two blanks in a row).

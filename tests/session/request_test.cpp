@@ -153,5 +153,29 @@ TEST_F(Request, FptpSeesTheStackAndNullKeepsWhatWasOpenBeforeTheRun) {
   EXPECT_EQ(requestLevel(s()), 0);
 }
 
+TEST_F(Request, AClickSnapsToTheObjectSnapPointWhenOneIsFound) {
+  run({"line 0 0 10 0"});
+  s().sv.setI(Int::SnapAperture, 3);
+  struct Case {
+    int snapMode;
+    Point2 click, want;
+  };
+  const Case cases[] = {
+      {0, {9, 1}, {9, 1}},       // snap off: the click itself
+      {3, {9, 1}, {10, 0}},      // the nearer end
+      {5, {4, 1}, {5, 0}},       // the midpoint
+      {3, {50, 50}, {50, 50}},   // nothing hit
+  };
+  for (const Case& c : cases) {
+    s().selection.snapMode = c.snapMode;
+    startRequest(s(), kRequestPoint, 1, {}, {"point"});
+    EXPECT_TRUE(deliverClick(s(), c.click, false));
+    EXPECT_DOUBLE_EQ(pendingRequest(s())->inputs[0].point.x, c.want.x) << c.snapMode;
+    EXPECT_DOUBLE_EQ(pendingRequest(s())->inputs[0].point.y, c.want.y) << c.snapMode;
+    cancelRequestsTo(s(), 0);
+  }
+  EXPECT_FALSE(deliverClick(s(), {1, 1}, false));  // no request
+}
+
 }  // namespace
 }  // namespace vk::test
