@@ -13,6 +13,7 @@
 #include "session/pointer_preview.h"
 #include "session/request.h"
 #include "session/session.h"
+#include "session/sketch.h"
 
 namespace vk {
 
@@ -84,21 +85,6 @@ bool pickUnderPointer(Session& s, bool add) {
 }
 
 // The point a left click hands over: the snap pick's point when a snap mode is on and finds one.
-Point2 clickedPoint(Session& s, bool alt) {
-  Point2 p = s.input.world;
-  if (s.selection.snapMode <= 0) return p;
-  SnapRequest req;
-  req.click = p;
-  req.alt = alt;
-  if (const RequestRecord* r = pending(s); r && r->received > 0) {
-    req.hasBase = true;
-    req.base = r->last;
-  }
-  Point2 snapped;
-  if (snapPick(s.drawingContext(), s.render.context.view, req, snapped)) p = snapped;
-  return p;
-}
-
 void startDrag(Session& s, InputState::Drag kind) {
   InputState& in = s.input;
   in.drag = kind;
@@ -460,6 +446,8 @@ void pointerMove(Session& s, int x, int y, unsigned mods) {
   in.markerSnapped = markerSnap(s, p);
   constrainFromPrevious(s, p);
   in.world = p;
+  s.requests.pointer = p;
+  if (sketching(s)) sketchPenMove(s, p);
   updatePointerPreviews(s);
   refreshCoordinatesField(s);
 }
@@ -507,15 +495,17 @@ void buttonDown(Session& s, MouseButton b, unsigned mods) {
       if (!(ctrl && in.markerSnapped) && !pickUnderPointer(s, alt)) return;
       setCommandLine(s, {});
     }
-    deliverPoint(s, clickedPoint(s, alt));
+    if (sketching(s)) return sketchPenDown(s, in.world);
+    deliverClick(s, in.world, alt);
     return;
   }
   // The right button ends the input of the command in progress.
   if (commandActive(s)) deliver(s, kDeliverEnd, false);
 }
 
-void buttonUp(Session& s, MouseButton, unsigned) {
+void buttonUp(Session& s, MouseButton b, unsigned) {
   if (s.input.drag != InputState::Drag::None) endDrag(s);
+  if (b == MouseButton::Left && sketching(s)) sketchPenUp(s);
 }
 
 void wheel(Session& s, int notches, unsigned mods) {
@@ -538,6 +528,7 @@ bool keyDown(Session& s, int vk, unsigned mods) {
   InputState& in = s.input;
   in.keyHandled = false;
   in.numpadDecimal = false;
+  s.requests.lastKey = vk;
   if (!commandActive(s) && s.sv.on(Sw::CommandLineKeysPlain)) return false;
   if (vk == key::kNumpadDecimal) in.numpadDecimal = true;
   std::string prefix;
@@ -718,7 +709,10 @@ void clickFixedTool(Session& s, int tool, bool right, unsigned mods) {
   }
 }
 
-void clickStatusPanel(Session&, int, MouseButton) {}
+// The run indicator's field releases the step wait; the rest of the status bar comes with the dialogs.
+void clickStatusPanel(Session& s, int panel, MouseButton b) {
+  if (panel == 1 && b == MouseButton::Left) releaseStepWait(s);
+}
 
 void onBlinkTimer(Session& s) {
   s.input.blinkPhase = !s.input.blinkPhase;
