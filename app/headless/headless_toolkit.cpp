@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "app/headless/platform_fonts.h"
+#include "app/platform_fonts.h"
 #include "session/session.h"
 #include "app/shell.h"
 #include "support/text.h"
