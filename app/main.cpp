@@ -1,5 +1,6 @@
-// vektrina: the program. The window front end and the headless one share the whole core; this build
-// runs headless (--headless), the batch and test mode whose command line other tools rely on.
+// vektrina: the program. The window front end and the headless one share the whole core; --headless
+// runs the batch and test mode whose command line other tools rely on, otherwise the main window opens
+// (headless after all where there is no display).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "app/headless/headless_toolkit.h"
+#ifdef VK_HAVE_WINDOW
+#include "app/qt/run_window.h"
+#endif
 #include "app/platform/posix_system.h"
 #include "session/session.h"
 #include "app/shell.h"
@@ -30,6 +34,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: vektrina --headless [--home DIR] [--size WxH] [--answers N,N,...] [--png FILE]\n"
     "                [--timeout S] [/fOverlay] [/bsNone] [/fBlank] [/HaltOnVKPError] [/StopOnVKPError]\n"
+    "       vektrina [--home DIR] [--size WxH] [--png FILE] [--screenshot FILE] [--timeout S] [switches]\n"
     "       vektrina --help | --version\n";
 
 constexpr const char* kHelp =
@@ -43,6 +48,8 @@ constexpr const char* kHelp =
     "                     (a number that names no button of the box closes it: answer 0)\n"
     "  --png FILE         write the drawing area as a PNG file when the program ends\n"
     "  --timeout S        end after S seconds\n"
+    "  --screenshot FILE  with the window: write the whole window as a PNG file when the\n"
+    "                     program ends\n"
     "  --help, --version  this text, the version\n\n"
     "Switches: /fOverlay /bsNone /fBlank /HaltOnVKPError /StopOnVKPError\n\n"
     "SIGINT, SIGTERM or SIGHUP closes the main window as a user would (the close query, then\n"
@@ -54,8 +61,10 @@ struct CommandLine {
   bool headless = false;
   std::string home;
   int width = 800, height = 600;
+  bool sizeGiven = false;
   std::deque<int> answers;
   std::string png;
+  std::string screenshot;
   double timeout = 0;
   std::vector<std::string> switches;
 };
@@ -121,7 +130,8 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
       return -1;
     }
     bool ok = true;
-    bool takesValue = a == "--home" || a == "--size" || a == "--answers" || a == "--png" || a == "--timeout";
+    bool takesValue = a == "--home" || a == "--size" || a == "--answers" || a == "--png" || a == "--timeout" ||
+                      a == "--screenshot";
     std::string v = takesValue && hasValue ? argv[++i] : std::string();
     if (a == "--headless") {
       cl.headless = true;
@@ -132,10 +142,14 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
       ok = isDirectory(v);
     } else if (a == "--size") {
       ok = parseSize(v, cl.width, cl.height);
+      cl.sizeGiven = ok;
     } else if (a == "--answers") {
       ok = parseAnswers(v, cl.answers);
     } else if (a == "--png") {
       cl.png = v;
+      ok = !v.empty();
+    } else if (a == "--screenshot") {
+      cl.screenshot = v;
       ok = !v.empty();
     } else if (a == "--timeout") {
       ok = parseTimeout(v.c_str(), cl.timeout);
@@ -195,6 +209,24 @@ void startWatchdog(double timeout) {
   }).detach();
 }
 
+#ifdef VK_HAVE_WINDOW
+int runWindow(const CommandLine& cl, vk::CloseSignals& closeSignals) {
+  vk::qt::WindowOptions w;
+  w.home = homeText(cl.home.empty() ? executableDirectory() : cl.home);
+  w.arguments.push_back(vk::scriptPathFromHost(executableDirectory() + "vektrina"));
+  for (const std::string& a : cl.switches) w.arguments.push_back(vk::fromUtf8(a));
+  w.switches = cl.switches;
+  w.width = cl.sizeGiven ? cl.width : 0;
+  w.height = cl.sizeGiven ? cl.height : 0;
+  w.timeoutSeconds = cl.timeout;
+  w.screenshot = cl.screenshot;
+  w.png = cl.png;
+  w.closeSignalFd = closeSignals.fd();
+  w.takeCloseSignal = [&closeSignals] { return closeSignals.take(); };
+  return vk::qt::runWindow(w);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,7 +235,12 @@ int main(int argc, char** argv) {
   // Before any thread starts, so that no thread takes a close signal the usual way.
   vk::CloseSignals closeSignals;
   if (!cl.headless) {
-    fputs("vektrina: this build has no window front end yet; running headless\n", stderr);
+#ifdef VK_HAVE_WINDOW
+    if (vk::qt::displayAvailable()) return runWindow(cl, closeSignals);
+    fputs("vektrina: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless\n", stderr);
+#else
+    fputs("vektrina: this build has no window front end; running headless\n", stderr);
+#endif
   }
   vk::HeadlessToolkit::Options options;
   options.width = cl.width;
