@@ -39,6 +39,9 @@ class DrawingArea : public QWidget {
   // The raster in device pixels, for the area's own size.
   QSize rasterSize() const;
   bool painted() const { return painted_; }
+  // The size the window lays the area out with at first (logical pixels); empty: the window's default.
+  void setFirstSize(QSize size) { firstSize_ = size; }
+  QSize sizeHint() const override { return firstSize_.isEmpty() ? QWidget::sizeHint() : firstSize_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -53,6 +56,7 @@ class DrawingArea : public QWidget {
 
   MainWindow& window_;
   bool painted_ = false;
+  QSize firstSize_;
   int wheelRest_ = 0;  // eighths of a degree not yet a whole notch
 };
 

@@ -56,8 +56,8 @@ int runWindow(const WindowOptions& options) {
   mainWindowCreated(session);
   applySwitches(session, options.switches);
   if (options.width > 0 && options.height > 0) {
-    QSize area = window.drawingArea()->size();
-    window.resize(window.width() + options.width - area.width(), window.height() + options.height - area.height());
+    window.drawingArea()->setFirstSize(QSize(options.width, options.height));
+    window.resize(window.sizeHint());
   }
   std::unique_ptr<QSocketNotifier> closeSignals;
   if (options.closeSignalFd >= 0 && options.takeCloseSignal) {
