@@ -312,7 +312,11 @@ void MainWindow::buildSidePanels() {
       b->setText(c);
     else
       b->setIcon(toolIcon(t, dpr));
-    b->onClick = [this, t](bool right, unsigned mods) { act([&] { calls_->clickFixedTool(s_, t, right, mods); }); };
+    b->onClick = [this, t, b](bool right, unsigned mods) {
+      act([&] { calls_->clickFixedTool(s_, t, right, mods); });
+      // A click does not toggle the button by itself: down is what the tool's state says.
+      b->setChecked(s_.slots.tools[static_cast<size_t>(t - 1)].down || toolDown_[static_cast<size_t>(t - 1)]);
+    };
     tools_[t - 1] = b;
   }
   for (int i = 1; i <= 168; ++i) {
@@ -641,6 +645,9 @@ void MainWindow::refreshTopPanel() {
 }
 
 void MainWindow::refresh() {
+  // The drawing cursor comes back when a run ends, unless a program switched that off.
+  if (wasRunning_ && !s_.run.running && drawingCursorAfterRun_) setDrawingCursorVisible(true);
+  wasRunning_ = s_.run.running;
   syncLayout();
   refreshTopPanel();
   setText(status_[1], s_.run.running ? QStringLiteral("VKP") : QString());

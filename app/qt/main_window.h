@@ -111,6 +111,7 @@ class MainWindow : public QMainWindow {
   void setInterfaceEnabled(bool enabled);
   void setSpeedButtonDown(int tool, bool down);
   void setDrawingCursorVisible(bool visible);
+  void setDrawingCursorShownAfterRun(bool on) { drawingCursorAfterRun_ = on; }
   // After every action and while a program lets events through: the layout the form statement set, the
   // top panel, the run indicator and the drawing area.
   void refresh();
@@ -174,6 +175,8 @@ class MainWindow : public QMainWindow {
   std::array<int, 3> sampleLoaded_{-1, -1, -1};
   bool interfaceEnabled_ = true;
   bool closing_ = false;
+  bool wasRunning_ = false;
+  bool drawingCursorAfterRun_ = true;
   bool shown_ = false;
   // The layout last applied from the shell's state.
   struct Layout {

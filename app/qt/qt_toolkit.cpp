@@ -271,6 +271,10 @@ void QtToolkit::setDrawingCursorVisible(bool visible) {
   if (window_) window_->setDrawingCursorVisible(visible);
 }
 
+void QtToolkit::setDrawingCursorShownAfterRun(bool on) {
+  if (window_) window_->setDrawingCursorShownAfterRun(on);
+}
+
 std::optional<std::string> QtToolkit::chooseFileToOpen(std::string_view title, std::string_view filter) {
   QString f = QFileDialog::getOpenFileName(window_.get(), fromCp1250(title), QString(), qtFilter(filter));
   if (f.isEmpty()) return std::nullopt;

@@ -63,7 +63,7 @@ class QtToolkit : public platform::Toolkit, public QObject {
   platform::ScreenPoint cursorPosition() override;
   void setCursorPosition(int x, int y) override;
   void setDrawingCursorVisible(bool visible) override;
-  void setDrawingCursorShownAfterRun(bool on) override { drawingCursorAfterRun_ = on; }
+  void setDrawingCursorShownAfterRun(bool on) override;
 
   bool measureText(const platform::FontSpec& font, std::string_view text, int& width, int& height) override;
   void drawText(Canvas& canvas, int x, int y, const platform::FontSpec& font, std::string_view text,
@@ -85,7 +85,6 @@ class QtToolkit : public platform::Toolkit, public QObject {
   bool inScriptTick_ = false;
   bool quit_ = false;
   int exitCode_ = 0;
-  bool drawingCursorAfterRun_ = true;
   std::array<bool, 256> keyDown_{}, keyToggled_{};
   quint64 lastKeyStamp_ = 0;
   int lastKeyType_ = 0, lastKey_ = 0;

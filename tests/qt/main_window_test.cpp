@@ -422,6 +422,14 @@ TEST_F(MainWindowTest, TheFormLayoutAndTheRunningProgramShowInThePanels) {
     w().refresh();
     EXPECT_TRUE(c.shown());
   }
+  // The switches hide the menus and panels and take the border away.
+  applySwitches(s(), {"/fBlank", "/bsNone"});
+  w().refresh();
+  EXPECT_FALSE(w().menuBar()->isVisible());
+  EXPECT_FALSE(w().fixedTool(1)->parentWidget()->isVisible());
+  EXPECT_TRUE(w().windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(w().isVisible());
+
   toolkit_.setInterfaceEnabled(false);
   EXPECT_FALSE(w().menu(1)->menuAction()->isEnabled());
   EXPECT_FALSE(w().iconButton(1)->isEnabled());
@@ -436,6 +444,12 @@ TEST_F(MainWindowTest, TheFormLayoutAndTheRunningProgramShowInThePanels) {
   EXPECT_TRUE(w().fixedTool(58)->isChecked());
   toolkit_.setSpeedButtonDown(58, false);
   EXPECT_FALSE(w().fixedTool(58)->isChecked());
+  // A click leaves the button as the tool's state has it.
+  w().fixedTool(58)->click();
+  EXPECT_FALSE(w().fixedTool(58)->isChecked());
+  s().slots.tools[26].down = true;
+  w().fixedTool(27)->click();
+  EXPECT_TRUE(w().fixedTool(27)->isChecked());
 }
 
 TEST_F(MainWindowTest, ClosingAsksTheCloseQueryAndRunsHalt) {
