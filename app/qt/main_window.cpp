@@ -281,7 +281,9 @@ void MainWindow::buildTopPanel() {
     top_[i] = l;
     row->addWidget(l);
     if (i == 1) {
-      swatch_ = new QFrame;
+      auto* swatch = new ClickLabel;
+      swatch->onClick = l->onClick;
+      swatch_ = swatch;
       swatch_->setFixedSize(18, 16);
       swatch_->setFrameShape(QFrame::Box);
       swatch_->setAutoFillBackground(true);

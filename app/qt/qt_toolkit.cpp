@@ -66,6 +66,13 @@ void QtToolkit::attach(Session& s) {
   window_ = std::make_unique<MainWindow>(s, calls_);
 }
 
+void QtToolkit::detach() {
+  script_.stop();
+  blink_.stop();
+  window_.reset();
+  session_ = nullptr;
+}
+
 PlatformFonts& QtToolkit::fonts() {
   // The raster is in device pixels, so its text is too.
   if (!fonts_) {

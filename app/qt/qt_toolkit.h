@@ -29,6 +29,8 @@ class QtToolkit : public platform::Toolkit, public QObject {
 
   // Builds the main window over the session; until then the window's answers are the defaults.
   void attach(Session& s);
+  // Takes the window down before the session goes; the roles answer as without a window again.
+  void detach();
   MainWindow* window() const { return window_.get(); }
   // The blink timer's tick (the blinking inserts); nothing until a subsystem sets it.
   std::function<void()> blinkHook;

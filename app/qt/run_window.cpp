@@ -81,6 +81,8 @@ int runWindow(const WindowOptions& options) {
       fprintf(stderr, "vektrina: cannot write %s\n", options.screenshot.c_str());
   }
   if (!options.png.empty()) writeRasterPng(options.png, session);
+  closeSignals.reset();
+  toolkit.detach();
   fflush(stdout);
   return code;
 }

@@ -101,7 +101,8 @@ class MainWindowTest : public ::testing::Test {
     session_.shell.home = scriptPathFromHost(home_.path() + "/");
   }
   ~MainWindowTest() override {
-    toolkit_.setTimer(platform::EventLoop::Timer::Script, 0);
+    answerer_.reset();
+    toolkit_.detach();
   }
 
   // Builds and shows the window with the recorder in place; `script` becomes VK.VKP first.
@@ -130,10 +131,10 @@ class MainWindowTest : public ::testing::Test {
   Session& s() { return session_; }
 
   test::TempDir home_;
+  RecordingCalls calls_;
   QtToolkit toolkit_;
   platform::PosixSystem system_;
   Session session_;
-  RecordingCalls calls_;
   std::unique_ptr<QTimer> answerer_;
   std::vector<std::string> boxTexts_;
 };
