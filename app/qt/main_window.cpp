@@ -332,32 +332,32 @@ void MainWindow::buildSidePanels() {
 }
 
 void MainWindow::buildDialogPanel() {
-  dialogPanel_ = new QWidget(right_);
-  dialogPanel_->move(0, kDialogPanelTop);
-  dialogPanel_->resize(kRightPanelWidth, 2000);
+  // The controls stand in the right panel itself, below the fixed tools, so that no container covers the
+  // icon buttons a script places there.
+  QWidget* panel = right_;
   for (int r = 1; r <= 16; ++r) {
     auto& row = controls_[r - 1];
-    auto* bevel = new QFrame(dialogPanel_);
+    auto* bevel = new QFrame(panel);
     row[0] = bevel;
     auto* label = new ClickLabel;
-    label->setParent(dialogPanel_);
+    label->setParent(panel);
     label->onClick = [this, r](MouseButton, unsigned) { act([&] { calls_->clickPanelControl(s_, PanelControl::Label, r); }); };
     row[1] = label;
-    auto* edit = new QLineEdit(dialogPanel_);
+    auto* edit = new QLineEdit(panel);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, r](const QString& t) {
       act([&] { calls_->setPanelText(s_, PanelControl::Edit, r, toCp1250(t)); });
     });
     row[2] = edit;
-    auto* button = new QPushButton(dialogPanel_);
+    auto* button = new QPushButton(panel);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QPushButton::clicked, this, [this, r] { act([&] { calls_->clickPanelControl(s_, PanelControl::Button, r); }); });
     row[3] = button;
-    auto* check = new QCheckBox(dialogPanel_);
+    auto* check = new QCheckBox(panel);
     check->setFocusPolicy(Qt::NoFocus);
     connect(check, &QCheckBox::clicked, this, [this, r] { act([&] { calls_->clickPanelControl(s_, PanelControl::Check, r); }); });
     row[4] = check;
-    auto* combo = new QComboBox(dialogPanel_);
+    auto* combo = new QComboBox(panel);
     connect(combo, &QComboBox::activated, this, [this, r](int index) {
       act([&] { calls_->choosePanelComboEntry(s_, r, index); });
     });
@@ -485,7 +485,8 @@ void MainWindow::showPanelControl(int row, int kind) {
   const DialogPanelSlots& p = s_.slots.panel;
   const PanelControlSlot& c = p.rows[static_cast<size_t>(row - 1)][static_cast<size_t>(kind - 1)];
   QWidget* w = controls_[row - 1][kind - 1];
-  w->setGeometry(dialogUnits(c.left), dialogUnits(c.top), dialogUnits(c.width), dialogUnits(c.height));
+  w->setGeometry(dialogUnits(c.left), kDialogPanelTop + dialogUnits(c.top), dialogUnits(c.width),
+                 dialogUnits(c.height));
   w->setToolTip(fromCp1250Lines(c.hint));
   w->setEnabled(c.enabled);
   // The panel font: all but the bevel; buttons take its style and height, not its colour.

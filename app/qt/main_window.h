@@ -156,7 +156,7 @@ class MainWindow : public QMainWindow {
   DrawingArea* area_ = nullptr;
   CommandLineEdit* commandLine_ = nullptr;
   QLabel* prompt_ = nullptr;
-  QWidget *top_panel_ = nullptr, *left_ = nullptr, *right_ = nullptr, *dialogPanel_ = nullptr, *bottom_ = nullptr;
+  QWidget *top_panel_ = nullptr, *left_ = nullptr, *right_ = nullptr, *bottom_ = nullptr;
   std::array<QMenu*, 12> menus_{};
   std::array<std::array<QAction*, 32>, 12> items_{};
   std::array<std::array<QAction*, 32>, 12> breaks_{};  // the separator before each item

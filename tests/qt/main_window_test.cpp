@@ -202,6 +202,13 @@ TEST_F(MainWindowTest, MenusAndIconButtonsShowOnceAScriptFillsThem) {
   EXPECT_FALSE(w().iconButton(61)->icon().isNull());
   EXPECT_NE(w().iconButton(3)->parentWidget(), w().iconButton(61)->parentWidget());  // right and left panels
 
+  // A dialog-panel control shown beside it does not cover it.
+  s().slots.panel.rows[0][3].visible = true;
+  toolkit_.slotsChanged();
+  ASSERT_TRUE(b3->isVisible());
+  QPoint centre = b3->mapTo(b3->parentWidget(), b3->rect().center());
+  EXPECT_EQ(b3->parentWidget()->childAt(centre), b3);
+
   w().menuItem(2, 5)->trigger();
   b3->click();
   QTest::mouseClick(w().iconButton(61), Qt::LeftButton);
