@@ -43,7 +43,7 @@ constexpr const char* kHelp =
     "  --headless         run without a window: message boxes go to standard output as\n"
     "                     [err], [info], [question], [cnf] or [msg] lines\n"
     "  --home DIR         home directory (VK.VKT, VK.VKP, ...); default: the program's folder\n"
-    "  --size WxH         size of the offscreen drawing area in pixels (default 800x600)\n"
+    "  --size WxH         size of the drawing area in pixels (headless default 800x600)\n"
     "  --answers N,N,...  answers to modal boxes, in order; then each box's default button\n"
     "                     (a number that names no button of the box closes it: answer 0)\n"
     "  --png FILE         write the drawing area as a PNG file when the program ends\n"
