@@ -1,5 +1,6 @@
-// vektrina: the program. The window front end and the headless one share the whole core; this build
-// runs headless (--headless), the batch and test mode whose command line other tools rely on.
+// vektrina: the program. The window front end and the headless one share the whole core; --headless
+// runs the batch and test mode whose command line other tools rely on, otherwise the main window opens
+// (headless after all where there is no display).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@
 
 #include "app/headless/headless_toolkit.h"
 #include "app/headless/playback.h"
+#ifdef VK_HAVE_WINDOW
+#include "app/qt/run_window.h"
+#endif
 #include "app/platform/posix_system.h"
 #include "session/session.h"
 #include "app/shell.h"
@@ -32,6 +36,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: vektrina --headless [--home DIR] [--size WxH] [--answers N,N,...] [--png FILE]\n"
     "                [--timeout S] [--events FILE] [/fOverlay] [/bsNone] [/fBlank] [/HaltOnVKPError] [/StopOnVKPError]\n"
+    "       vektrina [--home DIR] [--size WxH] [--png FILE] [--screenshot FILE] [--timeout S] [--events FILE]\n"
+    "                [switches]\n"
     "       vektrina --help | --version\n";
 
 constexpr const char* kHelp =
@@ -40,12 +46,14 @@ constexpr const char* kHelp =
     "  --headless         run without a window: message boxes go to standard output as\n"
     "                     [err], [info], [question], [cnf] or [msg] lines\n"
     "  --home DIR         home directory (VK.VKT, VK.VKP, ...); default: the program's folder\n"
-    "  --size WxH         size of the offscreen drawing area in pixels (default 800x600)\n"
+    "  --size WxH         size of the drawing area in pixels (headless default 800x600)\n"
     "  --answers N,N,...  answers to modal boxes, in order; then each box's default button\n"
     "                     (a number that names no button of the box closes it: answer 0)\n"
     "  --png FILE         write the drawing area as a PNG file when the program ends\n"
     "  --timeout S        end after S seconds\n"
     "  --events FILE      play the user events of FILE into the program (see the README)\n"
+    "  --screenshot FILE  with the window: write the whole window as a PNG file when the\n"
+    "                     program ends\n"
     "  --help, --version  this text, the version\n\n"
     "Switches: /fOverlay /bsNone /fBlank /HaltOnVKPError /StopOnVKPError\n\n"
     "SIGINT, SIGTERM or SIGHUP closes the main window as a user would (the close query, then\n"
@@ -57,8 +65,10 @@ struct CommandLine {
   bool headless = false;
   std::string home;
   int width = 800, height = 600;
+  bool sizeGiven = false;
   std::deque<int> answers;
   std::string png;
+  std::string screenshot;
   double timeout = 0;
   std::string events;
   std::vector<std::string> switches;
@@ -126,7 +136,7 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
     }
     bool ok = true;
     bool takesValue = a == "--home" || a == "--size" || a == "--answers" || a == "--png" || a == "--timeout" ||
-                      a == "--events";
+                      a == "--events" || a == "--screenshot";
     std::string v = takesValue && hasValue ? argv[++i] : std::string();
     if (a == "--headless") {
       cl.headless = true;
@@ -137,6 +147,7 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
       ok = isDirectory(v);
     } else if (a == "--size") {
       ok = parseSize(v, cl.width, cl.height);
+      cl.sizeGiven = ok;
     } else if (a == "--answers") {
       ok = parseAnswers(v, cl.answers);
     } else if (a == "--png") {
@@ -144,6 +155,8 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
       ok = !v.empty();
     } else if (a == "--events") {
       cl.events = v;
+    } else if (a == "--screenshot") {
+      cl.screenshot = v;
       ok = !v.empty();
     } else if (a == "--timeout") {
       ok = parseTimeout(v.c_str(), cl.timeout);
@@ -203,6 +216,24 @@ void startWatchdog(double timeout) {
   }).detach();
 }
 
+#ifdef VK_HAVE_WINDOW
+int runWindow(const CommandLine& cl, vk::CloseSignals& closeSignals) {
+  vk::qt::WindowOptions w;
+  w.home = homeText(cl.home.empty() ? executableDirectory() : cl.home);
+  w.arguments.push_back(vk::scriptPathFromHost(executableDirectory() + "vektrina"));
+  for (const std::string& a : cl.switches) w.arguments.push_back(vk::fromUtf8(a));
+  w.switches = cl.switches;
+  w.width = cl.sizeGiven ? cl.width : 0;
+  w.height = cl.sizeGiven ? cl.height : 0;
+  w.timeoutSeconds = cl.timeout;
+  w.screenshot = cl.screenshot;
+  w.png = cl.png;
+  w.closeSignalFd = closeSignals.fd();
+  w.takeCloseSignal = [&closeSignals] { return closeSignals.take(); };
+  return vk::qt::runWindow(w);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,7 +253,12 @@ int main(int argc, char** argv) {
   // Before any thread starts, so that no thread takes a close signal the usual way.
   vk::CloseSignals closeSignals;
   if (!cl.headless) {
-    fputs("vektrina: this build has no window front end yet; running headless\n", stderr);
+#ifdef VK_HAVE_WINDOW
+    if (vk::qt::displayAvailable()) return runWindow(cl, closeSignals);
+    fputs("vektrina: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless\n", stderr);
+#else
+    fputs("vektrina: this build has no window front end; running headless\n", stderr);
+#endif
   }
   vk::HeadlessToolkit::Options options;
   options.width = cl.width;

@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 # Usage: tools/setup-deps.sh PACKAGE...  (the packages of the list below are always included)
 set -euo pipefail
-# Always needed: the headless front end draws platform-font text with FreeType over fontconfig.
-always=(pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core)
+# Always needed: both front ends draw platform-font text with FreeType over fontconfig; the window is Qt 6
+# Widgets, and its test runs on a virtual X display.
+always=(pkg-config libfreetype-dev libfontconfig-dev fonts-dejavu-core qt6-base-dev qt6-base-dev-tools xvfb xauth)
 missing=()
 for p in "${always[@]}" "$@"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

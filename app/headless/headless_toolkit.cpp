@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "app/headless/platform_fonts.h"
 #include "app/headless/playback.h"
 #include "app/models/input.h"
+#include "app/platform_fonts.h"
 #include "session/session.h"
 #include "app/shell.h"
 #include "support/paths.h"

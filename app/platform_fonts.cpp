@@ -1,4 +1,4 @@
-#include "app/headless/platform_fonts.h"
+#include "app/platform_fonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -1,5 +1,5 @@
-// Platform fonts without a window: faces found by fontconfig and rendered by FreeType straight onto a
-// canvas. Glyphs are drawn in one colour with no antialiasing (so that the raster stays exact) unless the
+// Platform fonts drawn into the raster, the same in both front ends: faces found by fontconfig and
+// rendered by FreeType straight onto a canvas. Glyphs are drawn in one colour with no antialiasing (so that the raster stays exact) unless the
 // font asks for antialiased quality.
 #pragma once
 #include <memory>

@@ -1,0 +1,96 @@
+// The toolkit over Qt: message boxes, the message loop and its timers, the main window, file dialogs and
+// the platform fonts drawn into the raster as the headless front end draws them.
+#pragma once
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/platform/toolkit.h"
+#include "app/qt/model_calls.h"
+
+namespace vk {
+struct Session;
+class PlatformFonts;
+}  // namespace vk
+
+namespace vk::qt {
+
+class MainWindow;
+
+class QtToolkit : public platform::Toolkit, public QObject {
+ public:
+  // Needs the QApplication.
+  QtToolkit();
+  ~QtToolkit() override;
+
+  // Builds the main window over the session; until then the window's answers are the defaults.
+  void attach(Session& s);
+  // Takes the window down before the session goes; the roles answer as without a window again.
+  void detach();
+  MainWindow* window() const { return window_.get(); }
+  // The blink timer's tick (the blinking inserts); nothing until a subsystem sets it.
+  std::function<void()> blinkHook;
+
+  bool quitRequested() const { return quit_; }
+  int exitCode() const { return exitCode_; }
+
+  int showMessageBox(const platform::MessageBox& box) override;
+
+  void processEvents() override;
+  void waitForEvents(int timeoutMs) override;
+  void setTimer(Timer timer, int intervalMs) override;
+  void quitApplication(int exitCode) override;
+  bool requestInputPossible() override { return true; }
+  bool shiftCtrlAltDown() override;
+  int16_t keyState(int key) override;
+
+  void setCaption(std::string_view text) override;
+  void setPrompt(std::string_view text) override;
+  void setCommandText(std::string_view text) override;
+  void setStatusText(std::string_view text) override;
+  platform::WindowGeometry windowGeometry() override;
+  void setWindowGeometry(const platform::WindowGeometry& g) override;
+  void setWindowState(int state) override;
+  int screenWidth() override;
+  int screenHeight() override;
+  int screenPixelsPerInch() override;
+  void slotsChanged() override;
+  bool openPopup(int x, int y) override;
+  void setInterfaceEnabled(bool enabled) override;
+  void setSpeedButtonDown(int button, bool down) override;
+  platform::ScreenPoint cursorPosition() override;
+  void setCursorPosition(int x, int y) override;
+  void setDrawingCursorVisible(bool visible) override;
+  void setDrawingCursorShownAfterRun(bool on) override;
+
+  bool measureText(const platform::FontSpec& font, std::string_view text, int& width, int& height) override;
+  void drawText(Canvas& canvas, int x, int y, const platform::FontSpec& font, std::string_view text,
+                PlatformColour colour, bool opaque, PlatformColour background) override;
+
+  std::optional<std::string> chooseFileToOpen(std::string_view title, std::string_view filter) override;
+
+ protected:
+  // Follows the keys as the application receives them, for keyState.
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  PlatformFonts& fonts();
+
+  Session* session_ = nullptr;
+  ModelCalls calls_;
+  std::unique_ptr<MainWindow> window_;
+  QTimer script_, blink_;
+  bool inScriptTick_ = false;
+  bool quit_ = false;
+  int exitCode_ = 0;
+  std::array<bool, 256> keyDown_{}, keyToggled_{};
+  quint64 lastKeyStamp_ = 0;
+  int lastKeyType_ = 0, lastKey_ = 0;
+  std::unique_ptr<PlatformFonts> fonts_;
+};
+
+}  // namespace vk::qt
