@@ -61,7 +61,7 @@ void fillVirtual(MemoryStatus& m) {
 }
 
 // Runs between fork and exec, so only async-signal-safe calls. A failed exec reports its errno.
-[[noreturn]] void execShell(const char* command, int reportFd) {
+[[noreturn]] void execProgram(char* const* argv, int reportFd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -74,14 +74,52 @@ void fillVirtual(MemoryStatus& m) {
     close(devnull);
   }
   close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);  // descriptors opened elsewhere without O_CLOEXEC
-  const char* argv[] = {"sh", "-c", command, nullptr};
-  execv("/bin/sh", const_cast<char* const*>(argv));
+  execvp(argv[0], argv);
   const int err = errno;
   if (write(reportFd, &err, sizeof err) < 0) _exit(127);
   _exit(127);
 }
 
+// The classic start codes of a program that could not start.
+int32_t startCodeOf(int err) {
+  switch (err) {
+    case ENOENT: return 2;   // file not found
+    case ENOTDIR: return 3;  // path not found
+    case EACCES: case EPERM: return 5;  // access denied
+    case ENOEXEC: return 11;  // not an executable
+    case ENOMEM: case EAGAIN: return 0;  // out of resources
+    default: return 2;
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> splitCommandLine(std::string_view commandLine) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (size_t i = 0; i < commandLine.size(); ++i) {
+    const char c = commandLine[i];
+    if (c == '"') {
+      if (quoted && i + 1 < commandLine.size() && commandLine[i + 1] == '"') {
+        word += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+      inWord = true;
+    } else if (!quoted && static_cast<unsigned char>(c) <= ' ') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
 
 std::string defaultRegistryPath() {
   if (std::string p = envText("VEKTRINA_REGISTRY"); !p.empty()) return p;
@@ -189,10 +227,14 @@ RegistryValue PosixSystem::readRegistry(uint32_t root, std::string_view key, std
 }
 
 // The program runs in its own session, detached by a double fork: the middle process ends at once and
-// is reaped here, so nothing is left to wait for and no global SIGCHLD handling is needed.
+// is reaped here, so nothing is left to wait for and no global SIGCHLD handling is needed. The command
+// line is split into words and given to the program itself: no shell reads it.
 int32_t PosixSystem::startProgram(std::string_view commandLine) {
-  const std::string command = toUtf8(trimControls(commandLine));
-  if (command.empty()) return kStartFailed;
+  std::vector<std::string> words = splitCommandLine(toUtf8(trimControls(commandLine)));
+  if (words.empty()) return kStartFailed;
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return kStartFailed;
   const pid_t child = fork();
@@ -205,7 +247,7 @@ int32_t PosixSystem::startProgram(std::string_view commandLine) {
     close(report[0]);
     setsid();
     const pid_t grandchild = fork();
-    if (grandchild == 0) execShell(command.c_str(), report[1]);
+    if (grandchild == 0) execProgram(argv.data(), report[1]);
     const int err = errno;
     if (grandchild < 0 && write(report[1], &err, sizeof err) < 0) _exit(1);
     _exit(0);
@@ -218,7 +260,7 @@ int32_t PosixSystem::startProgram(std::string_view commandLine) {
   close(report[0]);
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
-  return n > 0 ? kStartFailed : kStarted;
+  return n > 0 ? startCodeOf(err) : kStarted;
 }
 
 uint32_t PosixSystem::registerWindowMessage(std::string_view name) {

@@ -18,6 +18,10 @@ namespace vk::platform {
 // ~/.config/vektrina/registry.reg. A missing file is an empty registry.
 std::string defaultRegistryPath();
 
+// A command line as the words of a program's arguments: blanks separate words, double quotes group
+// blanks into a word and are removed, and two double quotes inside quotes stand for one.
+std::vector<std::string> splitCommandLine(std::string_view commandLine);
+
 class PosixSystem : public SystemServices {
  public:
   explicit PosixSystem(std::string registryPath = defaultRegistryPath());

@@ -254,7 +254,11 @@ double fnBin(Session& s, Args& a) {
 // --- Windows and programs -------------------------------------------------------------------------
 
 double fnRegwmsg(Session& s, Args& a) { return s.system.registerWindowMessage(a.joined(3)); }
-double fnExec(Session& s, Args& a) { return s.system.startProgram(a.joined(3)); }
+// The panels are shown as they are before the other program takes the screen.
+double fnExec(Session& s, Args& a) {
+  s.toolkit.slotsChanged();
+  return s.system.startProgram(a.joined(3));
+}
 
 // --- Subjects that do not exist yet: input requests, the popup menu, windows of other programs ------
 
