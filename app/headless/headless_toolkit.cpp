@@ -238,6 +238,7 @@ void HeadlessToolkit::checkCloseSignal() {
 void HeadlessToolkit::processEvents() {
   if (checkTimeout()) return;
   checkCloseSignal();
+  if (session_) session_->system.serveWindowMessages();
   if (!playing()) fireDueTimers();
 }
 
@@ -245,8 +246,11 @@ void HeadlessToolkit::waitUntil(Clock::time_point until) {
   Clock::time_point now = Clock::now();
   if (until <= now) return;
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-  pollfd p{options_.closeSignals ? options_.closeSignals->fd() : -1, POLLIN, 0};
-  ::poll(&p, 1, static_cast<int>(std::min<int64_t>(ms, 1000)));
+  // Window messages of other instances wake the wait too.
+  pollfd p[2] = {{options_.closeSignals ? options_.closeSignals->fd() : -1, POLLIN, 0},
+                 {session_ ? session_->system.windowMessageFd() : -1, POLLIN, 0}};
+  ::poll(p, 2, static_cast<int>(std::min<int64_t>(ms, 1000)));
+  if (p[1].revents & POLLIN) session_->system.serveWindowMessages();
 }
 
 void HeadlessToolkit::waitForEvents(int timeoutMs) {

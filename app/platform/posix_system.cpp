@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "app/platform/local_messages.h"
 #include "app/platform/registry_file.h"
 #include "support/files.h"
 #include "support/text.h"
@@ -263,15 +264,51 @@ int32_t PosixSystem::startProgram(std::string_view commandLine) {
   return n > 0 ? startCodeOf(err) : kStarted;
 }
 
+// Every instance must give a name the same number without asking the others, so the number is a hash
+// (32-bit FNV-1a) of the name in capitals, folded into the registered range. Two names may share one.
 uint32_t PosixSystem::registerWindowMessage(std::string_view name) {
   if (name.empty()) return 0;
-  for (size_t i = 0; i < registeredMessages_.size(); ++i)
-    if (equalsIgnoreCase(registeredMessages_[i], name)) return kFirstRegisteredMessage + static_cast<uint32_t>(i);
-  const uint32_t number = kFirstRegisteredMessage + static_cast<uint32_t>(registeredMessages_.size());
-  if (number > kLastRegisteredMessage) return 0;
-  registeredMessages_.emplace_back(name);
-  return number;
+  uint32_t h = 2166136261u;
+  for (char c : upperCp1250(name)) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return kFirstRegisteredMessage + h % (kLastRegisteredMessage - kFirstRegisteredMessage + 1);
 }
+
+PosixSystem::~PosixSystem() = default;
+
+bool PosixSystem::listenForWindowMessages() {
+  if (!messages_ || !messages_->listening()) {
+    messages_ = std::make_unique<LocalMessageEndpoint>(true);
+    messages_->setHandler(messageHandler_);
+  }
+  return messages_->listening();
+}
+
+uint32_t PosixSystem::windowHandle() { return messages_ && messages_->listening() ? messages_->handle() : 0; }
+
+// A sender that does not listen still sends: its own handle is then 0 for the receiver.
+bool PosixSystem::sendWindowMessage(uint32_t window, const WindowMessage& m, uint32_t& answer) {
+  if (!messages_) messages_ = std::make_unique<LocalMessageEndpoint>(false);
+  return messages_->send(window, m, answer);
+}
+
+bool PosixSystem::postWindowMessage(uint32_t window, const WindowMessage& m) {
+  if (!messages_) messages_ = std::make_unique<LocalMessageEndpoint>(false);
+  return messages_->post(window, m);
+}
+
+void PosixSystem::setWindowMessageHandler(WindowMessageHandler handler) {
+  messageHandler_ = std::move(handler);
+  if (messages_) messages_->setHandler(messageHandler_);
+}
+
+void PosixSystem::serveWindowMessages() {
+  if (messages_) messages_->serve();
+}
+
+int PosixSystem::windowMessageFd() { return messages_ ? messages_->fd() : -1; }
 
 // No font is registered with the system yet: the names are kept so that the count is right.
 int32_t PosixSystem::addFont(const std::string& hostPath) {

@@ -106,8 +106,11 @@ void closeStatement(Session& s, Args& a) {
   s.setIoResult(channelOf(s, a).close());
 }
 
-// Window messages have no receiver on this platform.
-void postmsgStatement(Session&, Args&) {}
+// postmsg h m w l: a message that cannot be delivered is dropped.
+void postmsgStatement(Session& s, Args& a) {
+  auto word = [&](int k) { return static_cast<uint32_t>(a.integer(k)); };
+  s.system.postWindowMessage(word(1), {s.system.windowHandle(), word(2), word(3), word(4)});
+}
 
 // ---- ftxt ----
 

@@ -95,8 +95,10 @@ TEST(PosixSystemMessages, OneNumberPerNameIgnoringCase) {
   EXPECT_EQ(sys.registerWindowMessage("VEKTRINAEXIT"), a);
   EXPECT_EQ(sys.registerWindowMessage("\x8Elu\x9D"), sys.registerWindowMessage("\x9Elu\x9D"));
   EXPECT_EQ(sys.registerWindowMessage(""), 0u);
+  // Every instance gives a name the same number without asking the others: the hash is fixed.
   PosixSystem other("");
-  EXPECT_EQ(other.registerWindowMessage("Other"), a);  // numbering is per object
+  EXPECT_EQ(other.registerWindowMessage("vektrinaexit"), a);
+  EXPECT_EQ(a, 0xf01bu);
 }
 
 TEST(PosixSystemClock, MonotonicAndRealTime) {
