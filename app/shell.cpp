@@ -220,6 +220,7 @@ void shutdownCleanup(Session& s) {
   s.setIoResult(kIoOk);
   releaseAllDrawingLocks(s);
   // The VKP dialog and the script images join here, in that order, as their subsystems arrive.
+  stopAnimation(s);
   resetDrawing(s);
   if (const ExitNotification& e = s.shell.exitNotification; e.registered) {
     uint32_t answer = 0;

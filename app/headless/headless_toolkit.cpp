@@ -11,6 +11,7 @@
 #include "app/headless/playback.h"
 #include "app/models/input.h"
 #include "app/platform_fonts.h"
+#include "session/display_timers.h"
 #include "session/session.h"
 #include "app/shell.h"
 #include "support/paths.h"
@@ -195,7 +196,10 @@ void HeadlessToolkit::closeWindow() {
 }
 
 void HeadlessToolkit::setTimer(Timer timer, int intervalMs) {
-  TimerState& t = timer == Timer::Script ? script_ : blink_;
+  TimerState& t = timer == Timer::Script  ? script_
+                  : timer == Timer::Blink ? blink_
+                  : timer == Timer::Flash ? flash_
+                                          : animation_;
   t.enabled = intervalMs > 0;
   t.intervalMs = intervalMs;
   t.due = Clock::now() + std::chrono::milliseconds(intervalMs > 0 ? intervalMs : 0);
@@ -223,6 +227,19 @@ void HeadlessToolkit::fireDueTimers() {
     blink_.due = now + std::chrono::milliseconds(blink_.intervalMs);
     inTimer_ = true;
     onBlinkTimer(*session_);
+    inTimer_ = false;
+  }
+  // The display timers' handlers set their own next interval.
+  if (flash_.enabled && now >= flash_.due) {
+    flash_.due = now + std::chrono::milliseconds(flash_.intervalMs);
+    inTimer_ = true;
+    onFlashTimer(*session_);
+    inTimer_ = false;
+  }
+  if (animation_.enabled && now >= animation_.due) {
+    animation_.due = now + std::chrono::milliseconds(animation_.intervalMs);
+    inTimer_ = true;
+    onAnimationTimer(*session_);
     inTimer_ = false;
   }
 }
