@@ -18,9 +18,7 @@ namespace vk::platform {
 
 namespace {
 
-constexpr uint32_t kMagic = 0x4D574B56;
-constexpr uint32_t kSent = 1, kPosted = 2;
-constexpr size_t kFrameWords = 6, kAnswerWords = 2;
+using namespace message_frame;
 // Process ids stay below 2^22; further endpoints of one process count on above that.
 constexpr uint32_t kPidLimit = 1u << 22;
 // How long the receiver waits for the rest of a frame from a connection that has begun.
@@ -73,19 +71,57 @@ bool transfer(int fd, uint8_t* data, size_t size, bool writing, int timeoutMs) {
   return true;
 }
 
-// Whether the other end of a connected local socket runs as this user.
-bool sameUser(int fd) {
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
-}
-
 std::string envText(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
 }
 
 }  // namespace
+
+bool peerIsSameUser(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
+}
+
+namespace message_frame {
+
+Frame encode(Kind kind, const WindowMessage& m) {
+  Frame f;
+  const uint32_t words[] = {kMagic, kind, m.sender, m.message, m.wparam, m.lparam};
+  for (size_t i = 0; i < 6; ++i) putWord(f.data() + 4 * i, words[i]);
+  return f;
+}
+
+std::optional<std::pair<WindowMessage, bool>> decode(const uint8_t* f) {
+  const uint32_t kind = getWord(f + 4);
+  if (getWord(f) != kMagic || (kind != kSent && kind != kPosted)) return std::nullopt;
+  return std::pair{WindowMessage{getWord(f + 8), getWord(f + 12), getWord(f + 16), getWord(f + 20)}, kind == kSent};
+}
+
+Answer encodeAnswer(uint32_t answer) {
+  Answer a;
+  putWord(a.data(), kMagic);
+  putWord(a.data() + 4, answer);
+  return a;
+}
+
+std::optional<uint32_t> decodeAnswer(const uint8_t* a) {
+  if (getWord(a) != kMagic) return std::nullopt;
+  return getWord(a + 4);
+}
+
+}  // namespace message_frame
+
+uint32_t nextWindowHandle() { return static_cast<uint32_t>(getpid()) + endpointsOfProcess.fetch_add(1) * kPidLimit; }
+
+std::string messageSocketPath(uint32_t window) {
+  const std::string folder = messageFolder();
+  sockaddr_un addr;
+  if (window == 0 || folder.empty()) return {};
+  std::string path = folder + "/" + std::to_string(window);
+  return socketAddress(path, addr) ? path : std::string();
+}
 
 std::string messageFolder() {
   std::string base = envText("XDG_RUNTIME_DIR");
@@ -98,11 +134,9 @@ std::string messageFolder() {
 
 LocalMessageEndpoint::LocalMessageEndpoint(bool listen) {
   if (!listen) return;
-  const uint32_t k = endpointsOfProcess.fetch_add(1);
-  handle_ = static_cast<uint32_t>(getpid()) + k * kPidLimit;
-  const std::string folder = messageFolder();
+  handle_ = nextWindowHandle();
   sockaddr_un addr;
-  if (folder.empty() || !socketAddress(path_ = folder + "/" + std::to_string(handle_), addr) ||
+  if ((path_ = messageSocketPath(handle_)).empty() || !socketAddress(path_, addr) ||
       (fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) < 0) {
     handle_ = 0;
     path_.clear();
@@ -127,16 +161,13 @@ LocalMessageEndpoint::~LocalMessageEndpoint() {
 namespace {
 
 // Connects to the window's socket and hands over the frame; -1 when no instance of this user listens there.
-int deliver(uint32_t window, uint32_t kind, const WindowMessage& m) {
-  const std::string folder = messageFolder();
+int deliver(uint32_t window, Kind kind, const WindowMessage& m) {
   sockaddr_un addr;
-  if (window == 0 || folder.empty() || !socketAddress(folder + "/" + std::to_string(window), addr)) return -1;
+  if (!socketAddress(messageSocketPath(window), addr) || addr.sun_path[0] == 0) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  std::array<uint8_t, kFrameWords * 4> frame;
-  const uint32_t words[kFrameWords] = {kMagic, kind, m.sender, m.message, m.wparam, m.lparam};
-  for (size_t i = 0; i < kFrameWords; ++i) putWord(frame.data() + 4 * i, words[i]);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || !sameUser(fd) ||
+  Frame frame = encode(kind, m);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || !peerIsSameUser(fd) ||
       !transfer(fd, frame.data(), frame.size(), true, kFrameTimeoutMs)) {
     ::close(fd);
     return -1;
@@ -154,11 +185,12 @@ bool LocalMessageEndpoint::send(uint32_t window, const WindowMessage& m, uint32_
   }
   const int fd = deliver(window, kSent, m);
   if (fd < 0) return false;
-  std::array<uint8_t, kAnswerWords * 4> reply;
-  const bool ok = transfer(fd, reply.data(), reply.size(), false, kAnswerTimeoutMs) && getWord(reply.data()) == kMagic;
+  Answer reply;
+  const bool got = transfer(fd, reply.data(), reply.size(), false, kAnswerTimeoutMs);
   ::close(fd);
-  if (ok) result = getWord(reply.data() + 4);
-  return ok;
+  const std::optional<uint32_t> a = got ? decodeAnswer(reply.data()) : std::nullopt;
+  result = a.value_or(0);
+  return a.has_value();
 }
 
 bool LocalMessageEndpoint::post(uint32_t window, const WindowMessage& m) {
@@ -173,17 +205,13 @@ bool LocalMessageEndpoint::post(uint32_t window, const WindowMessage& m) {
 }
 
 void LocalMessageEndpoint::serveConnection(int connection) {
-  std::array<uint8_t, kFrameWords * 4> frame;
-  if (!sameUser(connection) || !transfer(connection, frame.data(), frame.size(), false, kFrameTimeoutMs)) return;
-  const uint32_t kind = getWord(frame.data() + 4);
-  if (getWord(frame.data()) != kMagic || (kind != kSent && kind != kPosted)) return;
-  const WindowMessage m{getWord(frame.data() + 8), getWord(frame.data() + 12), getWord(frame.data() + 16),
-                        getWord(frame.data() + 20)};
-  const uint32_t result = answer(m);
-  if (kind != kSent) return;
-  std::array<uint8_t, kAnswerWords * 4> reply;
-  putWord(reply.data(), kMagic);
-  putWord(reply.data() + 4, result);
+  Frame frame;
+  if (!peerIsSameUser(connection) || !transfer(connection, frame.data(), frame.size(), false, kFrameTimeoutMs)) return;
+  const auto decoded = decode(frame.data());
+  if (!decoded) return;
+  const uint32_t result = answer(decoded->first);
+  if (!decoded->second) return;
+  Answer reply = encodeAnswer(result);
   transfer(connection, reply.data(), reply.size(), true, kFrameTimeoutMs);
 }
 

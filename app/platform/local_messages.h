@@ -15,9 +15,11 @@
 // and a sent message is answered by two words: the magic and the answer. A frame carries numbers only;
 // the receiver accepts connections from processes of its own user alone.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/platform/system.h"
@@ -26,6 +28,27 @@ namespace vk::platform {
 
 // The folder of the sockets, made when missing; empty when no private folder can be had.
 std::string messageFolder();
+// The socket of a window handle in that folder; empty when there is none.
+std::string messageSocketPath(uint32_t window);
+// The handle of the next window of this process that listens.
+uint32_t nextWindowHandle();
+
+// The frames, shared by every transport of the protocol.
+namespace message_frame {
+constexpr uint32_t kMagic = 0x4D574B56;
+enum Kind : uint32_t { kSent = 1, kPosted = 2 };
+constexpr size_t kSize = 24, kAnswerSize = 8;
+using Frame = std::array<uint8_t, kSize>;
+using Answer = std::array<uint8_t, kAnswerSize>;
+Frame encode(Kind kind, const WindowMessage& m);
+// The message and whether it was sent; none for a frame that is not one.
+std::optional<std::pair<WindowMessage, bool>> decode(const uint8_t* frame);
+Answer encodeAnswer(uint32_t answer);
+std::optional<uint32_t> decodeAnswer(const uint8_t* answer);
+}  // namespace message_frame
+
+// Whether the other end of a connected local socket runs as this user.
+bool peerIsSameUser(int fd);
 
 class LocalMessageEndpoint {
  public:
