@@ -50,7 +50,7 @@ class PosixSystem : public SystemServices {
 
   // Window messages reach this object's window once it listens (local_messages.h); until then it sends
   // and posts only. False when no private socket folder can be had.
-  bool listenForWindowMessages();
+  virtual bool listenForWindowMessages();
   uint32_t windowHandle() override;
   bool sendWindowMessage(uint32_t window, const WindowMessage& m, uint32_t& answer) override;
   bool postWindowMessage(uint32_t window, const WindowMessage& m) override;
