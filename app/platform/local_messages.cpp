@@ -186,11 +186,32 @@ bool LocalMessageEndpoint::send(uint32_t window, const WindowMessage& m, uint32_
   const int fd = deliver(window, kSent, m);
   if (fd < 0) return false;
   Answer reply;
-  const bool got = transfer(fd, reply.data(), reply.size(), false, kAnswerTimeoutMs);
+  const bool got = awaitAnswer(fd, reply);
   ::close(fd);
   const std::optional<uint32_t> a = got ? decodeAnswer(reply.data()) : std::nullopt;
   result = a.value_or(0);
   return a.has_value();
+}
+
+// While it waits, this window answers what other windows send it, so that two windows sending to each
+// other at once do not wait on each other.
+bool LocalMessageEndpoint::awaitAnswer(int fd, Answer& reply) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+  size_t done = 0;
+  while (done < reply.size()) {
+    const ssize_t n = ::recv(fd, reply.data() + done, reply.size() - done, MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p[2] = {{fd, POLLIN, 0}, {fd_, POLLIN, 0}};
+    ::poll(p, fd_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
+    if (fd_ >= 0 && (p[1].revents & POLLIN)) serveConnections();
+  }
+  return true;
 }
 
 bool LocalMessageEndpoint::post(uint32_t window, const WindowMessage& m) {
@@ -220,6 +241,10 @@ void LocalMessageEndpoint::serve() {
   std::deque<WindowMessage> posts;
   posts.swap(ownPosts_);
   for (; !posts.empty(); posts.pop_front()) answer(posts.front());
+  serveConnections();
+}
+
+void LocalMessageEndpoint::serveConnections() {
   if (fd_ < 0) return;
   // A bounded number at a time, so that a flood of connections cannot hold the window's loop.
   for (int i = 0; i < kConnectionsPerServe; ++i) {

@@ -80,6 +80,8 @@ class LocalMessageEndpoint {
  private:
   uint32_t answer(const WindowMessage& m) { return handler_ ? handler_(m) : 0; }
   void serveConnection(int connection);
+  void serveConnections();
+  bool awaitAnswer(int fd, message_frame::Answer& reply);
 
   int fd_ = -1;
   uint32_t handle_ = 0;

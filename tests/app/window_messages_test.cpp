@@ -117,6 +117,30 @@ TEST_F(WindowMessages, UnknownWindowsFailAndNothingArrives) {
   EXPECT_TRUE(peer_.received().empty());
 }
 
+// Each answers the other's message while it waits for its own answer, as windows sending to each other
+// at the same moment must.
+TEST_F(WindowMessages, TwoWindowsSendingToEachOtherAtOnceBothGetTheirAnswers) {
+  system_.setWindowMessageHandler([](const WindowMessage& m) { return m.wparam + 1; });
+  platform::PosixSystem other("");
+  ASSERT_TRUE(other.listenForWindowMessages());
+  other.setWindowMessageHandler([](const WindowMessage& m) { return m.wparam + 2; });
+  std::atomic<bool> otherWaiting{false};
+  uint32_t otherGot = 0;
+  std::thread t([&] {
+    otherWaiting = true;
+    other.sendWindowMessage(system_.windowHandle(), {other.windowHandle(), 50000, 10, 0}, otherGot);
+  });
+  while (!otherWaiting) std::this_thread::yield();
+  const auto t0 = std::chrono::steady_clock::now();
+  uint32_t got = 0;
+  EXPECT_TRUE(system_.sendWindowMessage(other.windowHandle(), {system_.windowHandle(), 50000, 20, 0}, got));
+  t.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  EXPECT_EQ(got, 22u);
+  EXPECT_EQ(otherGot, 11u);
+  system_.setWindowMessageHandler({});
+}
+
 // A window answers its own messages at once (sent) or at its next round of events (posted).
 TEST_F(WindowMessages, MessagesToTheOwnWindow) {
   std::vector<WindowMessage> got;
