@@ -68,7 +68,8 @@ class SystemServices {
 
   virtual RegistryValue readRegistry(uint32_t root, std::string_view key, std::string_view value) = 0;
 
-  // Starts a command line without waiting; returns a start code above 31 on success.
+  // Starts the program of a command line (its first word; the others are its arguments, and no shell
+  // reads them) without waiting; returns a start code above 31 on success.
   virtual int32_t startProgram(std::string_view commandLine) = 0;
 
   virtual uint32_t registerWindowMessage(std::string_view name) = 0;
