@@ -268,6 +268,7 @@ int main(int argc, char** argv) {
   options.closeSignals = &closeSignals;
   vk::HeadlessToolkit toolkit(options);
   vk::platform::PosixSystem system;
+  system.listenForWindowMessages();
   vk::Session session(toolkit, system);
   vk::installShellHost(session);
   toolkit.attach(&session);

@@ -220,9 +220,12 @@ void shutdownCleanup(Session& s) {
   s.setIoResult(kIoOk);
   releaseAllDrawingLocks(s);
   // The VKP dialog and the script images join here, in that order, as their subsystems arrive.
+  stopAnimation(s);
   resetDrawing(s);
-  // The exit notification goes to another program's window; the system services offer no window
-  // messages yet, so it stays registered but is not delivered.
+  if (const ExitNotification& e = s.shell.exitNotification; e.registered) {
+    uint32_t answer = 0;
+    s.system.sendWindowMessage(e.window, {s.system.windowHandle(), e.message, e.wparam, e.lparam}, answer);
+  }
 }
 
 void endApplication(Session& s, int exitCode) {

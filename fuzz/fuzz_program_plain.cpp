@@ -18,7 +18,8 @@ namespace {
 // Words (runs of letters) that stop it: the statements that create, change, remove or open files by any
 // path, and exec. A number 42 that is computed escapes the search; keepBreakChecking covers that case.
 constexpr std::string_view kUnsafeTexts[] = {"42", "sleep", "kbd", "dev", "proc"};
-constexpr std::string_view kUnsafeWords[] = {"os", "wopen", "aopen", "bopen", "ropen", "ftxt", "exec"};
+// Window messages reach other instances of the same user on the machine.
+constexpr std::string_view kUnsafeWords[] = {"os", "wopen", "aopen", "bopen", "ropen", "ftxt", "exec", "sendmsg", "postmsg"};
 
 std::string loweredLines(const vk::ProgramStore& program) {
   std::string lower;

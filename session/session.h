@@ -11,6 +11,7 @@
 #include "app/platform/system.h"
 #include "app/platform/toolkit.h"
 #include "drawing/drawing_context.h"
+#include "session/display_timers.h"
 #include "session/request.h"
 #include "drawing/selection.h"
 #include "drawing/store.h"
@@ -117,6 +118,7 @@ struct Session {
   DrawingFilesState drawingFiles;
   std::mt19937_64 random;
   SessionDisplay display{*this};  // the drawing operations' view of the screen
+  DisplayTimers displayTimers;    // the rectangle flash and the two-image animation
 
   // What the renderer works on.
   Renderer& renderer() { return renderer_; }

@@ -28,7 +28,7 @@ class RecordingToolkit : public platform::NullToolkit {
   std::deque<int> answers;
   std::string prompt, commandText, status, caption;
   platform::WindowGeometry geometry{10, 20, 800, 600};
-  int timerMs[2] = {0, 0};
+  int timerMs[4] = {0, 0, 0, 0};  // script, blink, flash, animation
   bool quit = false;
   int exitCode = -1;
   int processCalls = 0;
@@ -47,7 +47,7 @@ class RecordingToolkit : public platform::NullToolkit {
     if (onProcessEvents) onProcessEvents();
   }
   void waitForEvents(int) override { ++processCalls; }
-  void setTimer(Timer t, int ms) override { timerMs[t == Timer::Script ? 0 : 1] = ms; }
+  void setTimer(Timer t, int ms) override { timerMs[static_cast<int>(t)] = ms; }
   void setPrompt(std::string_view t) override { prompt = t; }
   void setCommandText(std::string_view t) override { commandText = t; }
   void setStatusText(std::string_view t) override { status = t; }

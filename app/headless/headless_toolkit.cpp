@@ -11,6 +11,7 @@
 #include "app/headless/playback.h"
 #include "app/models/input.h"
 #include "app/platform_fonts.h"
+#include "session/display_timers.h"
 #include "session/session.h"
 #include "app/shell.h"
 #include "support/paths.h"
@@ -195,7 +196,10 @@ void HeadlessToolkit::closeWindow() {
 }
 
 void HeadlessToolkit::setTimer(Timer timer, int intervalMs) {
-  TimerState& t = timer == Timer::Script ? script_ : blink_;
+  TimerState& t = timer == Timer::Script  ? script_
+                  : timer == Timer::Blink ? blink_
+                  : timer == Timer::Flash ? flash_
+                                          : animation_;
   t.enabled = intervalMs > 0;
   t.intervalMs = intervalMs;
   t.due = Clock::now() + std::chrono::milliseconds(intervalMs > 0 ? intervalMs : 0);
@@ -225,6 +229,19 @@ void HeadlessToolkit::fireDueTimers() {
     onBlinkTimer(*session_);
     inTimer_ = false;
   }
+  // The display timers' handlers set their own next interval.
+  if (flash_.enabled && now >= flash_.due) {
+    flash_.due = now + std::chrono::milliseconds(flash_.intervalMs);
+    inTimer_ = true;
+    onFlashTimer(*session_);
+    inTimer_ = false;
+  }
+  if (animation_.enabled && now >= animation_.due) {
+    animation_.due = now + std::chrono::milliseconds(animation_.intervalMs);
+    inTimer_ = true;
+    onAnimationTimer(*session_);
+    inTimer_ = false;
+  }
 }
 
 // The user closes the main window. Closing can run HALT.VKP, whose own event polls must not close again.
@@ -238,6 +255,7 @@ void HeadlessToolkit::checkCloseSignal() {
 void HeadlessToolkit::processEvents() {
   if (checkTimeout()) return;
   checkCloseSignal();
+  if (session_) session_->system.serveWindowMessages();
   if (!playing()) fireDueTimers();
 }
 
@@ -245,8 +263,11 @@ void HeadlessToolkit::waitUntil(Clock::time_point until) {
   Clock::time_point now = Clock::now();
   if (until <= now) return;
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-  pollfd p{options_.closeSignals ? options_.closeSignals->fd() : -1, POLLIN, 0};
-  ::poll(&p, 1, static_cast<int>(std::min<int64_t>(ms, 1000)));
+  // Window messages of other instances wake the wait too.
+  pollfd p[2] = {{options_.closeSignals ? options_.closeSignals->fd() : -1, POLLIN, 0},
+                 {session_ ? session_->system.windowMessageFd() : -1, POLLIN, 0}};
+  ::poll(p, 2, static_cast<int>(std::min<int64_t>(ms, 1000)));
+  if (p[1].revents & POLLIN) session_->system.serveWindowMessages();
 }
 
 void HeadlessToolkit::waitForEvents(int timeoutMs) {

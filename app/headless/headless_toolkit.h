@@ -133,7 +133,7 @@ class HeadlessToolkit : public platform::Toolkit {
   EventPlayer* player_ = nullptr;
   Options options_;
   int width_, height_;
-  TimerState script_, blink_;
+  TimerState script_, blink_, flash_, animation_;
   Clock::time_point deadline_;
   bool hasDeadline_ = false;
   bool quit_ = false;

@@ -15,8 +15,9 @@ class EventLoop {
   // Blocks until an event arrives or the timeout passes (used by waiting statements).
   virtual void waitForEvents(int /*timeoutMs*/) {}
 
-  // The script timer and the blink timer: interval in milliseconds, 0 or less stops it.
-  enum class Timer { Script, Blink };
+  // The script timer, the blink timer, the rectangle flash and the two-image animation: interval in
+  // milliseconds, 0 or less stops it.
+  enum class Timer { Script, Blink, Flash, Animation };
   virtual void setTimer(Timer /*timer*/, int /*intervalMs*/) {}
 
   // Step mode: waits until the user releases the step (or the stop request is set). With no user, each

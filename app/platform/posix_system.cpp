@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "app/platform/local_messages.h"
 #include "app/platform/registry_file.h"
 #include "support/files.h"
 #include "support/text.h"
@@ -61,7 +62,7 @@ void fillVirtual(MemoryStatus& m) {
 }
 
 // Runs between fork and exec, so only async-signal-safe calls. A failed exec reports its errno.
-[[noreturn]] void execShell(const char* command, int reportFd) {
+[[noreturn]] void execProgram(char* const* argv, int reportFd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -74,14 +75,52 @@ void fillVirtual(MemoryStatus& m) {
     close(devnull);
   }
   close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);  // descriptors opened elsewhere without O_CLOEXEC
-  const char* argv[] = {"sh", "-c", command, nullptr};
-  execv("/bin/sh", const_cast<char* const*>(argv));
+  execvp(argv[0], argv);
   const int err = errno;
   if (write(reportFd, &err, sizeof err) < 0) _exit(127);
   _exit(127);
 }
 
+// The classic start codes of a program that could not start.
+int32_t startCodeOf(int err) {
+  switch (err) {
+    case ENOENT: return 2;   // file not found
+    case ENOTDIR: return 3;  // path not found
+    case EACCES: case EPERM: return 5;  // access denied
+    case ENOEXEC: return 11;  // not an executable
+    case ENOMEM: case EAGAIN: return 0;  // out of resources
+    default: return 2;
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> splitCommandLine(std::string_view commandLine) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (size_t i = 0; i < commandLine.size(); ++i) {
+    const char c = commandLine[i];
+    if (c == '"') {
+      if (quoted && i + 1 < commandLine.size() && commandLine[i + 1] == '"') {
+        word += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+      inWord = true;
+    } else if (!quoted && static_cast<unsigned char>(c) <= ' ') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
 
 std::string defaultRegistryPath() {
   if (std::string p = envText("VEKTRINA_REGISTRY"); !p.empty()) return p;
@@ -189,10 +228,14 @@ RegistryValue PosixSystem::readRegistry(uint32_t root, std::string_view key, std
 }
 
 // The program runs in its own session, detached by a double fork: the middle process ends at once and
-// is reaped here, so nothing is left to wait for and no global SIGCHLD handling is needed.
+// is reaped here, so nothing is left to wait for and no global SIGCHLD handling is needed. The command
+// line is split into words and given to the program itself: no shell reads it.
 int32_t PosixSystem::startProgram(std::string_view commandLine) {
-  const std::string command = toUtf8(trimControls(commandLine));
-  if (command.empty()) return kStartFailed;
+  std::vector<std::string> words = splitCommandLine(toUtf8(trimControls(commandLine)));
+  if (words.empty()) return kStartFailed;
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return kStartFailed;
   const pid_t child = fork();
@@ -205,7 +248,7 @@ int32_t PosixSystem::startProgram(std::string_view commandLine) {
     close(report[0]);
     setsid();
     const pid_t grandchild = fork();
-    if (grandchild == 0) execShell(command.c_str(), report[1]);
+    if (grandchild == 0) execProgram(argv.data(), report[1]);
     const int err = errno;
     if (grandchild < 0 && write(report[1], &err, sizeof err) < 0) _exit(1);
     _exit(0);
@@ -218,18 +261,54 @@ int32_t PosixSystem::startProgram(std::string_view commandLine) {
   close(report[0]);
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
-  return n > 0 ? kStartFailed : kStarted;
+  return n > 0 ? startCodeOf(err) : kStarted;
 }
 
+// Every instance must give a name the same number without asking the others, so the number is a hash
+// (32-bit FNV-1a) of the name in capitals, folded into the registered range. Two names may share one.
 uint32_t PosixSystem::registerWindowMessage(std::string_view name) {
   if (name.empty()) return 0;
-  for (size_t i = 0; i < registeredMessages_.size(); ++i)
-    if (equalsIgnoreCase(registeredMessages_[i], name)) return kFirstRegisteredMessage + static_cast<uint32_t>(i);
-  const uint32_t number = kFirstRegisteredMessage + static_cast<uint32_t>(registeredMessages_.size());
-  if (number > kLastRegisteredMessage) return 0;
-  registeredMessages_.emplace_back(name);
-  return number;
+  uint32_t h = 2166136261u;
+  for (char c : upperCp1250(name)) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return kFirstRegisteredMessage + h % (kLastRegisteredMessage - kFirstRegisteredMessage + 1);
 }
+
+PosixSystem::~PosixSystem() = default;
+
+bool PosixSystem::listenForWindowMessages() {
+  if (!messages_ || !messages_->listening()) {
+    messages_ = std::make_unique<LocalMessageEndpoint>(true);
+    messages_->setHandler(messageHandler_);
+  }
+  return messages_->listening();
+}
+
+uint32_t PosixSystem::windowHandle() { return messages_ && messages_->listening() ? messages_->handle() : 0; }
+
+// A sender that does not listen still sends: its own handle is then 0 for the receiver.
+bool PosixSystem::sendWindowMessage(uint32_t window, const WindowMessage& m, uint32_t& answer) {
+  if (!messages_) messages_ = std::make_unique<LocalMessageEndpoint>(false);
+  return messages_->send(window, m, answer);
+}
+
+bool PosixSystem::postWindowMessage(uint32_t window, const WindowMessage& m) {
+  if (!messages_) messages_ = std::make_unique<LocalMessageEndpoint>(false);
+  return messages_->post(window, m);
+}
+
+void PosixSystem::setWindowMessageHandler(WindowMessageHandler handler) {
+  messageHandler_ = std::move(handler);
+  if (messages_) messages_->setHandler(messageHandler_);
+}
+
+void PosixSystem::serveWindowMessages() {
+  if (messages_) messages_->serve();
+}
+
+int PosixSystem::windowMessageFd() { return messages_ ? messages_->fd() : -1; }
 
 // No font is registered with the system yet: the names are kept so that the count is right.
 int32_t PosixSystem::addFont(const std::string& hostPath) {

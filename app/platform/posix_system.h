@@ -1,11 +1,14 @@
 // The system services on Linux. Used behind the window and headless alike.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/platform/system.h"
 
 namespace vk::platform {
+
+class LocalMessageEndpoint;
 
 // The registry is a settings file in the text form of registry exports:
 //   [HKEY_CURRENT_USER\Software\Example]
@@ -18,9 +21,14 @@ namespace vk::platform {
 // ~/.config/vektrina/registry.reg. A missing file is an empty registry.
 std::string defaultRegistryPath();
 
+// A command line as the words of a program's arguments: blanks separate words, double quotes group
+// blanks into a word and are removed, and two double quotes inside quotes stand for one.
+std::vector<std::string> splitCommandLine(std::string_view commandLine);
+
 class PosixSystem : public SystemServices {
  public:
   explicit PosixSystem(std::string registryPath = defaultRegistryPath());
+  ~PosixSystem() override;
 
   int64_t millisecondsSinceStart() override;
   int64_t unixTimeMs() override;
@@ -40,9 +48,20 @@ class PosixSystem : public SystemServices {
   int32_t addFont(const std::string& hostPath) override;
   int32_t removeFont(const std::string& hostPath) override;
 
+  // Window messages reach this object's window once it listens (local_messages.h); until then it sends
+  // and posts only. False when no private socket folder can be had.
+  virtual bool listenForWindowMessages();
+  uint32_t windowHandle() override;
+  bool sendWindowMessage(uint32_t window, const WindowMessage& m, uint32_t& answer) override;
+  bool postWindowMessage(uint32_t window, const WindowMessage& m) override;
+  void setWindowMessageHandler(WindowMessageHandler handler) override;
+  void serveWindowMessages() override;
+  int windowMessageFd() override;
+
  private:
+  std::unique_ptr<LocalMessageEndpoint> messages_;
+  WindowMessageHandler messageHandler_;
   std::string registryPath_;
-  std::vector<std::string> registeredMessages_;
   std::vector<std::string> addedFonts_;
 };
 

@@ -2,6 +2,7 @@
 // process priority, names, memory, the registry, programs and window messages.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,14 @@ struct RegistryValue {
   int32_t type = -1;  // -1 missing or too large, 0 other, 1 text, 2 integer, 3 bytes
   std::string data;   // Windows-1250 text, decimal integer or raw bytes
 };
+
+// A window message as the receiver sees it: who sent it (0 when unknown), its number and parameters.
+struct WindowMessage {
+  uint32_t sender = 0, message = 0, wparam = 0, lparam = 0;
+  friend bool operator==(const WindowMessage&, const WindowMessage&) = default;
+};
+// A window's answer to a message it receives.
+using WindowMessageHandler = std::function<uint32_t(const WindowMessage&)>;
 
 class SystemServices {
  public:
@@ -59,10 +68,40 @@ class SystemServices {
 
   virtual RegistryValue readRegistry(uint32_t root, std::string_view key, std::string_view value) = 0;
 
-  // Starts a command line without waiting; returns a start code above 31 on success.
+  // Starts the program of a command line (its first word; the others are its arguments, and no shell
+  // reads them) without waiting; returns a start code above 31 on success.
   virtual int32_t startProgram(std::string_view commandLine) = 0;
 
   virtual uint32_t registerWindowMessage(std::string_view name) = 0;
+
+  // Window messages between instances of this program. The handle is what other instances address this
+  // one's main window by (0: it cannot be addressed). Sending waits for the answer; both give false (and
+  // the answer 0) when no window of that handle can be reached. Received messages are answered by the
+  // handler (0 without one) inside serveWindowMessages, which the event loop calls; messageFd is what it
+  // waits on for them (-1: none).
+  virtual uint32_t windowHandle() { return 0; }
+  virtual bool sendWindowMessage(uint32_t /*window*/, const WindowMessage& /*m*/, uint32_t& answer) {
+    answer = 0;
+    return false;
+  }
+  virtual bool postWindowMessage(uint32_t /*window*/, const WindowMessage& /*m*/) { return false; }
+  virtual void setWindowMessageHandler(WindowMessageHandler /*handler*/) {}
+  virtual void serveWindowMessages() {}
+  virtual int windowMessageFd() { return -1; }
+
+  // The clipboard's text (Windows-1250) and data under a registered format name. Without a clipboard
+  // reading gives nothing and false, and writing changes nothing and gives false.
+  virtual bool clipboardText(std::string& text) {
+    text.clear();
+    return false;
+  }
+  virtual bool setClipboardText(std::string_view /*text*/) { return false; }
+  virtual bool clipboardData(std::string_view /*format*/, std::string& data) {
+    data.clear();
+    return false;
+  }
+  virtual bool setClipboardData(std::string_view /*format*/, std::string_view /*data*/) { return false; }
+  virtual bool clearClipboard() { return false; }
 
   // Adds or removes a font file for the running system; returns the number of fonts.
   virtual int32_t addFont(const std::string& hostPath) = 0;

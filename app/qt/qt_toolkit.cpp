@@ -14,6 +14,7 @@
 #include "app/qt/main_window.h"
 #include "app/qt/text.h"
 #include "app/shell.h"
+#include "session/display_timers.h"
 #include "session/session.h"
 
 namespace vk::qt {
@@ -51,6 +52,14 @@ QtToolkit::QtToolkit() {
   });
   connect(&blink_, &QTimer::timeout, this, [this] {
     if (blinkHook) blinkHook();
+    if (window_) window_->refresh();
+  });
+  connect(&flash_, &QTimer::timeout, this, [this] {
+    if (session_) onFlashTimer(*session_);
+    if (window_) window_->refresh();
+  });
+  connect(&animation_, &QTimer::timeout, this, [this] {
+    if (session_) onAnimationTimer(*session_);
     if (window_) window_->refresh();
   });
   qApp->installEventFilter(this);
@@ -131,7 +140,10 @@ void QtToolkit::waitForEvents(int timeoutMs) {
 }
 
 void QtToolkit::setTimer(Timer timer, int intervalMs) {
-  QTimer& t = timer == Timer::Script ? script_ : blink_;
+  QTimer& t = timer == Timer::Script  ? script_
+              : timer == Timer::Blink ? blink_
+              : timer == Timer::Flash ? flash_
+                                      : animation_;
   if (intervalMs > 0) {
     t.start(intervalMs);
   } else {

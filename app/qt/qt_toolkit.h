@@ -84,6 +84,7 @@ class QtToolkit : public platform::Toolkit, public QObject {
   ModelCalls calls_;
   std::unique_ptr<MainWindow> window_;
   QTimer script_, blink_;
+  QTimer flash_, animation_;  // the display timers of the drawing area
   bool inScriptTick_ = false;
   bool quit_ = false;
   int exitCode_ = 0;

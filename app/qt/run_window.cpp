@@ -9,6 +9,7 @@
 
 #include "app/platform/posix_system.h"
 #include "app/qt/main_window.h"
+#include "app/qt/qt_services.h"
 #include "app/qt/qt_toolkit.h"
 #include "app/shell.h"
 #include "formats/png.h"
@@ -45,7 +46,8 @@ int runWindow(const WindowOptions& options) {
   app.setQuitOnLastWindowClosed(false);
 
   QtToolkit toolkit;
-  platform::PosixSystem system;
+  QtServices system;
+  system.listenForWindowMessages();
   Session session(toolkit, system);
   installShellHost(session);
   session.shell.home = options.home;

@@ -15,11 +15,14 @@
 #include "session/session.h"
 #include "script/vm/interp.h"
 #include "drawing/store_ops.h"
+#include "formats/bmp.h"
 #include "render/line.h"
 #include "render/view.h"
 #include "script/statements/statements.h"
 #include "support/geometry.h"
+#include "support/files.h"
 #include "support/numbers.h"
+#include "support/paths.h"
 
 namespace vk {
 
@@ -350,15 +353,40 @@ void drawBlink(Session& s, Args& a) {
   s.toolkit.setTimer(platform::EventLoop::Timer::Blink, runs ? b[5] / 2 : 0);
 }
 
+// ---- draw: flash and animation -----------------------------------------------------------------------
+
+// draw flash x1 y1 x2 y2 n ms: the rectangle flashes n times, inverted and restored on alternate ticks
+// of ms milliseconds; n or ms below 1 ends a flash in progress.
+void drawFlash(Session& s, Args& a) {
+  startFlash(s, {a.integer(2), a.integer(3), a.integer(4), a.integer(5)}, a.integer(6), a.integer(7));
+}
+
+RasterImage readImage(Session& s, const Args& a, int k) {
+  std::string bytes;
+  if (!readWholeFile(hostPath(resolvePath(s.shell.home, "", a.text(k))), bytes)) return {};
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  return decodeBmp24({data, bytes.size()}).value_or(RasterImage{});
+}
+
+// draw anim x y n ms first second: the two BMP pictures (names of arguments 6 and 7) drawn in turn at
+// (x, y), one every ms milliseconds, n times in all; n or ms below 1, or a picture that cannot be read,
+// stops an animation in progress.
+void drawAnimation(Session& s, Args& a) {
+  if (a.integer(4) < 1 || a.integer(5) < 1) return stopAnimation(s);
+  startAnimation(s, a.integer(2), a.integer(3), a.integer(4), a.integer(5), readImage(s, a, 6), readImage(s, a, 7));
+}
+
 struct DrawForm {
   std::string_view word;
   StatementFn fn;
 };
 
 constexpr DrawForm kDrawForms[] = {
+    {"anim", drawAnimation},
     {"blink", drawBlink},
     {"brush", drawBrush},
     {"ellipse", drawEllipse},
+    {"flash", drawFlash},
     {"fnt", drawFont},
     {"hatch", drawHatch},
     {"matrix", drawMatrix},

@@ -106,8 +106,11 @@ void closeStatement(Session& s, Args& a) {
   s.setIoResult(channelOf(s, a).close());
 }
 
-// Window messages have no receiver on this platform.
-void postmsgStatement(Session&, Args&) {}
+// postmsg h m w l: a message that cannot be delivered is dropped.
+void postmsgStatement(Session& s, Args& a) {
+  auto word = [&](int k) { return static_cast<uint32_t>(a.integer(k)); };
+  s.system.postWindowMessage(word(1), {s.system.windowHandle(), word(2), word(3), word(4)});
+}
 
 // ---- ftxt ----
 
@@ -328,12 +331,42 @@ void osFnt(Session& s, Args& a) {
   a.setNum(3, n);
 }
 
+// os clipbrd get v | get form name v | null | set text... | set form name a [b]. Without a clipboard
+// the text read is empty. The bitmap forms have no script bitmap to take or give yet and do nothing.
+void osClipboard(Session& s, Args& a) {
+  const std::string_view w = a.word(2);
+  std::string data;
+  if (w == "get") {
+    if (isWord(a, 3, "bmp")) return;
+    if (isWord(a, 3, "form")) {
+      s.system.clipboardData(a.text(4), data);
+      return a.setText(5, data);
+    }
+    s.system.clipboardText(data);
+    return a.setText(3, data);
+  }
+  if (w == "null") {
+    s.system.clearClipboard();
+    return;
+  }
+  if (w != "set" || isWord(a, 3, "bmp")) return;
+  if (!isWord(a, 3, "form")) {
+    s.system.setClipboardText(a.joined(3));
+    return;
+  }
+  const int first = std::clamp(a.integer(5), 0, ProgramStore::kEntries - 1);
+  const int last = a.has(6) ? std::clamp(a.integer(6), 0, ProgramStore::kEntries - 1) : first;
+  for (int line = first; line <= last; ++line) data += s.program.text(line);
+  s.system.setClipboardData(a.text(4), data);
+}
+
 constexpr StatementEntry kOsForms[] = {
+    {"clipbrd", osClipboard},
     {"atr", osAtr}, {"copy", osCopy}, {"del", osDel}, {"dt", osDt},   {"fnt", osFnt},
     {"md", osMd},   {"mem", osMem},   {"rd", osRd},   {"reg", osReg}, {"ren", osRen},
 };
 
-// Forms not listed (the clipboard among them) do nothing.
+// Forms not listed do nothing.
 void osStatement(Session& s, Args& a) {
   const std::string_view form = a.word(1);
   for (const StatementEntry& e : kOsForms)

@@ -254,11 +254,29 @@ double fnBin(Session& s, Args& a) {
 // --- Windows and programs -------------------------------------------------------------------------
 
 double fnRegwmsg(Session& s, Args& a) { return s.system.registerWindowMessage(a.joined(3)); }
-double fnExec(Session& s, Args& a) { return s.system.startProgram(a.joined(3)); }
 
-// --- Subjects that do not exist yet: input requests, the popup menu, windows of other programs ------
+// X = handle [class] [title]: this window's own handle. Only instances of this program have handles
+// here, and they are not found by class or title, so a search finds none.
+double fnHandle(Session& s, Args& a) { return a.count() > 2 ? 0 : s.system.windowHandle(); }
 
-double fnZero(Session&, Args&) { return 0; }
+uint32_t word32(const Args& a, int k) { return static_cast<uint32_t>(a.integer(k)); }
+
+// X = sendmsg h m w l: the receiver's answer; 0 when it cannot be reached or the arguments are not four.
+double fnSendmsg(Session& s, Args& a) {
+  if (a.count() != 6) return 0;
+  const platform::WindowMessage m{s.system.windowHandle(), word32(a, 4), word32(a, 5), word32(a, 6)};
+  uint32_t answer = 0;
+  s.system.sendWindowMessage(word32(a, 3), m, answer);
+  return answer;
+}
+// The panels are shown as they are before the other program takes the screen.
+double fnExec(Session& s, Args& a) {
+  s.toolkit.slotsChanged();
+  return s.system.startProgram(a.joined(3));
+}
+
+// --- The four-point mapping ------------------------------------------------------------------------
+
 
 // X = trfr: the four-point mapping applied to the selection, 1 when the mapping could be set up.
 double fnTrfr(Session& s, Args& a) {
@@ -286,7 +304,7 @@ constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"getd", fnGetd},
     {"getl", fnGetl},
     {"gtc", fnGtc},
-    {"handle", fnZero},
+    {"handle", fnHandle},
     {"int", fnInt},
     {"isec", fnIsec},
     {"kbd", fnKbd},
@@ -302,7 +320,7 @@ constexpr NumericFunctionEntry kNumericFunctions[] = {
     {"regwmsg", fnRegwmsg},
     {"ret", fnRet},
     {"rnd", fnRnd},
-    {"sendmsg", fnZero},
+    {"sendmsg", fnSendmsg},
     {"sin", fnSin},
     {"sqrt", fnSqrt},
     {"sv", fnSv},

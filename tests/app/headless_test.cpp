@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -191,9 +192,11 @@ TEST_F(HeadlessProcess, UnwritablePngIsReportedOnStandardError) {
 
 TEST_F(HeadlessProcess, StartedProgramsDoNotInheritTheBlockedCloseSignals) {
   const std::string mask = home_ / "mask.txt";
-  // Program lines hold at most 127 characters, so the command is joined from two string variables.
-  home_.write("VK.VKP", "1$ = \"grep SigBlk /proc/self/status > " + mask + ".tmp\"\r\n2$ = \"; mv " + mask +
-                            ".tmp " + mask + "\"\r\nA = exec 1$ 2$\r\nstop\r\n");
+  // The started program is a shell script of the home directory, so that its shell reports its own mask.
+  const std::string script = home_.write("mask.sh", "#!/bin/sh\ngrep SigBlk /proc/self/status > " + mask +
+                                                        ".tmp; mv " + mask + ".tmp " + mask + "\n");
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  home_.write("VK.VKP", "1$ = \"" + script + "\"\r\nA = exec 1$\r\nstop\r\n");
   Process p(args({}));
   p.finish();
   ASSERT_EQ(p.exitCode(), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -94,8 +95,10 @@ TEST(PosixSystemMessages, OneNumberPerNameIgnoringCase) {
   EXPECT_EQ(sys.registerWindowMessage("VEKTRINAEXIT"), a);
   EXPECT_EQ(sys.registerWindowMessage("\x8Elu\x9D"), sys.registerWindowMessage("\x9Elu\x9D"));
   EXPECT_EQ(sys.registerWindowMessage(""), 0u);
+  // Every instance gives a name the same number without asking the others: the hash is fixed.
   PosixSystem other("");
-  EXPECT_EQ(other.registerWindowMessage("Other"), a);  // numbering is per object
+  EXPECT_EQ(other.registerWindowMessage("vektrinaexit"), a);
+  EXPECT_EQ(a, 0xf01bu);
 }
 
 TEST(PosixSystemClock, MonotonicAndRealTime) {
@@ -172,19 +175,50 @@ TEST(PosixSystemPrograms, StartsWithoutWaiting) {
   PosixSystem sys("");
   const std::string marker = dir / "started";
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(sys.startProgram("sleep 0.3; echo done > '" + marker + "'"), 33);
+  EXPECT_EQ(sys.startProgram("sh -c \"sleep 0.3; echo done > '" + marker + "'\""), 33);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
   EXPECT_FALSE(fileExists(marker));
   EXPECT_TRUE(waitForFile(marker));
-  // The command line is Windows-1250; the shell gets UTF-8.
-  EXPECT_EQ(sys.startProgram("touch '" + dir.path() + "/\x9Elu\x9D'"), 33);
+  // The command line is Windows-1250; the program gets its arguments in UTF-8.
+  EXPECT_EQ(sys.startProgram("touch \"" + dir.path() + "/\x9Elu\x9D\""), 33);
   EXPECT_TRUE(waitForFile(dir / "žluť"));
 }
 
-TEST(PosixSystemPrograms, BlankCommandCannotStart) {
+TEST(PosixSystemPrograms, BlankOrMissingProgramsCannotStart) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string plain = dir.write("plain.txt", "not a program");
+  ASSERT_EQ(chmod(plain.c_str(), 0600), 0);
   PosixSystem sys("");
-  EXPECT_EQ(sys.startProgram(""), 2);
-  EXPECT_EQ(sys.startProgram(" \t\r\n"), 2);
+  struct Case {
+    std::string command;
+    int32_t code;
+  };
+  const Case cases[] = {{"", 2}, {" \t\r\n", 2}, {"/nonexistent/program", 2}, {"no-such-program-here x", 2},
+                        {plain, 5}, {"/bin/true", 33}, {"true --ignored", 33}};
+  for (const Case& c : cases) EXPECT_EQ(sys.startProgram(c.command), c.code) << c.command;
+}
+
+// No shell reads the command line: its special characters reach the program as they are.
+TEST(PosixSystemPrograms, ArgumentsAreSplitWithoutAShell) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  PosixSystem sys("");
+  const std::string marker = dir / "args";
+  const std::string script = dir.write("args.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\"; mv \"$0.tmp\" " + marker + "\n");
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  EXPECT_EQ(sys.startProgram(script + " a;b \"two words\" $HOME `x` \"say \"\"hi\"\"\" *"), 33);
+  ASSERT_TRUE(waitForFile(marker));
+  EXPECT_EQ(test::slurp(marker), "a;b|two words|$HOME|`x`|say \"hi\"|*|");
+}
+
+TEST(PosixSystemPrograms, CommandLineWords) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(splitCommandLine("  a  b\t c "), (Words{"a", "b", "c"}));
+  EXPECT_EQ(splitCommandLine("\"\" x"), (Words{"", "x"}));
+  EXPECT_EQ(splitCommandLine("pre\"mid dle\"post"), (Words{"premid dlepost"}));
+  EXPECT_EQ(splitCommandLine("\"open quote"), (Words{"open quote"}));
+  EXPECT_EQ(splitCommandLine(""), Words{});
 }
 
 TEST(PosixSystemFonts, CountsExistingFiles) {

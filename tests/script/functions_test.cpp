@@ -426,9 +426,11 @@ TEST_F(FunctionsState, RegisteredMessagesAreStable) {
 }
 
 TEST_F(FunctionsState, ExecReportsTheStart) {
-  run({"A = exec \"true\";B = exec \"\""});
+  run({"A = exec \"true\";B = exec \"\";C = exec \"/bin/true\";D = exec \"/nonexistent/program\""});
   EXPECT_GT(var('A'), 31);
   EXPECT_LE(var('B'), 31);
+  EXPECT_GT(var('C'), 31);
+  EXPECT_EQ(var('D'), 2);  // file not found
 }
 
 // --- Keys ------------------------------------------------------------------------------------------
