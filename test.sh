@@ -3,7 +3,7 @@
 # tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, the drawing-file tests under
 # valgrind (no uninitialised byte reaches a file), short smoke runs of the fuzz targets, and the
 # interpreter, drawing, editing, drawing-file, DXF import, block purge, DXF block chain, drawing-area event
-# and start-up benchmarks.
+# (headless and in the window) and start-up benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl valgrind librecad-data libdxflib-dev python3-ezdxf
@@ -58,5 +58,10 @@ build/bin/vk-bench-interaction --quick
 
 echo "== start-up benchmark"
 build/bin/vk-bench-startup --quick
+
+if [[ -x build/bin/vk-bench-window ]]; then
+  echo "== drawing-area event benchmark in the window on a virtual display"
+  xvfb-run -a -s "-screen 0 2400x1400x24" build/bin/vk-bench-window --quick
+fi
 
 echo "== all tests passed"
