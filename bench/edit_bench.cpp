@@ -8,14 +8,16 @@
 // time, its ratio to the plain pass at the same size (target: at most 10) and the ratio of the larger
 // size's time to the smaller's (10 times the lines: about 10 when linear).
 // Then a copy of the larger drawing, all selected, with entity drawing on and with it off (system variable
-// 37), each in a fresh process, beside the load of the same drawing from its file in a fresh process
-// (target: each copy within 2 x that load with the redraw that shows it; the bare load is shown beside).
+// 37), with huge pages and with 4 KiB pages only, each in a fresh process, beside the load of the same
+// drawing from its file in another (target: each copy within 2 x that load with the redraw that shows it;
+// the bare load is shown beside).
 // --check exits 1 when an operation takes over 10 times the plain pass at the larger size, when a copy
-// takes over 2 times the load, when a statement reported an error, or when an operation left the wrong
-// number of entities.
+// takes over 2 times the load and its redraw, when a statement reported an error, or when an operation
+// left the wrong number of entities.
 // The fresh processes are this program again:
-//   vk-bench-edit --copy on|off N [FILE]   (prints the copy's seconds, page faults and entities after it)
-//   vk-bench-edit --load FILE              (prints the seconds the load of FILE took)
+//   vk-bench-edit --copy on|off huge|small N [FILE]   (prints the copy's seconds, page faults, entities
+//                                                       after it and the redraw of the result)
+//   vk-bench-edit --load FILE                         (prints the load's seconds, and with its redraw)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,11 +201,25 @@ bool failedChecks(const SizeResult& r, bool timing) {
 
 // ---- copy with drawing on and off, against a load ----
 
+// The copies: drawing on and off, with the kernel's huge pages and with ordinary 4 KiB pages only (as when
+// memory is too fragmented for huge pages), where every page of fresh memory is a fault of its own.
+struct CopyCase {
+  const char* name;
+  bool drawing;
+  bool smallPages;
+};
+constexpr CopyCase kCopyCases[] = {{"copy, drawing on", true, false},
+                                   {"copy, drawing off", false, false},
+                                   {"copy, on, 4 KiB pages", true, true},
+                                   {"copy, off, 4 KiB pages", false, true}};
+constexpr size_t kCopyCaseCount = std::size(kCopyCases);
+
 struct CopyResult {
-  double on = 0, off = 0, redrawAfter = 0;
+  double time[kCopyCaseCount] = {};
+  long faults[kCopyCaseCount] = {};
+  long live[kCopyCaseCount] = {};
+  double redrawAfter = 0;
   double load = -1, loadShown = -1;  // the load alone, and with the redraw that shows it
-  long faultsOn = 0, faultsOff = 0;
-  long liveOn = 0, liveOff = 0;
   int errors = 0;
 };
 
@@ -213,8 +230,10 @@ long minorFaults() {
 }
 
 // The child of measureCopies: a copy of n lines, all selected, with drawing on or off; prints its seconds,
-// its page faults and the live entities after it. With a file name it saves the drawing there first.
-int copyOnly(long n, bool drawing, const char* saveTo) {
+// its page faults, the live entities after it and the redraw of the result alone. With a file name it
+// saves the drawing there first.
+int copyOnly(long n, bool drawing, bool smallPages, const char* saveTo) {
+  if (smallPages && prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) return 1;
   auto bench = std::make_unique<vk::bench::BenchSession>(kWidth, kHeight);
   vk::Session& s = bench->s;
   s.render.redraw.viewChanged = true;
@@ -287,14 +306,15 @@ CopyResult measureCopies(long n) {
     return r;
   }
   const std::string file = std::string(pattern) + "/LINES.VKD", count = std::to_string(n);
-  const auto copy = [&](const char* drawing, std::vector<std::string> extra, double& t, long& faults, long& live) {
-    std::vector<std::string> words{"--copy", drawing, count};
-    words.insert(words.end(), extra.begin(), extra.end());
+  for (size_t i = 0; i < kCopyCaseCount; ++i) {
+    const CopyCase& c = kCopyCases[i];
+    std::vector<std::string> words{"--copy", c.drawing ? "on" : "off", c.smallPages ? "small" : "huge", count};
+    if (i == 0) words.push_back(file);
     const std::string out = runFreshProcess(words);
-    if (sscanf(out.c_str(), "%lf %ld %ld %lf", &t, &faults, &live, &r.redrawAfter) != 4) ++r.errors;
-  };
-  copy("on", {file}, r.on, r.faultsOn, r.liveOn);
-  copy("off", {}, r.off, r.faultsOff, r.liveOff);
+    double redraw = 0;
+    if (sscanf(out.c_str(), "%lf %ld %ld %lf", &r.time[i], &r.faults[i], &r.live[i], &redraw) != 4) ++r.errors;
+    if (i == 0) r.redrawAfter = redraw;
+  }
   const std::string loaded = runFreshProcess({"--load", file});
   if (sscanf(loaded.c_str(), "%lf %lf", &r.load, &r.loadShown) != 2) r.load = r.loadShown = -1;
   unlink(file.c_str());
@@ -307,13 +327,13 @@ void printCopies(const CopyResult& r, long n) {
   printf("%-26s %10s %8s %8s %12s\n", "", "ms", "/load", "/shown", "page faults");
   printf("%-26s %10.2f %8s\n", "load of the file", r.load * 1e3, r.load > 0 ? "1.0" : "failed");
   printf("%-26s %10.2f %8s %8s\n", "load and its redraw", r.loadShown * 1e3, "", "1.0");
-  printf("%-26s %10.2f %8.2f %8.2f %12ld\n", "copy, drawing on", r.on * 1e3, ratio(r.on, r.load),
-         ratio(r.on, r.loadShown), r.faultsOn);
-  printf("%-26s %10.2f %8.2f %8.2f %12ld\n", "copy, drawing off", r.off * 1e3, ratio(r.off, r.load),
-         ratio(r.off, r.loadShown), r.faultsOff);
+  for (size_t i = 0; i < kCopyCaseCount; ++i) {
+    printf("%-26s %10.2f %8.2f %8.2f %12ld\n", kCopyCases[i].name, r.time[i] * 1e3, ratio(r.time[i], r.load),
+           ratio(r.time[i], r.loadShown), r.faults[i]);
+  }
   printf("%-26s %10.2f   (of the copy with drawing on)\n", "redraw of the 2N lines", r.redrawAfter * 1e3);
-  printf("target: each copy within %.0f x the load and its redraw; off/on %.2f\n", kTargetCopyToLoad,
-         ratio(r.off, r.on));
+  printf("target: each copy within %.0f x the load and its redraw; off/on %.2f, with 4 KiB pages %.2f\n",
+         kTargetCopyToLoad, ratio(r.time[1], r.time[0]), ratio(r.time[3], r.time[2]));
 }
 
 bool failedCopyChecks(const CopyResult& r, long n, bool timing) {
@@ -322,19 +342,20 @@ bool failedCopyChecks(const CopyResult& r, long n, bool timing) {
     fprintf(stderr, "vk-bench-edit: %d copies failed or showed message boxes\n", r.errors);
     failed = true;
   }
-  if (r.liveOn != 2 * n || r.liveOff != 2 * n) {
-    fprintf(stderr, "vk-bench-edit: the copies left %ld (drawing on) and %ld (off) entities, expected %ld\n",
-            r.liveOn, r.liveOff, 2 * n);
-    failed = true;
+  for (size_t i = 0; i < kCopyCaseCount; ++i) {
+    if (r.live[i] != 2 * n) {
+      fprintf(stderr, "vk-bench-edit: '%s' left %ld entities, expected %ld\n", kCopyCases[i].name, r.live[i], 2 * n);
+      failed = true;
+    }
   }
   if (r.load <= 0) {
     fprintf(stderr, "vk-bench-edit: the load in a fresh process failed\n");
     return true;
   }
-  for (const auto& [name, t] : {std::pair{"on", r.on}, std::pair{"off", r.off}}) {
-    if (timing && t > kTargetCopyToLoad * r.loadShown) {
-      fprintf(stderr, "vk-bench-edit: the copy with drawing %s takes %.2f x the load and its redraw\n", name,
-              ratio(t, r.loadShown));
+  for (size_t i = 0; i < kCopyCaseCount; ++i) {
+    if (timing && r.time[i] > kTargetCopyToLoad * r.loadShown) {
+      fprintf(stderr, "vk-bench-edit: '%s' takes %.2f x the load and its redraw\n", kCopyCases[i].name,
+              ratio(r.time[i], r.loadShown));
       failed = true;
     }
   }
@@ -345,8 +366,9 @@ bool failedCopyChecks(const CopyResult& r, long n, bool timing) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && !std::strcmp(argv[1], "--load")) return loadOnly(argv[2]);
-  if ((argc == 4 || argc == 5) && !std::strcmp(argv[1], "--copy"))
-    return copyOnly(std::atol(argv[3]), !std::strcmp(argv[2], "on"), argc == 5 ? argv[4] : nullptr);
+  if ((argc == 5 || argc == 6) && !std::strcmp(argv[1], "--copy"))
+    return copyOnly(std::atol(argv[4]), !std::strcmp(argv[2], "on"), !std::strcmp(argv[3], "small"),
+                    argc == 6 ? argv[5] : nullptr);
   const auto [quick, check] = vk::bench::parseOptions(argc, argv);
   const long small = quick ? 20000 : 100000, large = quick ? 200000 : 1000000;
   SizeResult a = measure(small);
