@@ -2,8 +2,9 @@
 // lines, through the same event functions the window calls, in one run:
 //   - a wheel notch, from the event to the repainted raster (in and out alternately, from zoom extents);
 //   - a pointer move while a move command waits for its second point (the rubber band shown), with object
-//     snap on in the end-point and the intersection mode, at zoom extents, 100 x in and 10000 x in,
-//     everything the move does included (the rubber band and the snap marker once they are drawn);
+//     snap on in the end-point and the intersection mode, and while a selection waits, at zoom extents,
+//     100 x in and 10000 x in, everything the move does included (the rubber band, the snap marker and
+//     the highlight under the pointer once they are drawn);
 // each at a small and at the large drawing, so that the ratio shows what depends on the drawing's size.
 // For information it also times the snap pick that a click makes at the same places.
 //   vk-bench-interaction [--quick] [--check]
@@ -81,11 +82,16 @@ struct Zoom {
   double factor;  // of the view's scale against zoom extents (world units per pixel)
 };
 constexpr Zoom kZooms[] = {{"extents", 1}, {"100 x in", 0.01}, {"10000 x in", 0.0001}};
-struct SnapModeCase {
+// What waits for the pointer: a move with its base point (the rubber band shown) under two snap modes, and
+// a selection, where the pointer may pick out what lies under it.
+struct PointerCase {
   const char* name;
-  int mode;
+  int request;
+  int snapMode;
 };
-constexpr SnapModeCase kSnapModes[] = {{"end point", 3}, {"intersection", 4}};
+constexpr PointerCase kPointerCases[] = {{"move, end point snap", vk::kRequestMove, 3},
+                                         {"move, intersection snap", vk::kRequestMove, 4},
+                                         {"selecting", vk::kRequestSelect, 0}};
 
 struct MoveResult {
   Stats move, pick;
@@ -94,7 +100,7 @@ struct MoveResult {
 struct SizeResult {
   long n = 0;
   Stats wheelIn, wheelOut;
-  MoveResult moves[std::size(kZooms)][std::size(kSnapModes)];
+  MoveResult moves[std::size(kZooms)][std::size(kPointerCases)];
   int boxes = 0;
 };
 
@@ -125,16 +131,20 @@ SizeResult measure(long n, bool quick) {
     vk::zoomExtents(s.renderer(), false);
     if (kZooms[z].factor != 1) vk::zoomByFactor(s.renderer(), kZooms[z].factor, false);
     const vk::DerivedView& view = s.render.context.view;
-    const int level = vk::startRequest(s, vk::kRequestMove, 2, {.speedButton = vk::kButtonMove}, {"from", "to"});
-    vk::deliverPoint(s, {vk::screenToWorldX(view, kWidth / 2.0), vk::screenToWorldY(view, kHeight / 2.0)});
-    for (size_t m = 0; m < std::size(kSnapModes); ++m) {
-      s.selection.snapMode = kSnapModes[m].mode;
+    for (size_t m = 0; m < std::size(kPointerCases); ++m) {
+      const PointerCase& c = kPointerCases[m];
+      const int level = vk::startRequest(s, c.request, c.request == vk::kRequestMove ? 2 : 0,
+                                         {.speedButton = c.request == vk::kRequestMove ? vk::kButtonMove : 0},
+                                         {"from", "to"});
+      if (c.request == vk::kRequestMove)
+        vk::deliverPoint(s, {vk::screenToWorldX(view, kWidth / 2.0), vk::screenToWorldY(view, kHeight / 2.0)});
+      s.selection.snapMode = c.snapMode;
       std::vector<double> moves, pickTimes;
       for (size_t i = 0; i < path.size(); ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         vk::pointerMove(s, static_cast<int>(path[i].x), static_cast<int>(path[i].y), 0);
         moves.push_back(seconds(t0));
-        if (i % (path.size() / static_cast<size_t>(picks)) != 0) continue;
+        if (c.snapMode == 0 || i % (path.size() / static_cast<size_t>(picks)) != 0) continue;
         const vk::RequestRecord* req = vk::pendingRequest(s);
         const vk::SnapRequest q{s.input.world, true, req ? req->inputs[0].point : vk::Point2{}, false};
         vk::Point2 snapped;
@@ -143,8 +153,9 @@ SizeResult measure(long n, bool quick) {
         pickTimes.push_back(seconds(t1));
       }
       r.moves[z][m] = {stats(moves), stats(pickTimes)};
+      s.selection.snapMode = 0;
+      vk::cancelRequestsTo(s, level - 1);
     }
-    vk::cancelRequestsTo(s, level - 1);
   }
   s.selection.snapMode = 0;
   r.boxes = bench->tk.boxes;
@@ -155,7 +166,7 @@ double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 // Times in ms; the pointer moves, far shorter, in microseconds.
 void printRow(const char* what, const Stats& small, const Stats& large, double target, double unit = 1e3) {
-  printf("%-40s %9.3f %9.3f %9.3f %9.3f %7.1f %8.0f %s\n", what, small.median * unit, small.worst * unit,
+  printf("%-46s %9.3f %9.3f %9.3f %9.3f %7.1f %8.0f %s\n", what, small.median * unit, small.worst * unit,
          large.median * unit, large.worst * unit, ratio(large.median, small.median), target * unit,
          target == 0 ? "" : large.median <= target ? "met" : "MISSED");
 }
@@ -163,21 +174,22 @@ void printRow(const char* what, const Stats& small, const Stats& large, double t
 void printTable(const SizeResult& small, const SizeResult& large) {
   printf("%d x %d drawing area; median and worst, at N = %ld and N = %ld lines\n", kWidth, kHeight, small.n,
          large.n);
-  printf("%-40s %9s %9s %9s %9s %7s %8s\n", "", "median", "worst", "median", "worst", "large/", "target");
-  printf("%-40s %9s %9s %9s %9s %7s %8s\n", "ms", "small", "small", "large", "large", "small", "");
+  printf("%-46s %9s %9s %9s %9s %7s %8s\n", "", "median", "worst", "median", "worst", "large/", "target");
+  printf("%-46s %9s %9s %9s %9s %7s %8s\n", "ms", "small", "small", "large", "large", "small", "");
   printRow("wheel notch in, to the repaint", small.wheelIn, large.wheelIn, kWheelTarget);
   printRow("wheel notch out, to the repaint", small.wheelOut, large.wheelOut, kWheelTarget);
-  printf("microseconds, a move request with its base point, rubber band shown:\n");
+  printf("microseconds:\n");
   for (size_t z = 0; z < std::size(kZooms); ++z) {
-    for (size_t m = 0; m < std::size(kSnapModes); ++m) {
-      const std::string what = std::string("pointer move, ") + kZooms[z].name + ", " + kSnapModes[m].name;
+    for (size_t m = 0; m < std::size(kPointerCases); ++m) {
+      const std::string what = std::string("pointer, ") + kZooms[z].name + ", " + kPointerCases[m].name;
       printRow(what.c_str(), small.moves[z][m].move, large.moves[z][m].move, kMoveTarget, 1e6);
     }
   }
   printf("ms, for information: the snap pick a click makes at the same places:\n");
   for (size_t z = 0; z < std::size(kZooms); ++z) {
-    for (size_t m = 0; m < std::size(kSnapModes); ++m) {
-      const std::string what = std::string("snap pick, ") + kZooms[z].name + ", " + kSnapModes[m].name;
+    for (size_t m = 0; m < std::size(kPointerCases); ++m) {
+      if (kPointerCases[m].snapMode == 0) continue;
+      const std::string what = std::string("snap pick, ") + kZooms[z].name + ", " + kPointerCases[m].name;
       printRow(what.c_str(), small.moves[z][m].pick, large.moves[z][m].pick, 0);
     }
   }
