@@ -9,8 +9,8 @@
 // size's time to the smaller's (10 times the lines: about 10 when linear).
 // Then a copy of the larger drawing, all selected, with entity drawing on and with it off (system variable
 // 37), with huge pages and with 4 KiB pages only, each in a fresh process, beside the load of the same
-// drawing from its file in another (target: each copy within 2 x that load with the redraw that shows it;
-// the bare load is shown beside).
+// drawing from its file in others, the best of three (target: each copy within 2 x that load with the
+// redraw that shows it; the bare load is shown beside).
 // --check exits 1 when an operation takes over 10 times the plain pass at the larger size, when a copy
 // takes over 2 times the load and its redraw, when a statement reported an error, or when an operation
 // left the wrong number of entities.
@@ -55,6 +55,7 @@ constexpr int kWidth = 1920, kHeight = 1080;
 constexpr double kTargetRatio = 10;
 constexpr int kPlainRounds = 3;
 constexpr double kTargetCopyToLoad = 2;
+constexpr int kLoadRounds = 3;
 
 double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -315,17 +316,26 @@ CopyResult measureCopies(long n) {
     if (sscanf(out.c_str(), "%lf %ld %ld %lf", &r.time[i], &r.faults[i], &r.live[i], &redraw) != 4) ++r.errors;
     if (i == 0) r.redrawAfter = redraw;
   }
-  const std::string loaded = runFreshProcess({"--load", file});
-  if (sscanf(loaded.c_str(), "%lf %lf", &r.load, &r.loadShown) != 2) r.load = r.loadShown = -1;
+  // The best of a few loads: the first read of a file just written may wait for its write-back.
+  for (int k = 0; k < kLoadRounds; ++k) {
+    double load = 0, shown = 0;
+    if (sscanf(runFreshProcess({"--load", file}).c_str(), "%lf %lf", &load, &shown) != 2) {
+      r.load = r.loadShown = -1;
+      break;
+    }
+    r.load = k == 0 ? load : std::min(r.load, load);
+    r.loadShown = k == 0 ? shown : std::min(r.loadShown, shown);
+  }
   unlink(file.c_str());
   rmdir(pattern);
   return r;
 }
 
 void printCopies(const CopyResult& r, long n) {
-  printf("copy 0 1 of %ld selected lines, each in a fresh process, against loading them in another:\n", n);
+  printf("copy 0 1 of %ld selected lines, each in a fresh process, against loading them in others:\n", n);
   printf("%-26s %10s %8s %8s %12s\n", "", "ms", "/load", "/shown", "page faults");
-  printf("%-26s %10.2f %8s\n", "load of the file", r.load * 1e3, r.load > 0 ? "1.0" : "failed");
+  printf("%-26s %10.2f %8s   (best of %d)\n", "load of the file", r.load * 1e3, r.load > 0 ? "1.0" : "failed",
+         kLoadRounds);
   printf("%-26s %10.2f %8s %8s\n", "load and its redraw", r.loadShown * 1e3, "", "1.0");
   for (size_t i = 0; i < kCopyCaseCount; ++i) {
     printf("%-26s %10.2f %8.2f %8.2f %12ld\n", kCopyCases[i].name, r.time[i] * 1e3, ratio(r.time[i], r.load),
