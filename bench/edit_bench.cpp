@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -326,8 +327,8 @@ CopyResult measureCopies(long n) {
     r.load = k == 0 ? load : std::min(r.load, load);
     r.loadShown = k == 0 ? shown : std::min(r.loadShown, shown);
   }
-  unlink(file.c_str());
-  rmdir(pattern);
+  // The save leaves a preview image beside the drawing.
+  std::filesystem::remove_all(pattern);
   return r;
 }
 
