@@ -2,7 +2,8 @@
 # Checks that includes follow the layers, then builds Vektrina and runs every test: the unit and script
 # tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, the drawing-file tests under
 # valgrind (no uninitialised byte reaches a file), short smoke runs of the fuzz targets, and the
-# interpreter, drawing, editing, drawing-file, DXF import, block purge and DXF block chain benchmarks.
+# interpreter, drawing, editing, drawing-file, DXF import, block purge, DXF block chain, drawing-area event
+# (headless and in the window) and start-up benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup-deps.sh cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev pkg-config clang python3 tcl valgrind librecad-data libdxflib-dev python3-ezdxf
@@ -51,5 +52,16 @@ build/bin/vk-bench-blocks --quick
 
 echo "== DXF block chain benchmark"
 build/bin/vk-bench-dxf-blocks --quick
+
+echo "== drawing-area event benchmark"
+build/bin/vk-bench-interaction --quick
+
+echo "== start-up benchmark"
+build/bin/vk-bench-startup --quick
+
+if [[ -x build/bin/vk-bench-window ]]; then
+  echo "== drawing-area event benchmark in the window on a virtual display"
+  xvfb-run -a -s "-screen 0 2400x1400x24" build/bin/vk-bench-window --quick
+fi
 
 echo "== all tests passed"

@@ -730,8 +730,9 @@ void copySelection(const DrawingContext& ctx, Point2 d, std::optional<int> plane
   // Drawing in bulk, the sources draw nothing one by one: each settles (deselected, marked when copied) as
   // the walk passes it, and the walk of editSelected is left for the records after an out-of-memory stop.
   const bool settleInWalk = bulk.active();
-  if (settleInWalk && dr.arena.recordCount() > 0) {
-    // Room for copies the size of the drawing's average record.
+  if (dr.arena.recordCount() > 0) {
+    // Room for copies the size of the drawing's average record, whether or not anything is drawn: fresh
+    // chunks touched one fault at a time cost more than the drawing saves.
     const double average = static_cast<double>(dr.arena.recordBytes()) / static_cast<double>(dr.arena.recordCount());
     const double copies = std::min(dr.selectionCount, static_cast<double>(dr.arena.recordCount()));
     dr.arena.prepare(static_cast<size_t>(copies * (average + 8)));

@@ -126,7 +126,10 @@ class BulkEdit : public EditStatements {
  protected:
   void SetUp() override {
     EditStatements::SetUp();
-    // A grid of crossing lines, more than the one-by-one limit.
+    addGrid();
+  }
+  // A grid of crossing lines, more than the one-by-one limit.
+  void addGrid() {
     for (int i = 0; i < 1600; ++i) {
       const double x = i % 40 * 5, y = i / 40 * 2.5;
       const Point2 h[2] = {{x, y}, {x + 8, y}}, v[2] = {{x + 2, y - 3}, {x + 2, y + 3}};
@@ -155,6 +158,24 @@ TEST_F(BulkEdit, MovingMostOfTheDrawingLeavesTheFreshPicture) {
     const RasterCanvas fresh = freshPicture();
     EXPECT_TRUE(samePixels(s().render.screen, fresh));
   }
+}
+
+// With entity drawing off the copy takes another walk (nothing is drawn in bulk); the drawing it leaves,
+// records, their order and their status bits, must be the same.
+TEST_F(BulkEdit, ACopyLeavesTheSameDrawingWithDrawingOnAndOff) {
+  const auto copied = [&](bool drawing) {
+    clearDrawing(s().drawing);
+    addGrid();
+    s().sv.setSw(Sw::DrawingEnabled, drawing);
+    run({"sel 1", "copy 3 1"});
+    s().sv.setSw(Sw::DrawingEnabled, true);
+    std::vector<Record> out;
+    for (EntityId e : ids()) out.push_back(bytes(e));
+    return out;
+  };
+  const std::vector<Record> on = copied(true), off = copied(false);
+  EXPECT_EQ(on.size(), 2u * 3200u);
+  EXPECT_TRUE(on == off);
 }
 
 TEST_F(BulkEdit, ASmallSelectionIsStillDrawnOneByOne) {
