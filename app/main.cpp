@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/headless/headless_toolkit.h"
-#include "app/headless/playback.h"
+#include "app/models/event_player.h"
 #ifdef VK_HAVE_WINDOW
 #include "app/qt/run_window.h"
 #endif
