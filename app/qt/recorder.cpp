@@ -162,7 +162,9 @@ void Recorder::keyDown(int vk, unsigned mods) {
 
 void Recorder::keyPress(char ch1250) {
   const auto c = static_cast<unsigned char>(ch1250);
-  if (c >= 32 && c != 127) {
+  // With Ctrl or Alt a key's character is no typing: the key goes by its name and modifiers.
+  const bool chord = key_ && (key_->mods & (kCtrl | kAlt));
+  if (c >= 32 && c != 127 && !chord) {
     typed_ += toUtf8(std::string(1, ch1250));
     if (key_) key_->written = true;
     return;
