@@ -17,8 +17,24 @@ import tempfile
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 SHOWS = ("[caption]", "[command]", "[prompt]", "[status ", "[label ")
 
-# Prompts, the command line and the status bar through a tool's stages, typing and the keys that edit.
+# A click runs MKEY1.VKP, whose popup and box take the events meant for them; the timer ticks only
+# inside the wait, not while the moves before it go in one by one; then prompts, the command line and the status bar through a tool's stages, typing and
+# the keys that edit.
+SHOW_HOME = {
+    "VK.VKP": b"sv 394 1\r\nstop\r\n",
+    "TIMER.VKP": b'print status "ticked"\r\nsv 394 0\r\nstop\r\n',
+    "MKEY1.VKP": b'if D == 1;stop\r\nD = 1\r\npumenu 1 1 0 0 One\r\npumenu 2 1 0 0 Two\r\nK = pumenu 2\r\n'
+                 b'msg cnf A "sure?"\r\nform "chose:" K " " A\r\nstop\r\n',
+}
 SHOW_EVENTS = """show caption
+show status 0
+click 5 5 left
+popup 2
+answer 2
+""" + "".join(f"move {x} {x // 2}\n" for x in range(300)) + """show status 0
+show caption
+wait 200
+show status 0
 tool 11
 show status 0
 show prompt
@@ -97,6 +113,8 @@ def run(cmd, env=None):
 def offscreen(binary):
     with tempfile.TemporaryDirectory() as tmp:
         home = fresh_home(tmp, "home")
+        for name, data in SHOW_HOME.items():
+            write(os.path.join(home, name), data)
         events = os.path.join(tmp, "events")
         write(events, SHOW_EVENTS)
         common = ["--home", home, "--size", "640x480", "--timeout", "20", "--events", events]
@@ -108,12 +126,14 @@ def offscreen(binary):
         # The headless program writes its boxes too; the window shows them instead.
         want = [l for l in headless.stdout.decode().splitlines() if l.startswith(SHOWS)]
         got = window.stdout.decode().splitlines()
-        if len(want) != SHOW_EVENTS.count("show ") or got != want:
+        expected_sample = ["[status 0] ", "[status 0] ", "[caption] chose:2 2", "[status 0] ticked"]
+        if len(want) != SHOW_EVENTS.count("show ") or got != want or want[1:5] != expected_sample:
             sys.exit("show lines differ:\n  headless:\n    " + "\n    ".join(want) +
                      "\n  window:\n    " + "\n    ".join(got))
 
         # A line that is no event stops the window program before its start-up program runs.
         write(os.path.join(home, "VK.VKP"), b'save "" "ran"\r\nend\r\n')
+        os.remove(os.path.join(home, "TIMER.VKP"))
         write(events, "move 10 10\nclick 10 10 sideways\n")
         bad = run([binary, "--home", home, "--timeout", "20", "--events", events], window_env("offscreen"))
         err = bad.stderr.decode(errors="replace")
