@@ -141,6 +141,15 @@ def offscreen(binary):
             sys.exit(f"garbage events: status {bad.returncode}, stderr {err!r}, stdout {bad.stdout!r}")
         if os.path.exists(os.path.join(home, "ran.VKD")):
             sys.exit("the start-up program ran despite the bad event file")
+
+        # A recording the program cannot make is refused before anything runs, too.
+        for why, args in [("headless", ["--headless", "--record", os.path.join(tmp, "r")]),
+                          ("unwritable", ["--record", os.path.join(tmp, "no", "such", "r")])]:
+            r = run([binary, "--home", home, "--timeout", "20"] + args, window_env("offscreen"))
+            if r.returncode != 2 or b"--record" not in r.stderr and b"cannot write" not in r.stderr:
+                sys.exit(f"{why} recording: status {r.returncode}, stderr {r.stderr!r}")
+            if os.path.exists(os.path.join(home, "ran.VKD")):
+                sys.exit(f"{why} recording: the start-up program ran")
     print("window playback: show lines as headless, garbage refused")
 
 
