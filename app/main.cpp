@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/headless/headless_toolkit.h"
-#include "app/headless/playback.h"
+#include "app/models/event_player.h"
 #ifdef VK_HAVE_WINDOW
 #include "app/qt/run_window.h"
 #endif
@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "usage: vektrina --headless [--home DIR] [--size WxH] [--answers N,N,...] [--png FILE]\n"
     "                [--timeout S] [--events FILE] [/fOverlay] [/bsNone] [/fBlank] [/HaltOnVKPError] [/StopOnVKPError]\n"
     "       vektrina [--home DIR] [--size WxH] [--png FILE] [--screenshot FILE] [--timeout S] [--events FILE]\n"
-    "                [switches]\n"
+    "                [--record FILE] [switches]\n"
     "       vektrina --help | --version\n";
 
 constexpr const char* kHelp =
@@ -54,6 +54,8 @@ constexpr const char* kHelp =
     "  --events FILE      play the user events of FILE into the program (see the README)\n"
     "  --screenshot FILE  with the window: write the whole window as a PNG file when the\n"
     "                     program ends\n"
+    "  --record FILE      with the window: write the user's events to FILE in the form\n"
+    "                     --events plays (a session that replays headless)\n"
     "  --help, --version  this text, the version\n\n"
     "Switches: /fOverlay /bsNone /fBlank /HaltOnVKPError /StopOnVKPError\n\n"
     "SIGINT, SIGTERM or SIGHUP closes the main window as a user would (the close query, then\n"
@@ -71,6 +73,7 @@ struct CommandLine {
   std::string screenshot;
   double timeout = 0;
   std::string events;
+  std::string record;
   std::vector<std::string> switches;
 };
 
@@ -136,7 +139,7 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
     }
     bool ok = true;
     bool takesValue = a == "--home" || a == "--size" || a == "--answers" || a == "--png" || a == "--timeout" ||
-                      a == "--events" || a == "--screenshot";
+                      a == "--events" || a == "--screenshot" || a == "--record";
     std::string v = takesValue && hasValue ? argv[++i] : std::string();
     if (a == "--headless") {
       cl.headless = true;
@@ -155,6 +158,9 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl) {
       ok = !v.empty();
     } else if (a == "--events") {
       cl.events = v;
+    } else if (a == "--record") {
+      cl.record = v;
+      ok = !v.empty();
     } else if (a == "--screenshot") {
       cl.screenshot = v;
       ok = !v.empty();
@@ -217,7 +223,8 @@ void startWatchdog(double timeout) {
 }
 
 #ifdef VK_HAVE_WINDOW
-int runWindow(const CommandLine& cl, vk::CloseSignals& closeSignals) {
+int runWindow(const CommandLine& cl, vk::CloseSignals& closeSignals,
+              std::optional<std::vector<vk::Event>> events, FILE* record) {
   vk::qt::WindowOptions w;
   w.home = homeText(cl.home.empty() ? executableDirectory() : cl.home);
   w.arguments.push_back(vk::scriptPathFromHost(executableDirectory() + "vektrina"));
@@ -230,6 +237,8 @@ int runWindow(const CommandLine& cl, vk::CloseSignals& closeSignals) {
   w.png = cl.png;
   w.closeSignalFd = closeSignals.fd();
   w.takeCloseSignal = [&closeSignals] { return closeSignals.take(); };
+  w.events = std::move(events);
+  w.record = record;
   return vk::qt::runWindow(w);
 }
 #endif
@@ -240,26 +249,41 @@ int main(int argc, char** argv) {
   CommandLine cl;
   if (int r = parseCommandLine(argc, argv, cl); r != 0) return r < 0 ? 0 : r;
   // A bad event file stops the program before anything runs.
-  std::optional<vk::EventPlayer> player;
+  std::optional<std::vector<vk::Event>> events;
   if (!cl.events.empty()) {
     std::string error;
-    auto events = vk::readEventFile(cl.events, error);
+    events = vk::readEventFile(cl.events, error);
     if (!events) {
       fprintf(stderr, "vektrina: %s\n", error.c_str());
       return 2;
     }
-    player.emplace(std::move(*events), stdout);
+  }
+  if (!cl.record.empty() && cl.headless) {
+    fputs("vektrina: --record records the window's events; the headless program has none of its own\n", stderr);
+    return 2;
   }
   // Before any thread starts, so that no thread takes a close signal the usual way.
   vk::CloseSignals closeSignals;
   if (!cl.headless) {
 #ifdef VK_HAVE_WINDOW
-    if (vk::qt::displayAvailable()) return runWindow(cl, closeSignals);
+    if (vk::qt::displayAvailable()) {
+      FILE* record = nullptr;
+      if (!cl.record.empty() && !(record = fopen(cl.record.c_str(), "w"))) {
+        fprintf(stderr, "vektrina: cannot write %s: %s\n", cl.record.c_str(), strerror(errno));
+        return 2;
+      }
+      const int code = runWindow(cl, closeSignals, std::move(events), record);
+      if (record) fclose(record);
+      return code;
+    }
     fputs("vektrina: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running headless\n", stderr);
 #else
     fputs("vektrina: this build has no window front end; running headless\n", stderr);
 #endif
+    if (!cl.record.empty()) fputs("vektrina: without the window nothing is recorded\n", stderr);
   }
+  std::optional<vk::EventPlayer> player;
+  if (events) player.emplace(std::move(*events), stdout);
   vk::HeadlessToolkit::Options options;
   options.width = cl.width;
   options.height = cl.height;

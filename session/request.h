@@ -98,6 +98,11 @@ struct RequestState {
   bool watchEditing = false; // the command line holds the watched value for editing
   // The operation kind of the drawing tool in progress, for the undo button's caption (0: none).
   int commandKind = 0;
+  // A drawing tool clicked while another one's command waits for input: that command is cancelled and
+  // this tool starts once it has unwound (0: none). toolDepth counts the drawing tools in progress.
+  int switchTool = 0;
+  bool switchRight = false;
+  int toolDepth = 0;
   // A sketch draws while the pen (the left button) is down, from the last position.
   bool sketchPen = false;
   Point2 sketchLast;

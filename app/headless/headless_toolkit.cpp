@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "app/headless/playback.h"
 #include "app/models/input.h"
 #include "app/platform_fonts.h"
 #include "session/display_timers.h"
@@ -117,11 +116,8 @@ int HeadlessToolkit::showMessageBox(const platform::MessageBox& box) {
   fwrite(line.data(), 1, line.size(), options_.out);
   fflush(options_.out);
   // The box takes an answer event; any other event leaves it to the answers of the command line.
-  if (player_) player_->setClosingMods(0);
-  if (nextAfterWaits(EventKind::Answer)) {
-    const Event e = player_->take();
-    player_->setClosingMods(e.mods);
-    return e.a <= box.buttonCount ? e.a : 0;
+  if (player_) {
+    if (const std::optional<int> a = player_->boxAnswer(box.buttonCount, *this)) return *a;
   }
   if (options_.answers.empty()) return box.defaultButton;
   int a = options_.answers.front();
@@ -131,24 +127,9 @@ int HeadlessToolkit::showMessageBox(const platform::MessageBox& box) {
 
 bool HeadlessToolkit::playing() const { return player_ && !player_->done(); }
 
-bool HeadlessToolkit::nextAfterWaits(EventKind kind) {
-  while (playing() && !quit_) {
-    const Event* e = player_->peek();
-    if (e->kind != EventKind::Wait) return e->kind == kind;
-    const int ms = player_->take().a;
-    passTime(ms);
-  }
-  return false;
-}
-
 std::optional<std::string> HeadlessToolkit::chooseFile() {
-  if (nextAfterWaits(EventKind::File)) {
-    const Event e = player_->take();
-    if (!e.text.empty() && e.text[0] == '/') return e.text;
-    return hostPath(session_ ? session_->shell.home : std::string()) + e.text;
-  }
-  if (playing() && player_->peek()->kind == EventKind::Answer && player_->peek()->a == 0) player_->take();
-  return std::nullopt;
+  if (!player_) return std::nullopt;
+  return player_->chosenFile(hostPath(session_ ? session_->shell.home : std::string()), *this);
 }
 
 std::optional<std::string> HeadlessToolkit::chooseFileToOpen(std::string_view, std::string_view) {

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/models/event_file.h"
+#include "app/models/event_player.h"
 #include "app/platform/toolkit.h"
 
 namespace vk {
 
 struct Session;
 class PlatformFonts;
-class EventPlayer;
 
 // SIGINT, SIGTERM and SIGHUP as the user closing the main window. They are blocked in the thread that
 // creates this (and in threads it starts afterwards) and read from a descriptor; programs that scripts
@@ -37,7 +36,7 @@ class CloseSignals {
   int fd_ = -1;
 };
 
-class HeadlessToolkit : public platform::Toolkit {
+class HeadlessToolkit : public platform::Toolkit, public PlaybackFrontEnd {
  public:
   struct Options {
     int width = 800, height = 600;
@@ -53,9 +52,13 @@ class HeadlessToolkit : public platform::Toolkit {
   // Events played in at the moments the program takes user input (--events).
   void setPlayer(EventPlayer* player) { player_ = player; }
   // Lets ms milliseconds pass with the timers running (a wait event).
-  void passTime(int ms);
+  void passTime(int ms) override;
   // The user closes the main window.
-  void closeWindow();
+  void closeWindow() override;
+  bool ended() const override { return quit_; }
+  std::string shownStatus() override { return status_; }
+  std::string shownPrompt() override { return prompt_; }
+  std::string shownCaption() override { return caption_; }
 
   // Runs the message loop from the first paint until the application ends, it is idle with no script
   // timer running, or the timeout passes. Returns the exit code.
@@ -120,8 +123,6 @@ class HeadlessToolkit : public platform::Toolkit {
 
   void fireDueTimers();
   bool playing() const;
-  // The wait events that follow a box's opening pass; true when the next event is of the given kind.
-  bool nextAfterWaits(EventKind kind);
   std::optional<std::string> chooseFile();
   bool checkTimeout();
   void checkCloseSignal();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell.h"
@@ -49,7 +50,8 @@ class ToolCommand {
     s_.toolkit.setSpeedButtonDown(tool_, false);
     s_.requests.commandKind = 0;
     s_.drawingFiles.idleScriptSuppressed = wasSuppressed_;
-    if (requestLevel(s_) != 0) return;
+    // A tool that takes over starts at once: the idle program waits for the end of the new command.
+    if (requestLevel(s_) != 0 || s_.requests.switchTool != 0) return;
     s_.host->runIdleProgram();
     enterIdle(s_);
   }
@@ -109,7 +111,7 @@ bool drawPolyline(Session& s) {
 }
 
 void drawLines(Session& s) {
-  while (drawPolyline(s) && s.sv.on(Sw::RepeatMode)) {
+  while (drawPolyline(s) && s.sv.on(Sw::RepeatMode) && s.requests.switchTool == 0) {
   }
 }
 
@@ -206,13 +208,9 @@ int toolOfActionKind(char kind) {
   }
 }
 
-void runDrawingTool(Session& s, int tool, bool rightButton) {
-  if (tool < kToolLines || tool > kToolEraseNewest) return;
-  if (s.run.running) {
-    s.run.stopRequest = true;
-    return;
-  }
-  if (requestPending(s)) return;
+namespace {
+
+void runToolOnce(Session& s, int tool, bool rightButton) {
   if (rightButton && tool == kToolLines) return editSetting(s, kMsgSegmentCount, Int::PolylineSegmentLimit, 1, 255);
   if (rightButton && tool == kToolCircles) return editSetting(s, kMsgCircleSegments, Int::FixedArcSegments, 0, 255);
   if (tool == kToolEraseNewest) {
@@ -257,6 +255,32 @@ void runDrawingTool(Session& s, int tool, bool rightButton) {
     }
     default: return;
   }
+}
+
+}  // namespace
+
+void runDrawingTool(Session& s, int tool, bool rightButton) {
+  if (tool < kToolLines || tool > kToolEraseNewest) return;
+  if (s.run.running) {
+    s.run.stopRequest = true;
+    return;
+  }
+  RequestState& rq = s.requests;
+  if (requestPending(s)) {
+    // Another tool's command waits for input: it gives way. Any other request keeps the input.
+    if (rq.toolDepth == 0) return;
+    rq.switchTool = tool;
+    rq.switchRight = rightButton;
+    cancelRequestsTo(s, rq.idleLevel);
+    return;
+  }
+  ++rq.toolDepth;
+  runToolOnce(s, tool, rightButton);
+  while (rq.switchTool != 0) {
+    const int next = std::exchange(rq.switchTool, 0);
+    runToolOnce(s, next, rq.switchRight);
+  }
+  --rq.toolDepth;
 }
 
 }  // namespace vk

@@ -12,6 +12,8 @@
 #include "app/platform_fonts.h"
 #include "app/qt/keymap.h"
 #include "app/qt/main_window.h"
+#include "app/qt/recorder.h"
+#include "app/qt/window_playback.h"
 #include "app/qt/text.h"
 #include "app/shell.h"
 #include "session/display_timers.h"
@@ -45,6 +47,7 @@ QtToolkit::QtToolkit() {
   connect(&script_, &QTimer::timeout, this, [this] {
     // A tick's program lets events through again; the timer does not tick inside its own tick.
     if (!session_ || inScriptTick_) return;
+    if (playback_ && !playback_->timersMayTick()) return;
     inScriptTick_ = true;
     onScriptTimer(*session_);
     inScriptTick_ = false;
@@ -115,10 +118,14 @@ int QtToolkit::showMessageBox(const platform::MessageBox& box) {
     buttons[i] = mb.addButton(fromCp1250(box.buttons[i]), QMessageBox::AcceptRole);
   }
   if (box.defaultButton >= 1 && box.defaultButton <= count) mb.setDefaultButton(buttons[box.defaultButton - 1]);
+  const bool played = playback_ && playback_->answersBoxes();
+  if (played) playback_->answerBox(mb, buttons, count, box.defaultButton);
   mb.exec();
+  int answer = 0;
   for (int i = 0; i < count; ++i)
-    if (mb.clickedButton() == buttons[i]) return i + 1;
-  return 0;
+    if (mb.clickedButton() == buttons[i]) answer = i + 1;
+  if (recorder_ && !played) recorder_->answer(answer, modifierBits(QGuiApplication::keyboardModifiers()));
+  return answer;
 }
 
 void QtToolkit::processEvents() {
@@ -128,6 +135,11 @@ void QtToolkit::processEvents() {
 
 void QtToolkit::waitForEvents(int timeoutMs) {
   if (window_) window_->refresh();
+  if (playback_ && playback_->playing()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    playback_->deliverInWait();
+    return;
+  }
   if (timeoutMs <= 0) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return;
@@ -161,7 +173,9 @@ void QtToolkit::quitApplication(int exitCode) {
 
 bool QtToolkit::shiftCtrlAltDown() {
   Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
-  return (m & Qt::ShiftModifier) && (m & Qt::ControlModifier) && (m & Qt::AltModifier);
+  const unsigned played = playedModifiers();
+  return ((m & Qt::ShiftModifier) || (played & kShift)) && ((m & Qt::ControlModifier) || (played & kCtrl)) &&
+         ((m & Qt::AltModifier) || (played & kAlt));
 }
 
 int16_t QtToolkit::keyState(int key) {
@@ -172,9 +186,9 @@ int16_t QtToolkit::keyState(int key) {
     case 1: down = b & Qt::LeftButton; break;
     case 2: down = b & Qt::RightButton; break;
     case 4: down = b & Qt::MiddleButton; break;
-    case 16: down = m & Qt::ShiftModifier; break;
-    case 17: down = m & Qt::ControlModifier; break;
-    case 18: down = m & Qt::AltModifier; break;
+    case 16: down = (m & Qt::ShiftModifier) || (playedModifiers() & kShift); break;
+    case 17: down = (m & Qt::ControlModifier) || (playedModifiers() & kCtrl); break;
+    case 18: down = (m & Qt::AltModifier) || (playedModifiers() & kAlt); break;
     default:
       if (key < 0 || key > 255) return 0;
       down = keyDown_[static_cast<size_t>(key)];
@@ -295,9 +309,29 @@ void QtToolkit::setDrawingCursorShownAfterRun(bool on) {
 }
 
 std::optional<std::string> QtToolkit::chooseFileToOpen(std::string_view title, std::string_view filter) {
-  QString f = QFileDialog::getOpenFileName(window_.get(), fromCp1250(title), QString(), qtFilter(filter));
-  if (f.isEmpty()) return std::nullopt;
-  return f.toStdString();
+  return chooseFile([&] {
+    return QFileDialog::getOpenFileName(window_.get(), fromCp1250(title), QString(), qtFilter(filter));
+  });
 }
+
+std::optional<std::string> QtToolkit::chooseFileToSave(std::string_view title, std::string_view filter,
+                                                       std::string_view defaultName) {
+  return chooseFile([&] {
+    return QFileDialog::getSaveFileName(window_.get(), fromCp1250(title), fromCp1250(defaultName), qtFilter(filter));
+  });
+}
+
+std::optional<std::string> QtToolkit::chooseFile(const std::function<QString()>& dialog) {
+  std::optional<std::string> name;
+  if (playback_ && playback_->playing()) {
+    name = playback_->chosenFile();
+  } else if (QString f = dialog(); !f.isEmpty()) {
+    name = f.toStdString();
+  }
+  if (recorder_) recorder_->file(name);
+  return name;
+}
+
+unsigned QtToolkit::playedModifiers() const { return playback_ ? playback_->held() : 0; }
 
 }  // namespace vk::qt

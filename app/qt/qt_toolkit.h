@@ -20,6 +20,8 @@ class PlatformFonts;
 namespace vk::qt {
 
 class MainWindow;
+class Recorder;
+class WindowPlayback;
 
 class QtToolkit : public platform::Toolkit, public QObject {
  public:
@@ -72,6 +74,14 @@ class QtToolkit : public platform::Toolkit, public QObject {
                 PlatformColour colour, bool opaque, PlatformColour background) override;
 
   std::optional<std::string> chooseFileToOpen(std::string_view title, std::string_view filter) override;
+  std::optional<std::string> chooseFileToSave(std::string_view title, std::string_view filter,
+                                              std::string_view defaultName) override;
+
+  // The event file played in (--events) and the recording of the user's events (--record); each outlives
+  // the loop it is set for.
+  void setPlayback(WindowPlayback* p) { playback_ = p; }
+  void setRecorder(Recorder* r) { recorder_ = r; }
+  bool scriptTimerActive() const { return script_.isActive(); }
 
  protected:
   // Follows the keys as the application receives them, for keyState.
@@ -79,6 +89,10 @@ class QtToolkit : public platform::Toolkit, public QObject {
 
  private:
   PlatformFonts& fonts();
+  // The modifiers the playback holds down.
+  unsigned playedModifiers() const;
+  // A file dialog's answer: from the playback while events remain, else from the user; recorded.
+  std::optional<std::string> chooseFile(const std::function<QString()>& dialog);
 
   Session* session_ = nullptr;
   ModelCalls calls_;
@@ -92,6 +106,8 @@ class QtToolkit : public platform::Toolkit, public QObject {
   quint64 lastKeyStamp_ = 0;
   int lastKeyType_ = 0, lastKey_ = 0;
   std::unique_ptr<PlatformFonts> fonts_;
+  WindowPlayback* playback_ = nullptr;
+  Recorder* recorder_ = nullptr;
 };
 
 }  // namespace vk::qt

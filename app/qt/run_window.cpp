@@ -11,9 +11,12 @@
 #include "app/qt/main_window.h"
 #include "app/qt/qt_services.h"
 #include "app/qt/qt_toolkit.h"
+#include "app/qt/recorder.h"
+#include "app/qt/window_playback.h"
 #include "app/shell.h"
 #include "formats/png.h"
 #include "session/session.h"
+#include "support/paths.h"
 
 namespace vk::qt {
 
@@ -55,6 +58,26 @@ int runWindow(const WindowOptions& options) {
   toolkit.attach(session);
   MainWindow& window = *toolkit.window();
 
+  std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<RecordingCalls> recordingCalls;
+  if (options.record) {
+    recorder = std::make_unique<Recorder>(options.record);
+    recorder->timersRunning = [&toolkit] { return toolkit.scriptTimerActive(); };
+    recorder->homeHostPath = hostPath(options.home);
+    recordingCalls = std::make_unique<RecordingCalls>(*recorder);
+    window.setCalls(*recordingCalls);
+    toolkit.setRecorder(recorder.get());
+    recorder->watch(&window);
+  }
+  std::optional<EventPlayer> player;
+  std::unique_ptr<WindowPlayback> playback;
+  if (options.events) {
+    player.emplace(*options.events, stdout);
+    playback = std::make_unique<WindowPlayback>(*player, session, toolkit);
+    playback->setRecorder(recorder.get());
+    toolkit.setPlayback(playback.get());
+  }
+
   mainWindowCreated(session);
   applySwitches(session, options.switches);
   if (options.width > 0 && options.height > 0) {
@@ -77,6 +100,9 @@ int runWindow(const WindowOptions& options) {
   window.refresh();
   int code = toolkit.quitRequested() ? toolkit.exitCode() : app.exec();
   if (!session.shell.ended) shutdownCleanup(session);
+  if (recorder) recorder->finish();
+  toolkit.setPlayback(nullptr);
+  toolkit.setRecorder(nullptr);
   if (!options.screenshot.empty()) {
     window.refresh();
     if (!window.grab().save(QString::fromStdString(options.screenshot), "PNG"))

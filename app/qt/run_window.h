@@ -1,8 +1,12 @@
 // The window front end's entry: the program with its main window.
 #pragma once
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/models/event_file.h"
 
 namespace vk::qt {
 
@@ -18,6 +22,10 @@ struct WindowOptions {
   // takes one (true when there was one).
   int closeSignalFd = -1;
   std::function<bool()> takeCloseSignal;
+  // User events played in at the moments the program takes input (--events).
+  std::optional<std::vector<Event>> events;
+  // Where the user's events are written as they happen (--record); not closed here.
+  FILE* record = nullptr;
 };
 
 // True when a window can be shown: a display to connect to, or a Qt platform chosen explicitly.

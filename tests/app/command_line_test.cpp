@@ -135,6 +135,7 @@ class TypingToolkit : public ScriptedInputToolkit {
     const std::string t = typed.front();
     typed.pop_front();
     if (t == "\x1b") return commandLineEscape(*session);
+    if (t.rfind("tool ", 0) == 0) return runDrawingTool(*session, std::stoi(t.substr(5)), false);
     session->commandLine.text = t;
     commandLineEnter(*session);
   }
@@ -343,6 +344,25 @@ TEST_F(CommandLine, RepeatModeDrawsLinesUntilAnEmptyStartThenTheIdleProgramRunsO
   EXPECT_TRUE(toolkit_.typed.empty());
   EXPECT_EQ(ids().size(), 2u);
   EXPECT_EQ(var('U'), 1);
+}
+
+TEST_F(CommandLine, AToolClickedWhileAnotherToolWaitsTakesOverOnceItHasUnwound) {
+  home_.write("UCSWAIT.VKP", "U = U + 1\n");
+  s().sv.setSw(Sw::RepeatMode, true);
+  // Lines with two points, then the circle tool (repeat mode would have asked for the next polyline),
+  // a circle, and the empty Enter that ends its repetition.
+  type({"0,0", "1,0", "tool 57", "5,5", "2", ""});
+  runDrawingTool(s(), 56, false);
+  EXPECT_TRUE(toolkit_.typed.empty());
+  ASSERT_EQ(ids().size(), 2u);
+  EXPECT_EQ(vertices(ids()[1]), (std::vector<double>{0, 0, 1, 0}));
+  const ConstArcView circle(s().drawing.bytes(ids()[0]));
+  EXPECT_DOUBLE_EQ(circle.start().x, 7);
+  EXPECT_DOUBLE_EQ(circle.start().y, 5);
+  EXPECT_EQ(s().shell.lastActionKind, 5) << "an empty Enter at idle repeats the circles";
+  EXPECT_EQ(var('U'), 1) << "the idle program runs once, when the last command ends";
+  EXPECT_EQ(requestLevel(s()), 0);
+  EXPECT_EQ(s().requests.toolDepth, 0);
 }
 
 TEST_F(CommandLine, CirclesByCentreAndPointOrTypedRadius) {

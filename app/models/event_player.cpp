@@ -1,11 +1,10 @@
-#include "app/headless/playback.h"
+#include "app/models/event_player.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "app/headless/headless_toolkit.h"
 #include "app/models/input.h"
 #include "app/models/slots.h"
 #include "session/session.h"
@@ -70,11 +69,42 @@ Event EventPlayer::take() {
   return e;
 }
 
-void EventPlayer::deliverNext(Session& s, HeadlessToolkit& toolkit) {
+void EventPlayer::deliverNext(Session& s, PlaybackFrontEnd& front) {
   if (events_.empty()) return;
   closing_ = 0;
   const Event e = take();
-  deliver(s, toolkit, e);
+  if (onDeliver) onDeliver(e);
+  deliver(s, front, e);
+  front.afterEvent();
+}
+
+bool EventPlayer::nextAfterWaits(EventKind kind, PlaybackFrontEnd& front) {
+  while (!done() && !front.ended()) {
+    const Event* e = peek();
+    if (e->kind != EventKind::Wait) return e->kind == kind;
+    const Event w = take();
+    if (onDeliver) onDeliver(w);
+    front.passTime(w.a);
+  }
+  return false;
+}
+
+std::optional<int> EventPlayer::boxAnswer(int buttonCount, PlaybackFrontEnd& front) {
+  closing_ = 0;
+  if (!nextAfterWaits(EventKind::Answer, front)) return std::nullopt;
+  const Event e = take();
+  closing_ = e.mods;
+  return e.a <= buttonCount ? e.a : 0;
+}
+
+std::optional<std::string> EventPlayer::chosenFile(const std::string& homeHostPath, PlaybackFrontEnd& front) {
+  if (nextAfterWaits(EventKind::File, front)) {
+    const Event e = take();
+    if (!e.text.empty() && e.text[0] == '/') return e.text;
+    return homeHostPath + e.text;
+  }
+  if (!done() && peek()->kind == EventKind::Answer && peek()->a == 0) take();
+  return std::nullopt;
 }
 
 void EventPlayer::typeKey(Session& s, int vk, char ch, unsigned mods) {
@@ -83,7 +113,7 @@ void EventPlayer::typeKey(Session& s, int vk, char ch, unsigned mods) {
   keyUp(s, vk, mods);
 }
 
-void EventPlayer::deliver(Session& s, HeadlessToolkit& toolkit, const Event& e) {
+void EventPlayer::deliver(Session& s, PlaybackFrontEnd& front, const Event& e) {
   const unsigned mods = e.mods | held_;
   const UiSlots& slots = s.slots;
   switch (e.kind) {
@@ -148,28 +178,28 @@ void EventPlayer::deliver(Session& s, HeadlessToolkit& toolkit, const Event& e) 
     case EventKind::Focus:
     case EventKind::Field:
     case EventKind::File: break;
-    case EventKind::Show: show(s, toolkit, e); break;
-    case EventKind::Wait: toolkit.passTime(e.a); break;
-    case EventKind::Close: toolkit.closeWindow(); break;
+    case EventKind::Show: show(s, front, e); break;
+    case EventKind::Wait: front.passTime(e.a); break;
+    case EventKind::Close: front.closeWindow(); break;
   }
 }
 
-void EventPlayer::show(Session& s, HeadlessToolkit& toolkit, const Event& e) {
+void EventPlayer::show(Session& s, PlaybackFrontEnd& front, const Event& e) {
   std::string what = e.word, text;
   if (e.word == "status") {
     what += " " + std::to_string(e.a);
     // Panel 0 the message, 1 the run indicator; the coordinates field (2) comes with the unit texts.
-    if (e.a == 0) text = toolkit.status();
+    if (e.a == 0) text = front.shownStatus();
     if (e.a == 1 && s.run.running) text = "VKP";
   } else if (e.word == "label") {
     // The top panel's texts come with the attribute panel.
     what += " " + e.text;
   } else if (e.word == "prompt") {
-    text = toolkit.prompt();
+    text = front.shownPrompt();
   } else if (e.word == "command") {
     text = s.commandLine.text;
   } else if (e.word == "caption") {
-    text = toolkit.caption();
+    text = front.shownCaption();
   }
   const std::string line = "[" + what + "] " + oneLine(text) + "\n";
   fwrite(line.data(), 1, line.size(), out_);
