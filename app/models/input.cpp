@@ -149,21 +149,21 @@ void stepSnap(Session& s, Point2& p) {
   p.y = base.y + std::round((p.y - base.y) / in.stepY) * in.stepY;
 }
 
-// The nearest marker point within twice the pick aperture.
+// The nearest marker point within twice the pick aperture; its label becomes the drawing area's hint.
 bool markerSnap(Session& s, Point2& p) {
   const DerivedView& view = s.render.context.view;
   const double limit = 2.0 * s.sv.i(Int::SnapAperture);
   double best = limit * limit;
-  bool found = false;
-  for (const SnapMarker& m : s.selection.markers) {
-    if (m.count <= 0) continue;
+  const SnapMarker* found = nullptr;
+  for (const SnapMarker& m : s.markers.markers) {
     const double dx = worldToScreenX(view, m.at.x) - s.input.x, dy = worldToScreenY(view, m.at.y) - s.input.y;
     if (dx * dx + dy * dy > best) continue;
     best = dx * dx + dy * dy;
-    p = m.at;
-    found = true;
+    found = &m;
   }
-  return found;
+  s.markers.snappedLabel = found ? found->label : 0;
+  if (found) p = found->at;
+  return found != nullptr;
 }
 
 // Ortho keeps the larger of the two displacements from the previous point; angle snap turns the
@@ -192,6 +192,7 @@ void refreshSnapButtons(Session& s) {
 }
 
 void setSnapMode(Session& s, int mode) {
+  snapModeChanged(s, s.selection.snapMode, mode);
   s.selection.snapMode = mode;
   refreshSnapButtons(s);
 }
