@@ -89,7 +89,7 @@ std::span<const uint8_t> copyOf(PreviewState& p, std::span<const uint8_t> rec) {
   return p.copy;
 }
 
-void placeInsertMember(Renderer& r, const InsertPreview& w, Point2 base, std::span<uint8_t> rec) {
+void placeInsertMember(const SysVars& sv, const InsertPreview& w, Point2 base, std::span<uint8_t> rec) {
   InsertPlacement t;
   t.d = {w.at.x - base.x, w.at.y - base.y};
   t.ip = w.at;
@@ -98,9 +98,9 @@ void placeInsertMember(Renderer& r, const InsertPreview& w, Point2 base, std::sp
   t.angle = w.angle;
   t.cosA = std::cos(w.angle);
   t.sinA = std::sin(w.angle);
-  placeMember(r.sv, rec, t);
+  placeMember(sv, rec, t);
   const EntityView e(rec);
-  if (e.layer() == 0) e.setLayer(static_cast<uint8_t>(r.sv.i(Int::CurrentLayer)));
+  if (e.layer() == 0) e.setLayer(static_cast<uint8_t>(w.layer));
 }
 
 void transformSelected(Renderer& r, const SelectionPreview& w, std::span<uint8_t> rec) {
@@ -135,6 +135,7 @@ void drawInsertPreview(Renderer& r, PreviewState& p, bool show, const InsertPrev
     if (previewsBlocked(r) || r.context.view.viewType != 0) return;
     if (what.block < 0 || static_cast<size_t>(what.block) >= r.drawing.blocks.size()) return;
     p.insert = what;
+    p.insert.layer = r.sv.i(Int::CurrentLayer);
   } else if (p.insertCount == 0 || r.context.canvas == nullptr) {
     return;
   }
@@ -145,7 +146,7 @@ void drawInsertPreview(Renderer& r, PreviewState& p, bool show, const InsertPrev
     for (; e != kNoEntity; e = r.drawing.next(e)) {
       if (r.drawing.isErased(e)) continue;
       copyOf(p, r.drawing.bytes(e));
-      placeInsertMember(r, w, block.base, p.copy);
+      placeInsertMember(r.sv, w, block.base, p.copy);
       out = p.copy;
       e = r.drawing.next(e);
       return true;

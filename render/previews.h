@@ -32,6 +32,9 @@ struct InsertPreview {
   int block = -1;
   double xScale = 1, yScale = 1, angle = 0;
   Point2 at;  // the pointer
+  // The layer that members on layer 0 take: the current layer when the pass showed, so that the erase
+  // draws them where they were drawn.
+  int layer = 0;
 };
 
 // The transform of the selected entities for the command in progress.

@@ -225,9 +225,12 @@ void setAngleSnap(Session& s, bool on) {
 }
 
 // Two points through an input request with the title in the status line; false when cancelled.
-bool askTwoPoints(Session& s, int title, int prompt1, int prompt2, Point2& a, Point2& b) {
+bool askTwoPoints(Session& s, int title, int prompt1, int prompt2, Point2& a, Point2& b,
+                  BandKind band = BandKind::Line) {
   s.toolkit.setStatusText(s.message(title));
-  const int level = startRequest(s, kRequestPoint, 2, {}, prompt1, prompt2);
+  RequestOptions options;
+  options.band = band;
+  const int level = startRequest(s, kRequestPoint, 2, options, prompt1, prompt2);
   const RequestRecord r = waitForRequest(s, level);
   if (r.cancelled || r.received < 2) return false;
   a = r.inputs[0].point;
@@ -269,13 +272,16 @@ void storePreset(Session& s, int p) {
 void interactiveSelection(Session& s, int tool) {
   struct Kind {
     int mode, prompt1, prompt2, points;
+    BandKind band;  // the crossing and fence bands are dotted
   };
-  static constexpr Kind kKinds[4] = {{kSelectWindow, 105, 106, 2},
-                                     {kSelectCrossing, 107, 108, 2},
-                                     {kSelectFence, 109, 110, 2},
-                                     {kSelectPick, 111, 111, 1}};
+  static constexpr Kind kKinds[4] = {{kSelectWindow, 105, 106, 2, BandKind::Window},
+                                     {kSelectCrossing, 107, 108, 2, BandKind::CrossingWindow},
+                                     {kSelectFence, 109, 110, 2, BandKind::Fence},
+                                     {kSelectPick, 111, 111, 1, BandKind::Line}};
   const Kind& k = kKinds[tool - 67];
-  const int level = startRequest(s, kRequestSelect, k.points, {}, k.prompt1, k.prompt2);
+  RequestOptions options;
+  options.band = k.band;
+  const int level = startRequest(s, kRequestSelect, k.points, options, k.prompt1, k.prompt2);
   const RequestRecord r = waitForRequest(s, level);
   if (r.cancelled || r.received < k.points) return;
   SelectionState& sel = s.selection;
@@ -656,7 +662,7 @@ void clickFixedTool(Session& s, int tool, bool right, unsigned mods) {
   Point2 a, b;
   switch (tool) {
     case 11:
-      if (askTwoPoints(s, 35, 36, 37, a, b)) zoomWindow(r, a, b);
+      if (askTwoPoints(s, 35, 36, 37, a, b, BandKind::Window)) zoomWindow(r, a, b);
       break;
     case 12: zoomByFactor(r, alt ? 10 : 2, true); break;
     case 17: zoomByFactor(r, alt ? 0.1 : 0.5, true); break;
