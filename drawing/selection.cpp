@@ -40,7 +40,6 @@ struct Walk {
 
   // Snap mode.
   SnapInput in;
-  bool alt = false;
   bool hitOnly = false;  // members of an insert snapped by its insertion point
   bool found = false;
   Point2 point;
@@ -136,8 +135,12 @@ bool acceptPoint(Walk& w, bool ok, Point2 p) {
   return true;
 }
 
-bool addCandidates(const DrawingContext& ctx, Walk& w, const std::vector<Point2>& points) {
-  for (const Point2& p : points) addSnapMarker(ctx.selection.markers, p, w.alt);
+// The marker mode offers the candidates, and the line or circle they lie on, to the session.
+bool addCandidates(const DrawingContext& ctx, const std::vector<SnapCandidate>& points,
+                   const SnapReference* geometry = nullptr) {
+  SnapOffer& offer = ctx.selection.offered;
+  offer.points.insert(offer.points.end(), points.begin(), points.end());
+  if (geometry != nullptr) offer.geometry.push_back(*geometry);
   return !points.empty();
 }
 
@@ -150,9 +153,9 @@ bool snapSegment(const DrawingContext& ctx, Walk& w, Point2 a, Point2 b) {
   noteReference(w, r);
   bool pass = false;
   if (w.in.mode == kSnapMarkers) {
-    std::vector<Point2> c;
+    std::vector<SnapCandidate> c;
     segmentCandidates(a, b, c);
-    pass = addCandidates(ctx, w, c);
+    pass = addCandidates(ctx, c, &r);
   } else {
     Point2 p;
     pass = acceptPoint(w, snapOnSegment(w.in, a, b, p), p);
@@ -173,9 +176,9 @@ bool snapArc(const DrawingContext& ctx, Walk& w, const SnapArc& arc) {
   noteReference(w, r);
   bool pass = false;
   if (w.in.mode == kSnapMarkers) {
-    std::vector<Point2> c;
+    std::vector<SnapCandidate> c;
     arcCandidates(arc, c);
-    pass = addCandidates(ctx, w, c);
+    pass = addCandidates(ctx, c, &r);
   } else {
     Point2 p;
     pass = acceptPoint(w, snapOnArc(w.in, arc, p), p);
@@ -189,7 +192,7 @@ bool snapArc(const DrawingContext& ctx, Walk& w, const SnapArc& arc) {
 
 bool snapPosition(const DrawingContext& ctx, Walk& w, Point2 at) {
   if (!w.snap || w.hitOnly) return true;
-  if (w.in.mode == kSnapMarkers) return addCandidates(ctx, w, {at});
+  if (w.in.mode == kSnapMarkers) return addCandidates(ctx, {{at, kLabelInsertion}});
   Point2 p;
   return acceptPoint(w, snapOnPosition(w.in, at, p), p);
 }
@@ -596,10 +599,10 @@ bool snapPick(const DrawingContext& ctx, const DerivedView& view, const SnapRequ
   const int mode = sel.snapMode;
   if (mode <= 0 || mode >= kSnapModes) return false;
   const double a = ctx.sv.i(mode == kSnapMarkers ? Int::MarkerAperture : Int::SnapAperture) * view.scale;
+  sel.offered = {};
   Walk w(view);
   w.mode = kSelectPick;
   w.snap = true;
-  w.alt = request.alt;
   const Point2 c = request.click;
   w.window = {c.x - a, c.y - a, c.x + a, c.y + a};
   w.in.mode = mode;

@@ -60,10 +60,17 @@ struct SnapReference {
   double radius = 0;
 };
 
-// A marker point of the snap mode that collects every candidate; count is its reference count.
-struct SnapMarker {
+// A candidate point that the snap mode collecting every candidate offers, with the label of its kind.
+struct SnapCandidate {
   Point2 at;
-  int count = 0;
+  int label = 0;
+};
+
+// What the last snap pick in that mode offered: the candidate points of the entity it hit and the line
+// or circle the hit gave, which the session turns into markers and construction items.
+struct SnapOffer {
+  std::vector<SnapCandidate> points;
+  std::vector<SnapReference> geometry;
 };
 
 // Key codes (virtual-key codes) of the command-mode keys K O J Z U I T V B E M P, numpad plus and minus,
@@ -99,7 +106,7 @@ struct SelectionState {
   uint16_t snapOnEnterKey = 'W';
   PickWindow snapWindow;   // the window of the last successful snap pick
   SnapReference reference;
-  std::vector<SnapMarker> markers;
+  SnapOffer offered;
 };
 
 // Sets persistent filter k (0..5) keeping the layer-and-colour filter consistent with the layer and colour
@@ -135,13 +142,13 @@ void firstSelected(Drawing& d);
 
 // The snap pick of a click while a command waits for a point: a single pick in snap mode around the click
 // with the aperture of system variable 362 (363 in mode 12) pixels. The base point is that of the pending
-// input request (modes 8 and 10 act as mode 6 without one); alt removes marker references in mode 12.
+// input request (modes 8 and 10 act as mode 6 without one). In mode 12 the candidates and the geometry
+// of the hit are left in the selection state's offer, and no point replaces the click.
 // When a point is found it becomes the last object-snap point (reals 771, 772), out, and the result true.
 struct SnapRequest {
   Point2 click;
   bool hasBase = false;
   Point2 base;
-  bool alt = false;
 };
 bool snapPick(const DrawingContext& ctx, const DerivedView& view, const SnapRequest& request, Point2& out);
 

@@ -146,31 +146,21 @@ bool snapOnPosition(const SnapInput& in, Point2 p, Point2& out) {
   return true;
 }
 
-void arcCandidates(const SnapArc& arc, std::vector<Point2>& out) {
-  out.push_back(arc.centre);
+void arcCandidates(const SnapArc& arc, std::vector<SnapCandidate>& out) {
+  out.push_back({arc.centre, kLabelCentre});
   if (!arc.circle) {
-    out.push_back(arc.start);
-    out.push_back(arc.end);
+    out.push_back({arc.start, kLabelStart});
+    out.push_back({arc.end, kLabelEnd});
     Point2 m;
-    if (arcMidpoint(arc, m)) out.push_back(m);
+    if (arcMidpoint(arc, m)) out.push_back({m, kLabelMidpoint});
   }
-  for (const Point2& q : quadrants(arc)) out.push_back(q);
+  for (const Point2& q : quadrants(arc)) out.push_back({q, kLabelQuadrant});
 }
 
-void segmentCandidates(Point2 a, Point2 b, std::vector<Point2>& out) {
-  out.push_back(a);
-  out.push_back(b);
-  out.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
-}
-
-void addSnapMarker(std::vector<SnapMarker>& markers, Point2 p, bool remove) {
-  for (size_t i = 0; i < markers.size(); ++i) {
-    if (markers[i].at.x != p.x || markers[i].at.y != p.y) continue;
-    markers[i].count += remove ? -1 : 1;
-    if (markers[i].count <= 0) markers.erase(markers.begin() + static_cast<std::ptrdiff_t>(i));
-    return;
-  }
-  if (!remove) markers.push_back({p, 1});
+void segmentCandidates(Point2 a, Point2 b, std::vector<SnapCandidate>& out) {
+  out.push_back({a, kLabelEnd});
+  out.push_back({b, kLabelEnd});
+  out.push_back({{(a.x + b.x) / 2, (a.y + b.y) / 2}, kLabelMidpoint});
 }
 
 }  // namespace vk

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/selection.h"
+#include "state/markers.h"
 #include "support/geometry.h"
 
 namespace vk {
@@ -33,12 +34,9 @@ bool snapOnSegment(const SnapInput& in, Point2 a, Point2 b, Point2& out);
 // Texts, attribute definitions, inserts, references, dimension texts: their insertion point.
 bool snapOnPosition(const SnapInput& in, Point2 p, Point2& out);
 
-// Every candidate point, for the marker mode.
-void arcCandidates(const SnapArc& arc, std::vector<Point2>& out);
-void segmentCandidates(Point2 a, Point2 b, std::vector<Point2>& out);
-
-// Adds a reference to the marker at p (a new marker when there is none), or with remove takes one away
-// (the marker goes at 0).
-void addSnapMarker(std::vector<SnapMarker>& markers, Point2 p, bool remove);
+// Every candidate point with the label of its kind, for the marker mode: an arc's centre, ends and
+// midpoint (a circle has only its centre) and the four quadrant points; a segment's ends and midpoint.
+void arcCandidates(const SnapArc& arc, std::vector<SnapCandidate>& out);
+void segmentCandidates(Point2 a, Point2 b, std::vector<SnapCandidate>& out);
 
 }  // namespace vk

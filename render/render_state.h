@@ -142,6 +142,9 @@ struct RenderState {
   // meeting one sets nestedReferenceMet.
   std::function<void(std::span<const uint8_t> reference, bool erase)> drawReferencedFile;
   bool nestedReferenceMet = false;
+  // Told when a redraw paints over the whole drawing area (its background or the cached picture), so
+  // that what was drawn there with the inverting pen is known to be gone.
+  std::function<void()> areaPainted;
 
   // One buffer large enough for any record: transformed copies and generated polylines.
   std::vector<uint8_t> scratch;

@@ -408,6 +408,11 @@ void paintBackground(Renderer& s) {
   if (wallpaper) drawWallpaper(c, *paper, r.wallpaperMode);
 }
 
+// Only the session's drawing area: the outputs of their own (the preview picture) paint their own rasters.
+void tellAreaPainted(Renderer& s) {
+  if (s.context.area == &s.render.screen && s.render.areaPainted) s.render.areaPainted();
+}
+
 EntityId findMarker(const Drawing& d, std::string_view name) {
   for (EntityId e = d.head; e; e = d.next(e)) {
     if (!d.isErased(e) && isMarkerInsert(d, d.bytes(e), name)) return e;
@@ -500,7 +505,10 @@ void drawEntities(Renderer& s) {
           r.viewChanged = true;
           continue;
         }
-        if (!s.context.routing.realTimePan) s.context.canvas->draw(0, 0, r.background->image());
+        if (!s.context.routing.realTimePan) {
+          s.context.canvas->draw(0, 0, r.background->image());
+          tellAreaPainted(s);
+        }
       }
     }
     drawList(s, start != kNoEntity ? start : s.drawing.head);
@@ -592,7 +600,9 @@ void redraw(Renderer& s) {
 }
 
 void clearDrawingArea(Renderer& s, bool force) {
-  if (force || s.render.redraw.viewChanged || s.context.routing.realTimePan) paintBackground(s);
+  if (!(force || s.render.redraw.viewChanged || s.context.routing.realTimePan)) return;
+  paintBackground(s);
+  tellAreaPainted(s);
 }
 
 void drawGrid(Renderer& s) {

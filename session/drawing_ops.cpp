@@ -1,5 +1,6 @@
 // The session's forms of the drawing operations: the pending undo, which lives beside the drawing, is
 // committed where the operation begins one; the rest runs over the session's drawing context.
+#include "session/pointer_preview.h"
 #include "session/drawing_ops.h"
 
 #include <optional>
@@ -44,7 +45,7 @@ void bitmapCutOut(Session& s, bool save, EntityId ref, int c0, int r0, int c1, i
   };
   bitmapCutOut(s.drawingContext(), s.shell.started, s.shell.home, commit, save, ref, c0, r0, c1, r1, fileName);
   // The explode hid the drawing cursor while it added records.
-  if (exploding) s.toolkit.setDrawingCursorVisible(true);
+  if (exploding) setDrawingCursorVisible(s, true);
 }
 
 void eraseSelection(Session& s) {

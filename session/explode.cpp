@@ -1,3 +1,4 @@
+#include "session/pointer_preview.h"
 #include "session/explode.h"
 
 #include <array>
@@ -88,7 +89,7 @@ void explodeThroughRenderer(Session& s, const CurrentAttributes& attributes,
 
 void explodeSelection(Session& s) {
   beginOperation(s);
-  s.toolkit.setDrawingCursorVisible(false);
+  setDrawingCursorVisible(s, false);
   explodeSelection(s.drawingContext(), [&](std::span<const uint8_t> own, int kind, const CurrentAttributes& a) {
     explodeRecord(s, own, kind, a);
   });

@@ -6,6 +6,7 @@
 #include "session/session.h"
 #include "session/autosave.h"
 #include "drawing/selection.h"
+#include "session/pointer_preview.h"
 
 namespace vk {
 
@@ -65,11 +66,14 @@ int startRequest(Session& s, int mode, int required, const RequestOptions& optio
   r.option = options.option;
   r.speedButton = options.speedButton;
   r.distanceEntry = options.distanceEntry;
+  r.band = options.band;
+  if (mode == kRequestSelect && r.required == 2 && r.band == BandKind::Line) r.band = BandKind::Window;
   r.last = s.requests.current;
   r.prompts = std::move(prompts);
   s.requests.stack.push_back(std::move(r));
   syncLevel(s);
   arm(s, s.requests.stack.back());
+  refreshTemporaryMarkers(s);
   return requestLevel(s);
 }
 
@@ -81,15 +85,18 @@ bool deliver(Session& s, int kind, bool asNumber, double number) {
   RequestState& st = s.requests;
   if (st.stack.empty() || st.stack.back().complete) return false;
   RequestRecord& r = st.stack.back();
+  if (kind != kDeliverEnd && kind != kDeliverPoint) return false;
+  if (kind == kDeliverPoint && asNumber && !r.numberAllowed) return false;
+  // The command acts on what it receives: nothing of the previews may stay under its drawing.
+  endPreviews(s);
   if (kind == kDeliverEnd) {
     r.complete = true;
     r.cancelled = r.received < r.required;
     st.lastInputKind = kInputEnd;
+    refreshTemporaryMarkers(s);
     return true;
   }
-  if (kind != kDeliverPoint) return false;
   if (asNumber) {
-    if (!r.numberAllowed) return false;
     take(r, {r.last, true, number});
     st.lastInputKind = kInputNumber;
   } else {
@@ -99,6 +106,7 @@ bool deliver(Session& s, int kind, bool asNumber, double number) {
     ++st.pointsDelivered;
   }
   if (!r.complete) s.toolkit.setPrompt(r.prompt());
+  refreshTemporaryMarkers(s);
   return true;
 }
 
@@ -111,9 +119,11 @@ bool deliverPoint(Session& s, Point2 p) {
 bool deliverClick(Session& s, Point2 p, bool alt) {
   const RequestRecord* r = pendingRequest(s);
   if (r == nullptr) return false;
-  SnapRequest q{p, r->received > 0, r->inputs[0].point, alt};
+  SnapRequest q{p, r->received > 0, r->inputs[0].point};
   Point2 snapped;
   if (snapPick(s.drawingContext(), s.render.context.view, q, snapped)) p = snapped;
+  // The marker mode collects with a plain click and takes away with Alt held.
+  takeSnapOffer(s, alt);
   return deliverPoint(s, p);
 }
 
@@ -206,8 +216,10 @@ void endRequest(Session& s) {
   RequestState& st = s.requests;
   if (st.stack.empty()) return;
   const int button = st.stack.back().speedButton;
+  endPreviews(s);
   st.stack.pop_back();
   syncLevel(s);
+  refreshTemporaryMarkers(s);
   s.toolkit.setPrompt("");
   if (!s.run.running) autosaveIfDue(s);
   if (!st.stack.empty()) {

@@ -52,6 +52,10 @@ enum SpeedButton : int {
 enum DeliverKind : int { kDeliverPoint = 0, kDeliverEnd = 1 };
 enum InputKind : int { kInputNumber = 0, kInputPoint = 1, kInputEnd = 2 };
 
+// What the rubber band of a request shows from its base point to the pointer: a line, or the window the
+// two points span; dotted for the crossing and fence selections.
+enum class BandKind : uint8_t { Line, Window, CrossingWindow, Fence };
+
 // One answer: a point, or a number typed in its place.
 struct RequestInput {
   Point2 point;
@@ -72,6 +76,7 @@ struct RequestRecord {
   bool distanceEntry = false;
   int option = 0;          // the requester's own option (argument 1 of the statement that started it)
   int speedButton = kButtonNone;
+  BandKind band = BandKind::Line;
   std::array<RequestInput, kMaxInputs> inputs{};  // the first kMaxInputs answers
   Point2 last;
   // Input i is asked with prompts[min(i, size - 1)].
@@ -113,6 +118,8 @@ struct RequestOptions {
   bool numberAllowed = false;
   int speedButton = kButtonNone;
   bool distanceEntry = false;
+  // A selection by two points asks for a window unless it says otherwise.
+  BandKind band = BandKind::Line;
 };
 
 // Pushes a request for `required` inputs (0: until a completion), shows its first prompt and lights its

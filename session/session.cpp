@@ -2,6 +2,7 @@
 
 #include "session/drawing_files.h"
 #include "session/autosave.h"
+#include "session/pointer_preview.h"
 
 namespace vk {
 
@@ -13,6 +14,7 @@ Session::Session(platform::Toolkit& tk, platform::SystemServices& sys) : toolkit
   render.drawReferencedFile = [this](std::span<const uint8_t> reference, bool erase) {
     drawReferencedDrawing(*this, reference, erase);
   };
+  render.areaPainted = [this] { drawingAreaCleared(*this); };
   noteSaveTime(*this);
 }
 

@@ -17,11 +17,13 @@
 #include "drawing/store.h"
 #include "drawing/undo.h"
 #include "files/drawing_files_state.h"
+#include "render/previews.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "session/session_display.h"
 #include "state/input_state.h"
 #include "state/interpreter_host.h"
+#include "state/markers.h"
 #include "state/messages.h"
 #include "state/prompter.h"
 #include "state/program.h"
@@ -115,6 +117,11 @@ struct Session {
   RequestState requests;
   UndoState undo;
   RenderState render{sv};
+  // What follows the pointer while a command waits: the previews as drawn, the insert being placed
+  // (block -1: none) and the snap markers with the construction items.
+  PreviewState previews;
+  InsertPreview placingInsert;
+  MarkerStore markers;
   DrawingFilesState drawingFiles;
   std::mt19937_64 random;
   SessionDisplay display{*this};  // the drawing operations' view of the screen

@@ -1,3 +1,4 @@
+#include "session/pointer_preview.h"
 #include "session/sketch.h"
 
 #include <string>
@@ -19,7 +20,7 @@ void runSketch(Session& s, int option, std::string_view prompt) {
   s.requests.sketchPen = false;
   waitForRequest(s, startRequest(s, kRequestSketch, 1, {option, false, kButtonNone}, {std::string(prompt)}));
   s.requests.sketchPen = false;
-  s.toolkit.setDrawingCursorVisible(true);
+  setDrawingCursorVisible(s, true);
 }
 
 void sketchPenDown(Session& s, Point2 p) {

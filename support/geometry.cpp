@@ -58,6 +58,16 @@ bool lineIntersection(Point2 a1, Point2 a2, Point2 b1, Point2 b2, int flags, Poi
   return true;
 }
 
+bool perpendicularFoot(Point2 l1, Point2 l2, Point2 p, bool within, Point2& out) {
+  const double dx = l2.x - l1.x, dy = l2.y - l1.y;
+  const double len2 = dx * dx + dy * dy;
+  if (!(len2 > 0)) return false;
+  const double t = ((p.x - l1.x) * dx + (p.y - l1.y) * dy) / len2;
+  if (within && (t < 0 || t > 1)) return false;
+  out = {l1.x + t * dx, l1.y + t * dy};
+  return true;
+}
+
 int circleIntersection(Point2 c1, double r1, Point2 c2, double r2, Point2& p1, Point2& p2) {
   const double dx = c2.x - c1.x, dy = c2.y - c1.y;
   const double d = std::sqrt(dx * dx + dy * dy);

@@ -30,6 +30,11 @@ int circleIntersection(Point2 c1, double r1, Point2 c2, double r2, Point2& p1, P
 // segment's x and y extents (the second moving to the first place when only it counts).
 int lineCircleIntersection(Point2 l1, Point2 l2, Point2 c, double r, int mode, Point2& p1, Point2& p2);
 
+// The foot of the perpendicular from p onto the infinite line through l1 and l2; false when the two points
+// coincide (no line), and with within when the foot lies outside the segment between them (its ends
+// count as inside).
+bool perpendicularFoot(Point2 l1, Point2 l2, Point2 p, bool within, Point2& out);
+
 // The four-point mapping from the source quadrilateral onto the target one.
 class FourPointMapping {
  public:

@@ -149,21 +149,21 @@ void stepSnap(Session& s, Point2& p) {
   p.y = base.y + std::round((p.y - base.y) / in.stepY) * in.stepY;
 }
 
-// The nearest marker point within twice the pick aperture.
+// The nearest marker point within twice the pick aperture; its label becomes the drawing area's hint.
 bool markerSnap(Session& s, Point2& p) {
   const DerivedView& view = s.render.context.view;
   const double limit = 2.0 * s.sv.i(Int::SnapAperture);
   double best = limit * limit;
-  bool found = false;
-  for (const SnapMarker& m : s.selection.markers) {
-    if (m.count <= 0) continue;
+  const SnapMarker* found = nullptr;
+  for (const SnapMarker& m : s.markers.markers) {
     const double dx = worldToScreenX(view, m.at.x) - s.input.x, dy = worldToScreenY(view, m.at.y) - s.input.y;
     if (dx * dx + dy * dy > best) continue;
     best = dx * dx + dy * dy;
-    p = m.at;
-    found = true;
+    found = &m;
   }
-  return found;
+  s.markers.snappedLabel = found ? found->label : 0;
+  if (found) p = found->at;
+  return found != nullptr;
 }
 
 // Ortho keeps the larger of the two displacements from the previous point; angle snap turns the
@@ -192,6 +192,7 @@ void refreshSnapButtons(Session& s) {
 }
 
 void setSnapMode(Session& s, int mode) {
+  snapModeChanged(s, s.selection.snapMode, mode);
   s.selection.snapMode = mode;
   refreshSnapButtons(s);
 }
@@ -224,9 +225,12 @@ void setAngleSnap(Session& s, bool on) {
 }
 
 // Two points through an input request with the title in the status line; false when cancelled.
-bool askTwoPoints(Session& s, int title, int prompt1, int prompt2, Point2& a, Point2& b) {
+bool askTwoPoints(Session& s, int title, int prompt1, int prompt2, Point2& a, Point2& b,
+                  BandKind band = BandKind::Line) {
   s.toolkit.setStatusText(s.message(title));
-  const int level = startRequest(s, kRequestPoint, 2, {}, prompt1, prompt2);
+  RequestOptions options;
+  options.band = band;
+  const int level = startRequest(s, kRequestPoint, 2, options, prompt1, prompt2);
   const RequestRecord r = waitForRequest(s, level);
   if (r.cancelled || r.received < 2) return false;
   a = r.inputs[0].point;
@@ -268,13 +272,16 @@ void storePreset(Session& s, int p) {
 void interactiveSelection(Session& s, int tool) {
   struct Kind {
     int mode, prompt1, prompt2, points;
+    BandKind band;  // the crossing and fence bands are dotted
   };
-  static constexpr Kind kKinds[4] = {{kSelectWindow, 105, 106, 2},
-                                     {kSelectCrossing, 107, 108, 2},
-                                     {kSelectFence, 109, 110, 2},
-                                     {kSelectPick, 111, 111, 1}};
+  static constexpr Kind kKinds[4] = {{kSelectWindow, 105, 106, 2, BandKind::Window},
+                                     {kSelectCrossing, 107, 108, 2, BandKind::CrossingWindow},
+                                     {kSelectFence, 109, 110, 2, BandKind::Fence},
+                                     {kSelectPick, 111, 111, 1, BandKind::Line}};
   const Kind& k = kKinds[tool - 67];
-  const int level = startRequest(s, kRequestSelect, k.points, {}, k.prompt1, k.prompt2);
+  RequestOptions options;
+  options.band = k.band;
+  const int level = startRequest(s, kRequestSelect, k.points, options, k.prompt1, k.prompt2);
   const RequestRecord r = waitForRequest(s, level);
   if (r.cancelled || r.received < k.points) return;
   SelectionState& sel = s.selection;
@@ -655,7 +662,7 @@ void clickFixedTool(Session& s, int tool, bool right, unsigned mods) {
   Point2 a, b;
   switch (tool) {
     case 11:
-      if (askTwoPoints(s, 35, 36, 37, a, b)) zoomWindow(r, a, b);
+      if (askTwoPoints(s, 35, 36, 37, a, b, BandKind::Window)) zoomWindow(r, a, b);
       break;
     case 12: zoomByFactor(r, alt ? 10 : 2, true); break;
     case 17: zoomByFactor(r, alt ? 0.1 : 0.5, true); break;

@@ -165,8 +165,10 @@ void editTool(Session& s, int selectPrompt, EditCommand c) {
 // Stretch selects by its own window: the entities that cross it are stretched by the base and second
 // point that follow.
 bool stretchRound(Session& s) {
+  RequestOptions corners;
+  corners.band = BandKind::Window;
   RequestRecord r = waitForRequest(
-      s, startRequest(s, kRequestStretch, 2, {}, {s.message(kMsgStretchCorner), s.message(kMsgStretchOpposite)}));
+      s, startRequest(s, kRequestStretch, 2, corners, {s.message(kMsgStretchCorner), s.message(kMsgStretchOpposite)}));
   if (r.cancelled) return false;
   const Point2 a = r.inputs[0].point, b = r.inputs[1].point;
   const EditWindow w{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};

@@ -28,9 +28,11 @@ constexpr int kInsertPrompt = 128;
 
 // The insertion point picked by the user; false when the placement was cancelled (or no input can
 // arrive).
-bool placeInteractively(Session& s, std::string_view name, Point2& at) {
+bool placeInteractively(Session& s, std::string_view name, const InsertPreview& placing, Point2& at) {
+  s.placingInsert = placing;
   const int level = startRequest(s, kRequestInsert, 1, {}, {s.message(kInsertPrompt) + std::string(name)});
   const RequestRecord r = waitForRequest(s, level);
+  s.placingInsert = {};
   if (r.cancelled) return false;
   at = r.inputs[0].point;
   return true;
@@ -44,7 +46,7 @@ void insertStatement(Session& s, Args& a) {
   if (block < 0 || xScale * yScale == 0) return;
   const double angle = reduceAngle(a.num(4));
   Point2 at{a.num(5), a.num(6)};
-  if (a.count() < 6 && !placeInteractively(s, name, at)) return;
+  if (a.count() < 6 && !placeInteractively(s, name, {block, xScale, yScale, angle, {}}, at)) return;
   beginCreation(s);
   addInsert(s.drawingContext(), currentAttributes(s.sv), insertValues(s), block, xScale, yScale, angle, at.x, at.y);
   endCreation(s.drawing);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "session/pointer_preview.h"
 #include "session/session.h"
 #include "script/vm/interp.h"
 #include "drawing/store_ops.h"
@@ -416,7 +417,7 @@ void cursorStatement(Session& s, Args& a) {
   } else if (w == "set") {
     s.toolkit.setCursorPosition(a.integer(2), a.integer(3));
   } else if (w == "off" || w == "on") {
-    s.toolkit.setDrawingCursorVisible(w == "on");
+    setDrawingCursorVisible(s, w == "on");
     const std::string_view after = a.word(2);
     if (after == "off" || after == "on") s.toolkit.setDrawingCursorShownAfterRun(after == "on");
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "session/pointer_preview.h"
 #include "session/session.h"
 #include "script/vm/interp.h"
 #include "drawing/selection.h"
@@ -163,7 +164,10 @@ void osnapStatement(Session& s, Args& a) {
     for (size_t i = 0; i < sel.snapKeys.size(); ++i) a.setNum(3 + static_cast<int>(i), sel.snapKeys[i]);
   } else if (w == "set") {
     const double m = a.num(2);
-    if (a.has(2) && m >= 0 && m < kSnapModes) sel.snapMode = static_cast<int>(m);
+    if (a.has(2) && m >= 0 && m < kSnapModes) {
+      snapModeChanged(s, sel.snapMode, static_cast<int>(m));
+      sel.snapMode = static_cast<int>(m);
+    }
     for (size_t i = 0; i < sel.snapKeys.size(); ++i) {
       const double v = a.num(3 + static_cast<int>(i));
       if (v >= 1 && v <= 0xFFFF) sel.snapKeys[i] = static_cast<uint16_t>(v);

@@ -1,4 +1,5 @@
 // Statements of the shell: form (window layout), msg (message boxes), print (prompt and status text).
+#include "session/pointer_preview.h"
 #include "session/session.h"
 #include "script/vm/interp.h"
 #include "script/statements/statements.h"
@@ -54,7 +55,7 @@ void formSet(Session& s, Args& a) {
   // The drawing area grows into what the panel gave up, so all of it is drawn anew.
   if ((wasVisible && !sh.leftPanelVisible) || sh.leftPanelWidth < wasWidth) s.render.redraw.viewChanged = true;
   if (sh.leftPanelVisible != wasVisible || sh.leftPanelWidth != wasWidth) s.toolkit.layoutChanged();
-  s.toolkit.setDrawingCursorVisible(true);
+  setDrawingCursorVisible(s, true);
 }
 
 // Bits 0 to 5 hide the top, right and left panels, the status bar, the menus and the border; bits 6

@@ -11,6 +11,7 @@
 #include "formats/format_table.h"
 #include "script/statements/statements.h"
 #include "script/vm/interp.h"
+#include "session/pointer_preview.h"
 #include "session/session.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -107,7 +108,7 @@ double fnPumenu(Session& s, Args& a) {
   p.shownCount = std::clamp(a.integer(3), 0, PullDownMenu::kItems);
   if (a.has(4) && a.integer(4) >= 0 && a.integer(4) <= 2) p.alignment = a.integer(4);
   platform::ScreenPoint at = a.has(6) ? platform::ScreenPoint{a.integer(5), a.integer(6)} : s.toolkit.cursorPosition();
-  s.toolkit.setDrawingCursorVisible(true);
+  setDrawingCursorVisible(s, true);
   p.chosen = 0;
   p.open = true;
   s.toolkit.slotsChanged();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "session/pointer_preview.h"
 #include "session/session.h"
 #include "session/request.h"
 #include "drawing/selection.h"
@@ -279,6 +280,7 @@ struct RunLoop {
 
   void start(StartPoint point) {
     if (point == StartPoint::Full) {
+      endPreviews(s);
       r.running = true;
       r.waitProgramAtStart = r.waitProgram;
       // A request opened before the run (a speed button's command) is not this program's to answer.

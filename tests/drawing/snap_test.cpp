@@ -24,13 +24,12 @@ class SnapTest : public CreationContextTest {
     const Point2 p[2] = {{x1, y1}, {x2, y2}};
     return addPolyline(ctx, currentAttributes(ctx.sv), p, false, true);
   }
-  bool snap(int mode, Point2 click, Point2& out, bool hasBase = false, Point2 base = {}, bool alt = false) {
+  bool snap(int mode, Point2 click, Point2& out, bool hasBase = false, Point2 base = {}) {
     selection.snapMode = mode;
     SnapRequest r;
     r.click = click;
     r.hasBase = hasBase;
     r.base = base;
-    r.alt = alt;
     return snapPick(ctx, view_, r, out);
   }
   Point2 lastSnap() { return {sv.r(Real::SnapX), sv.r(Real::SnapY)}; }
@@ -189,38 +188,49 @@ TEST_F(SnapTest, InsertMembersSnapWhereTheyAreShown) {
   EXPECT_EQ(p.x, 100);
 }
 
-TEST_F(SnapTest, MarkerModeCollectsEveryCandidate) {
+// The counting of the markers the offer becomes is the session's (tests/render/markers_test.cpp).
+TEST_F(SnapTest, MarkerModeOffersEveryCandidateAndTheLine) {
   line(0, 0, 100, 0);
   Point2 p{-1, -1};
   EXPECT_FALSE(snap(12, {50, 2}, p));  // no single point replaces the pick
-  std::vector<SnapMarker>& m = selection.markers;
-  ASSERT_EQ(m.size(), 3u);
-  EXPECT_EQ(m[2].at.x, 50);
-  snap(12, {50, 2}, p);
-  EXPECT_EQ(m[0].count, 2);
-  snap(12, {50, 2}, p, false, {}, true);  // Alt takes one reference away
-  snap(12, {50, 2}, p, false, {}, true);
-  EXPECT_TRUE(m.empty());
+  const SnapOffer& o = selection.offered;
+  ASSERT_EQ(o.points.size(), 3u);
+  EXPECT_EQ(o.points[2].at.x, 50);
+  EXPECT_EQ(o.points[2].label, kLabelMidpoint);
+  EXPECT_EQ(o.points[0].label, kLabelEnd);
+  ASSERT_EQ(o.geometry.size(), 1u);
+  EXPECT_EQ(o.geometry[0].kind, SnapReference::Kind::Line);
+  EXPECT_EQ(o.geometry[0].b.x, 100);
+  snap(12, {50, 2}, p);  // each pick offers afresh
+  EXPECT_EQ(o.points.size(), 3u);
+  snap(12, {50, 40}, p);  // nothing hit: nothing offered
+  EXPECT_TRUE(o.points.empty());
+  EXPECT_TRUE(o.geometry.empty());
 }
 
 TEST_F(SnapTest, MarkerModeUsesItsOwnAperture) {
   line(0, 0, 100, 0);
   Point2 p;
   snap(12, {50, 4}, p);  // aperture 3
-  EXPECT_TRUE(selection.markers.empty());
+  EXPECT_TRUE(selection.offered.points.empty());
 }
 
 // ---- The pure computations ----
 
 TEST(SnapGeometry, ArcCandidatesOfCircleAndArc) {
-  std::vector<Point2> c;
+  std::vector<SnapCandidate> c;
   arcCandidates({{0, 0}, {1, 0}, {1, 0}, true}, c);
   EXPECT_EQ(c.size(), 5u);  // centre and four quadrants
   c.clear();
   arcCandidates({{0, 0}, {1, 0}, {0, 1}, false}, c);
   ASSERT_EQ(c.size(), 8u);  // plus both ends and the midpoint
-  EXPECT_NEAR(c[3].x, std::sqrt(0.5), 1e-12);
-  EXPECT_NEAR(c[3].y, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(c[3].at.x, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(c[3].at.y, std::sqrt(0.5), 1e-12);
+  EXPECT_EQ(c[0].label, kLabelCentre);
+  EXPECT_EQ(c[1].label, kLabelStart);
+  EXPECT_EQ(c[2].label, kLabelEnd);
+  EXPECT_EQ(c[3].label, kLabelMidpoint);
+  EXPECT_EQ(c[4].label, kLabelQuadrant);
 }
 
 TEST(SnapGeometry, ArcMidpointAcrossZeroDegrees) {
