@@ -146,7 +146,7 @@ SizeResult measure(long n, bool quick) {
         moves.push_back(seconds(t0));
         if (c.snapMode == 0 || i % (path.size() / static_cast<size_t>(picks)) != 0) continue;
         const vk::RequestRecord* req = vk::pendingRequest(s);
-        const vk::SnapRequest q{s.input.world, true, req ? req->inputs[0].point : vk::Point2{}, false};
+        const vk::SnapRequest q{s.input.world, true, req ? req->inputs[0].point : vk::Point2{}};
         vk::Point2 snapped;
         const auto t1 = std::chrono::steady_clock::now();
         vk::snapPick(s.drawingContext(), view, q, snapped);
