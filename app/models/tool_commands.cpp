@@ -79,12 +79,17 @@ void replacePolyline(Session& s, EntityId& current, const std::vector<Point2>& p
 // segment limit the polyline is finished and its last point starts the next, each one undone by itself.
 // Returns whether anything was drawn.
 bool drawPolyline(Session& s) {
-  beginCreation(s);
   const int level = startRequest(s, kRequestLine, 0, {0, false, kButtonNone, true}, kMsgFirstPoint, kMsgNextPoint);
   std::vector<Point2> points;
   EntityId current = kNoEntity;
-  bool drawn = false, finished = false;
+  bool drawn = false, finished = false, begun = false;
   while (waitForNextInput(s, level)) {
+    // The creation begins with the first point, so that a round ended without one (the repeat after a
+    // finished polyline) commits nothing and leaves that polyline to undo.
+    if (!begun) {
+      beginCreation(s);
+      begun = true;
+    }
     const Point2 p = requestAt(s, level)->last;
     if (!points.empty() && points.back().x == p.x && points.back().y == p.y) {
       points.pop_back();
@@ -106,7 +111,7 @@ bool drawPolyline(Session& s) {
     }
   }
   waitForRequest(s, level);
-  endCreation(s.drawing);
+  if (begun) endCreation(s.drawing);
   return drawn;
 }
 
