@@ -10,12 +10,19 @@ namespace vk {
 
 struct Session;
 
-// Asks one number with `prompt` and the old value after it; with `lineText` the command line is filled
-// with it for editing. Nothing when the user cancels or answers with a point.
-std::optional<double> askNumber(Session& s, const std::string& prompt, double old,
-                                std::optional<std::string> lineText = std::nullopt);
+// The answer to a number prompt: cancelled (Escape, no input), or answered, with the number when one was
+// typed (a point clicked or typed answers without a number).
+struct NumberAnswer {
+  bool cancelled = true;
+  std::optional<double> number;
+};
+
+// Asks one number with `prompt` and, when given, the old value after it; with `lineText` the command
+// line is filled with it for editing.
+NumberAnswer askNumber(Session& s, const std::string& prompt, std::optional<double> old = std::nullopt,
+                       std::optional<std::string> lineText = std::nullopt);
 // The same with a message of the table as the prompt.
-std::optional<double> askNumber(Session& s, int prompt, double old);
+NumberAnswer askNumber(Session& s, int prompt, double old);
 
 // The right-click edit of a tool's integer setting: a typed whole number in lo..hi replaces it.
 void editSetting(Session& s, int prompt, Int cell, int lo, int hi);
