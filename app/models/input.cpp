@@ -4,6 +4,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/models/command_line.h"
 #include "app/models/number_prompt.h"
@@ -269,21 +270,20 @@ bool notNegative(double v) { return v >= 0; }
 // One value: a valid typed number replaces it. False when the edit was cancelled.
 bool editValue(Session& s, int title, int prompt, double& v, bool (*valid)(double)) {
   s.toolkit.setStatusText(s.message(title));
-  const NumberAnswer a = askNumber(s, prompt, v);
-  if (a.number && valid(*a.number)) v = *a.number;
+  const NumberAnswers a = askNumbers(s, {promptWithValue(s.message(prompt), v)});
+  if (a.numbers[0] && valid(*a.numbers[0])) v = *a.numbers[0];
   return !a.cancelled;
 }
 
-// Two values asked in turn; a valid answer replaces its value when the edit is not cancelled at either
-// prompt (then neither changes). False when cancelled.
+// Two values in one request; unless it is cancelled (then neither changes), each valid answer replaces
+// its value. False when cancelled.
 bool editPair(Session& s, int title, int promptX, int promptY, double& x, double& y, bool (*valid)(double)) {
   s.toolkit.setStatusText(s.message(title));
-  const NumberAnswer ax = askNumber(s, promptX, x);
-  if (ax.cancelled) return false;
-  const NumberAnswer ay = askNumber(s, promptY, y);
-  if (ay.cancelled) return false;
-  if (ax.number && valid(*ax.number)) x = *ax.number;
-  if (ay.number && valid(*ay.number)) y = *ay.number;
+  const NumberAnswers a =
+      askNumbers(s, {promptWithValue(s.message(promptX), x), promptWithValue(s.message(promptY), y)});
+  if (a.cancelled) return false;
+  if (a.numbers[0] && valid(*a.numbers[0])) x = *a.numbers[0];
+  if (a.numbers[1] && valid(*a.numbers[1])) y = *a.numbers[1];
   return true;
 }
 
@@ -352,13 +352,18 @@ void editClassFilter(Session& s) {
 // behave as they do for programs.
 void editSystemVariable(Session& s) {
   s.toolkit.setStatusText(s.message(kMsgSysVarTitle));
-  const NumberAnswer n = askNumber(s, s.message(kMsgSysVarNumber));
-  if (!n.number || *n.number != std::trunc(*n.number) || *n.number < 0 || *n.number > kLastSysVar) return;
-  const int cell = static_cast<int>(*n.number);
+  // The value's question follows at once: no idle program between the two.
+  bool& suppressed = s.drawingFiles.idleScriptSuppressed;
+  const bool wasSuppressed = std::exchange(suppressed, true);
+  const std::optional<double> n = askNumbers(s, {s.message(kMsgSysVarNumber)}).numbers[0];
+  suppressed = wasSuppressed;
+  if (!n || *n != std::trunc(*n) || *n < 0 || *n > kLastSysVar) return;
+  const int cell = static_cast<int>(*n);
   const std::string value = formatNumber(s.sv.get(cell));
-  const NumberAnswer v = askNumber(s, std::to_string(cell) + ". SV = " + value + " " + s.message(kMsgNewValue),
-                                  std::nullopt, value);
-  if (v.number) s.sv.set(cell, *v.number);
+  s.toolkit.setStatusText(s.message(kMsgSysVarTitle));
+  const std::optional<double> v =
+      askNumbers(s, {std::to_string(cell) + ". SV = " + value + " " + s.message(kMsgNewValue)}, value).numbers[0];
+  if (v) s.sv.set(cell, *v);
 }
 
 // Attribute preset p (0..9): layer, colour, width, line style, line type.

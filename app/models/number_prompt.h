@@ -1,28 +1,32 @@
-// The number edits of the fixed tools: one typed number through an input request, the prompt showing
-// the value it replaces. Invalid answers leave the old value.
+// The number edits of the fixed tools: typed numbers through one input request, each prompt showing the
+// value it replaces. Invalid answers leave the old value.
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "session/request.h"
 #include "state/sysvar_names.h"
 
 namespace vk {
 
 struct Session;
 
-// The answer to a number prompt: cancelled (Escape, no input), or answered, with the number when one was
+// The answers to number prompts: cancelled (Escape, no input), or answered, with the number where one was
 // typed (a point clicked or typed answers without a number).
-struct NumberAnswer {
+struct NumberAnswers {
   bool cancelled = true;
-  std::optional<double> number;
+  std::array<std::optional<double>, RequestRecord::kMaxInputs> numbers;
 };
 
-// Asks one number with `prompt` and, when given, the old value after it; with `lineText` the command
-// line is filled with it for editing.
-NumberAnswer askNumber(Session& s, const std::string& prompt, std::optional<double> old = std::nullopt,
-                       std::optional<std::string> lineText = std::nullopt);
-// The same with a message of the table as the prompt.
-NumberAnswer askNumber(Session& s, int prompt, double old);
+// The prompt followed by the value the answer replaces.
+std::string promptWithValue(const std::string& prompt, double old);
+
+// Asks one number per prompt (at most kMaxInputs) in one request; with `lineText` the command line is
+// filled with it for editing.
+NumberAnswers askNumbers(Session& s, std::vector<std::string> prompts,
+                         std::optional<std::string> lineText = std::nullopt);
 
 // The right-click edit of a tool's integer setting: a typed whole number in lo..hi replaces it.
 void editSetting(Session& s, int prompt, Int cell, int lo, int hi);
