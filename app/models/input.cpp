@@ -1,9 +1,13 @@
 #include "app/models/input.h"
 
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/models/command_line.h"
+#include "app/models/number_prompt.h"
 #include "app/models/tool_commands.h"
 #include "app/shell.h"
 #include "drawing/entity.h"
@@ -245,6 +249,121 @@ bool askPoint(Session& s, int title, int prompt, Point2& p) {
   if (r.cancelled || r.received < 1) return false;
   p = r.inputs[0].point;
   return true;
+}
+
+// ---- the tools' number edits: invalid answers keep the old value, Escape leaves everything ----
+
+// Prompts of the message table; each edit shows its title in the status line.
+constexpr int kMsgMagnifierTitle = 47, kMsgMagnification = 48;
+constexpr int kMsgGridTitle = 50, kMsgSpacingX = 51, kMsgSpacingY = 53;
+constexpr int kMsgAngleTitle = 55, kMsgSnapAngle = 56;
+constexpr int kMsgStepTitle = 58;
+constexpr int kMsgSysVarTitle = 63, kMsgSysVarNumber = 64, kMsgNewValue = 66;
+constexpr int kMsgIndexTitle = 112, kMsgIndexFrom = 113, kMsgIndexTo = 115;
+constexpr int kMsgClassTitle = 117, kMsgClass = 118;
+
+constexpr int kLastSysVar = 1498;
+
+bool positive(double v) { return v > 0; }
+bool notNegative(double v) { return v >= 0; }
+
+// One value: a valid typed number replaces it. False when the edit was cancelled.
+bool editValue(Session& s, int title, int prompt, double& v, bool (*valid)(double)) {
+  s.toolkit.setStatusText(s.message(title));
+  const NumberAnswers a = askNumbers(s, {promptWithValue(s.message(prompt), v)});
+  if (a.numbers[0] && valid(*a.numbers[0])) v = *a.numbers[0];
+  return !a.cancelled;
+}
+
+// Two values in one request; unless it is cancelled (then neither changes), each valid answer replaces
+// its value. False when cancelled.
+bool editPair(Session& s, int title, int promptX, int promptY, double& x, double& y, bool (*valid)(double)) {
+  s.toolkit.setStatusText(s.message(title));
+  const NumberAnswers a =
+      askNumbers(s, {promptWithValue(s.message(promptX), x), promptWithValue(s.message(promptY), y)});
+  if (a.cancelled) return false;
+  if (a.numbers[0] && valid(*a.numbers[0])) x = *a.numbers[0];
+  if (a.numbers[1] && valid(*a.numbers[1])) y = *a.numbers[1];
+  return true;
+}
+
+// Radians per unit of the current angle unit (system variable 760: degrees, grads, radians).
+double radiansPerAngleUnit(const Session& s) {
+  switch (s.sv.i(Int::AngleUnit)) {
+    case 1: return std::numbers::pi / 200;
+    case 2: return 1;
+    default: return std::numbers::pi / 180;
+  }
+}
+
+void editMagnification(Session& s) {
+  editValue(s, kMsgMagnifierTitle, kMsgMagnification, s.input.magnification, positive);
+}
+
+void editGridSpacing(Session& s) {
+  double x = s.sv.r(Real::GridSpacingX), y = s.sv.r(Real::GridSpacingY);
+  if (!editPair(s, kMsgGridTitle, kMsgSpacingX, kMsgSpacingY, x, y, positive)) return;
+  // The old dots go with the old spacing.
+  if (s.sv.on(Sw::GridVisible)) setGrid(s, false);
+  s.sv.setR(Real::GridSpacingX, x);
+  s.sv.setR(Real::GridSpacingY, y);
+  setGrid(s, true);
+}
+
+void editSnapAngle(Session& s) {
+  const double unit = radiansPerAngleUnit(s);
+  double a = s.input.angleStep / unit;
+  if (!editValue(s, kMsgAngleTitle, kMsgSnapAngle, a, positive)) return;
+  s.input.angleStep = a * unit;
+  setAngleSnap(s, true);
+}
+
+void editSnapSteps(Session& s) {
+  InputState& in = s.input;
+  if (!editPair(s, kMsgStepTitle, kMsgSpacingX, kMsgSpacingY, in.stepX, in.stepY, positive)) return;
+  s.sv.setSw(Sw::StepSnap, true);
+}
+
+// Filter 0 lets through the entities whose index lies in the two values.
+void editIndexRange(Session& s) {
+  SelectionState& sel = s.selection;
+  double low = sel.indexLow, high = sel.indexHigh;
+  if (!editPair(s, kMsgIndexTitle, kMsgIndexFrom, kMsgIndexTo, low, high, notNegative)) return;
+  sel.indexLow = static_cast<float>(low);
+  sel.indexHigh = static_cast<float>(high);
+}
+
+// Filter 1's class and subtype as one number: the class, and the subtype as its one decimal.
+bool classValue(double v) {
+  return v >= 0 && v < 256 && std::abs(v * 10 - std::round(v * 10)) < 1e-6;
+}
+
+void editClassFilter(Session& s) {
+  SelectionState& sel = s.selection;
+  double v = sel.filterClass + sel.filterSubtype / 10.0;
+  if (!editValue(s, kMsgClassTitle, kMsgClass, v, classValue)) return;
+  const int tenths = static_cast<int>(std::lround(v * 10));
+  sel.filterClass = tenths / 10;
+  sel.filterSubtype = tenths % 10;
+}
+
+// The system-variable editor: the number, then the new value with the current one in the prompt and in
+// the command line to edit. The value is stored as a script's write, so read-only and checked cells
+// behave as they do for programs.
+void editSystemVariable(Session& s) {
+  s.toolkit.setStatusText(s.message(kMsgSysVarTitle));
+  // The value's question follows at once: no idle program between the two.
+  bool& suppressed = s.drawingFiles.idleScriptSuppressed;
+  const bool wasSuppressed = std::exchange(suppressed, true);
+  const std::optional<double> n = askNumbers(s, {s.message(kMsgSysVarNumber)}).numbers[0];
+  suppressed = wasSuppressed;
+  if (!n || *n != std::trunc(*n) || *n < 0 || *n > kLastSysVar) return;
+  const int cell = static_cast<int>(*n);
+  const std::string value = formatNumber(s.sv.get(cell));
+  s.toolkit.setStatusText(s.message(kMsgSysVarTitle));
+  const std::optional<double> v =
+      askNumbers(s, {std::to_string(cell) + ". SV = " + value + " " + s.message(kMsgNewValue)}, value).numbers[0];
+  if (v) s.sv.set(cell, *v);
 }
 
 // Attribute preset p (0..9): layer, colour, width, line style, line type.
@@ -652,13 +771,22 @@ void clickFixedTool(Session& s, int tool, bool right, unsigned mods) {
     return;
   }
   if (tool >= 71 && tool <= 76) {
-    // The right-click edits of the filters' values come with the dialogs.
-    if (!right || ctrl) toggleFilter(s, tool - 71);
+    // The pickers of the layer and colour filters come with the dialogs.
+    if (!right || ctrl) return toggleFilter(s, tool - 71);
+    if (tool == 71) return editIndexRange(s);
+    if (tool == 72) return editClassFilter(s);
     return;
   }
-  // The right-click edits (magnifier factor, grid spacing, snap angle, snap steps) come with the input
-  // boxes of the dialogs; so do the projection picker (54) and the system-variable editor (55).
-  if (right) return;
+  if (right) {
+    switch (tool) {
+      case 22: return editMagnification(s);
+      case 27: return editGridSpacing(s);
+      case 29: return editSnapAngle(s);
+      case 30: return editSnapSteps(s);
+      default: return;
+    }
+  }
+  // The projection picker (54) comes with the dialogs.
   Point2 a, b;
   switch (tool) {
     case 11:
@@ -690,6 +818,7 @@ void clickFixedTool(Session& s, int tool, bool right, unsigned mods) {
     case 28: setOrtho(s, !s.sv.on(Sw::Ortho)); break;
     case 29: setAngleSnap(s, !s.sv.on(Sw::AngleSnap)); break;
     case 30: s.sv.setSw(Sw::StepSnap, !s.sv.on(Sw::StepSnap)); break;
+    case 55: editSystemVariable(s); break;
     case 41:
       if (waitsForPoint(s)) deliverPoint(s, s.input.world);
       break;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/models/number_prompt.h"
 #include "app/shell.h"
 #include "drawing/create.h"
 #include "drawing/selection.h"
@@ -137,17 +138,6 @@ void drawCircles(Session& s) {
     shown.resize(std::min(shown.size(), kStatusFieldWidth));
     s.toolkit.setStatusText(shown);
   } while (s.sv.on(Sw::RepeatMode));
-}
-
-// The right-click edit of a tool's setting: a typed whole number in lo..hi replaces it; anything else
-// leaves it.
-void editSetting(Session& s, int prompt, Int cell, int lo, int hi) {
-  const std::string shown = s.message(prompt) + " " + formatNumber(s.sv.i(cell));
-  const RequestRecord r = waitForRequest(s, startRequest(s, kRequestPoint, 1, {0, true, kButtonNone}, {shown}));
-  if (r.cancelled || !r.inputs[0].typed) return;
-  const double v = r.inputs[0].number;
-  if (v != std::trunc(v) || v < lo || v > hi) return;
-  s.sv.setI(cell, static_cast<int32_t>(v));
 }
 
 // The selection stage of the editing tools; true when something is selected afterwards.
