@@ -124,16 +124,23 @@ TEST_F(WindowMessages, TwoWindowsSendingToEachOtherAtOnceBothGetTheirAnswers) {
   platform::PosixSystem other("");
   ASSERT_TRUE(other.listenForWindowMessages());
   other.setWindowMessageHandler([](const WindowMessage& m) { return m.wparam + 2; });
-  std::atomic<bool> otherWaiting{false};
+  std::atomic<bool> otherWaiting{false}, answered{false};
   uint32_t otherGot = 0;
   std::thread t([&] {
     otherWaiting = true;
     other.sendWindowMessage(system_.windowHandle(), {other.windowHandle(), 50000, 10, 0}, otherGot);
+    // Its answer may come before it has taken the other message; a window goes on serving at its next
+    // round of events, as this loop does.
+    while (!answered) {
+      other.serveWindowMessages();
+      std::this_thread::yield();
+    }
   });
   while (!otherWaiting) std::this_thread::yield();
   const auto t0 = std::chrono::steady_clock::now();
   uint32_t got = 0;
   EXPECT_TRUE(system_.sendWindowMessage(other.windowHandle(), {system_.windowHandle(), 50000, 20, 0}, got));
+  answered = true;
   t.join();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
   EXPECT_EQ(got, 22u);
