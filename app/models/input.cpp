@@ -235,7 +235,10 @@ bool askTwoPoints(Session& s, int title, int prompt1, int prompt2, Point2& a, Po
   RequestOptions options;
   options.band = band;
   const int level = startRequest(s, kRequestPoint, 2, options, prompt1, prompt2);
+  // A tool's points: a drawing tool clicked meanwhile takes over, as it does from another drawing tool.
+  ++s.requests.toolDepth;
   const RequestRecord r = waitForRequest(s, level);
+  --s.requests.toolDepth;
   if (r.cancelled || r.received < 2) return false;
   a = r.inputs[0].point;
   b = r.inputs[1].point;
@@ -245,7 +248,9 @@ bool askTwoPoints(Session& s, int title, int prompt1, int prompt2, Point2& a, Po
 bool askPoint(Session& s, int title, int prompt, Point2& p) {
   s.toolkit.setStatusText(s.message(title));
   const int level = startRequest(s, kRequestPoint, 1, {}, prompt, prompt);
+  ++s.requests.toolDepth;
   const RequestRecord r = waitForRequest(s, level);
+  --s.requests.toolDepth;
   if (r.cancelled || r.received < 1) return false;
   p = r.inputs[0].point;
   return true;
@@ -726,8 +731,18 @@ void clickTopLabel(Session& s, std::string_view name, MouseButton b, unsigned) {
   if (name == "scale" && b == MouseButton::Left) runScriptFile(s, "SCALE");
 }
 
+static void clickFixedToolOnce(Session& s, int tool, bool right, unsigned mods);
+
 void clickFixedTool(Session& s, int tool, bool right, unsigned mods) {
   if (tool < 1 || tool > UiSlots::kFixedTools) return;
+  clickFixedToolOnce(s, tool, right, mods);
+  // A drawing tool clicked while this tool asked its points starts once this tool has given way.
+  RequestState& rq = s.requests;
+  if (rq.switchTool != 0 && rq.toolDepth == 0 && requestLevel(s) == rq.idleLevel)
+    runDrawingTool(s, std::exchange(rq.switchTool, 0), rq.switchRight);
+}
+
+static void clickFixedToolOnce(Session& s, int tool, bool right, unsigned mods) {
   Renderer& r = s.renderer();
   const bool ctrl = mods & kCtrl, alt = mods & kAlt;
   const double f = alt ? 1.0 : 0.25;
