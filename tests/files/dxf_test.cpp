@@ -489,9 +489,9 @@ TEST_F(DxfPlainImport, BlockInsertingAnUndefinedBlockIsDroppedWithoutEndlessPass
 // block of that name, except "-" (a LINE) and "?" (a HATCH, which the log takes); a definition without
 // items holds a LINE. The section stands after one empty section of the given name, so that the file
 // reads the same whether that is HEADER or ENTITIES.
-std::string definitionsFile(std::string_view spec, std::string_view entities = "", std::string_view first = "HEADER") {
+std::string definitionsFile(std::string_view definitions, std::string_view entities = "", std::string_view first = "HEADER") {
   std::string out = "0\nSECTION\n2\n" + std::string(first) + "\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
-  std::stringstream defs{std::string(spec)};
+  std::stringstream defs{std::string(definitions)};
   std::string def;
   while (std::getline(defs, def, ';')) {
     const size_t colon = def.find(':');
@@ -534,7 +534,7 @@ std::string blockList(const Drawing& d) {
 
 struct ChainCase {
   const char* name;
-  const char* spec;
+  const char* definitions;
   const char* blocks;  // the block list afterwards
   int passes;
   std::vector<Prompt> prompts = {};
@@ -548,7 +548,7 @@ class DxfLaterBlocks : public DxfPlainImport, public ::testing::WithParamInterfa
 // is skipped and read again by the next pass, until a pass defines none or skips none.
 TEST_P(DxfLaterBlocks, TakeTheOrderOfRepeatedPasses) {
   const ChainCase& c = GetParam();
-  const DxfReadResult r = importText(definitionsFile(c.spec));
+  const DxfReadResult r = importText(definitionsFile(c.definitions));
   EXPECT_EQ(r.errorLine, 0);
   EXPECT_EQ(blockList(d()), c.blocks);
   EXPECT_EQ(r.passes, c.passes);
@@ -606,13 +606,13 @@ TEST_F(DxfPlainImport, LaterDefinitionsMatchReadingTheFileAgain) {
   };
   int multiPass = 0;
   for (int round = 0; round < 500; ++round) {
-    std::string spec, entities;
+    std::string chain, entities;
     const uint32_t definitions = 1 + next(9);
     for (uint32_t k = 0; k < definitions; ++k) {
-      spec += (k ? ";" : "") + std::string(blockNames[next(6)]) + ":";
+      chain += (k ? ";" : "") + std::string(blockNames[next(6)]) + ":";
       for (uint32_t items = next(4); items > 0; --items) {
         const uint32_t pick = next(10);
-        spec += " " + std::string(pick < 7 ? blockNames[pick] : pick == 7 ? "?" : "-");
+        chain += " " + std::string(pick < 7 ? blockNames[pick] : pick == 7 ? "?" : "-");
       }
     }
     for (uint32_t k = next(3); k > 0; --k) entities += std::string(blockNames[next(7)]) + " ";
@@ -627,7 +627,7 @@ TEST_F(DxfPlainImport, LaterDefinitionsMatchReadingTheFileAgain) {
       prompter.prompts.clear();
       for (int n = 745; n <= 999; ++n) names.set(n, "");
       Outcome o;
-      o.r = importText(definitionsFile(spec, entities, first));
+      o.r = importText(definitionsFile(chain, entities, first));
       o.blocks = blockList(d());
       o.records = records(d());
       o.log = o.r.log;
@@ -637,7 +637,7 @@ TEST_F(DxfPlainImport, LaterDefinitionsMatchReadingTheFileAgain) {
     };
     const Outcome reread = importAs("ENTITIES");
     const Outcome once = importAs("HEADER");
-    SCOPED_TRACE(spec + " | " + entities);
+    SCOPED_TRACE(chain + " | " + entities);
     ASSERT_EQ(once.blocks, reread.blocks);
     ASSERT_EQ(once.r.passes, reread.r.passes);
     ASSERT_EQ(once.r.blocks, reread.r.blocks);
@@ -665,10 +665,10 @@ TEST_F(DxfPlainImport, EntitiesBetweenDefinitionsComeOncePerPass) {
 // A file read again for its definitions is read 16 times at the most: the definitions still skipped by
 // then stay undefined, and the drawing's insert of one is an unknown block.
 TEST_F(DxfPlainImport, ReadingsForLaterDefinitionsAreBounded) {
-  std::string spec;
-  for (int i = 0; i < 20; ++i) spec += "A" + std::to_string(i) + ":A" + std::to_string(i + 1) + ";";
-  spec += "A20";
-  const DxfReadResult r = importText(definitionsFile(spec, "A0 A5", "ENTITIES"));
+  std::string chain;
+  for (int i = 0; i < 20; ++i) chain += "A" + std::to_string(i) + ":A" + std::to_string(i + 1) + ";";
+  chain += "A20";
+  const DxfReadResult r = importText(definitionsFile(chain, "A0 A5", "ENTITIES"));
   EXPECT_EQ(r.passes, 16);
   std::string expected;
   for (int i = 5; i < 20; ++i) expected += "A" + std::to_string(i) + "(A" + std::to_string(i + 1) + ") ";
