@@ -24,6 +24,7 @@
 #include "app/models/input.h"
 #include "bench/bench_options.h"
 #include "bench/bench_session.h"
+#include "bench/event_bench_common.h"
 #include "drawing/create.h"
 #include "drawing/selection.h"
 #include "drawing/store.h"
@@ -32,37 +33,13 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
-constexpr double kWheelTarget = 0.050, kMoveTarget = 0.016;
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Lines 5 to 50 pixels long inside the area, world units = pixels at the start.
-long createLines(vk::Session& s, long n) {
-  std::mt19937_64 rng(20240611);
-  std::uniform_real_distribution<double> px(0, kWidth - 1), py(0, kHeight - 1);
-  std::uniform_real_distribution<double> length(5, 50), angle(0, 2 * vk::kPi);
-  long made = 0;
-  while (made < n) {
-    const double x = px(rng), y = py(rng), l = length(rng), a = angle(rng);
-    const vk::Point2 pts[2] = {{x, y}, {x + l * std::cos(a), y + l * std::sin(a)}};
-    if (vk::addPolyline(s.drawingContext(), vk::currentAttributes(s.sv), pts, false, false) == vk::kNoEntity) break;
-    ++made;
-  }
-  return made;
-}
-
-struct Stats {
-  double median = 0, worst = 0;
-};
-
-Stats stats(std::vector<double> t) {
-  if (t.empty()) return {};
-  std::sort(t.begin(), t.end());
-  return {t[t.size() / 2], t.back()};
-}
+constexpr int kWidth = vk::bench::kEventAreaWidth, kHeight = vk::bench::kEventAreaHeight;
+using vk::bench::createLines;
+using vk::bench::kMoveTarget;
+using vk::bench::kWheelTarget;
+using vk::bench::seconds;
+using vk::bench::Stats;
+using vk::bench::stats;
 
 // Pointer positions over the whole area: a sweep of rows, so that the pointer passes dense and empty parts.
 std::vector<vk::Point2> pointerPath(int count) {

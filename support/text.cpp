@@ -158,6 +158,20 @@ std::string toUtf8(std::string_view cp1250) {
   return out;
 }
 
+std::string oneLineUtf8(std::string_view cp1250) {
+  const std::string text = toUtf8(cp1250);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += "\\n";
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string fromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -7,6 +7,9 @@
 namespace vk {
 
 std::string toUtf8(std::string_view cp1250);
+// The text as UTF-8 on one output line: each line break (CR LF, or a CR or LF alone) written as the two
+// characters \n.
+std::string oneLineUtf8(std::string_view cp1250);
 // Characters that Windows-1250 cannot hold become '?'.
 std::string fromUtf8(std::string_view utf8);
 // A code point as UTF-8 bytes.

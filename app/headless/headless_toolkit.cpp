@@ -34,18 +34,7 @@ const char* boxTag(platform::BoxKind kind) {
 // One line per box: a line break inside the text (CR LF, or a CR or LF alone) is written as the two
 // characters \n, so that every box stays one line.
 std::string boxLine(const platform::MessageBox& box) {
-  std::string text = toUtf8(box.text);
-  std::string out = std::string("[") + boxTag(box.kind) + "] ";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      out += "\\n";
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  out += '\n';
-  return out;
+  return std::string("[") + boxTag(box.kind) + "] " + oneLineUtf8(box.text) + '\n';
 }
 
 sigset_t closeSignalSet() {

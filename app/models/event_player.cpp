@@ -14,21 +14,6 @@ namespace vk {
 
 namespace {
 
-// A text as one output line: line breaks inside it written as the two characters \n.
-std::string oneLine(std::string_view cp1250) {
-  const std::string text = toUtf8(cp1250);
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      out += "\\n";
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 bool panelKind(std::string_view word, PanelControl& kind, PanelKind& slotKind) {
   static constexpr struct {
     const char* name;
@@ -201,7 +186,7 @@ void EventPlayer::show(Session& s, PlaybackFrontEnd& front, const Event& e) {
   } else if (e.word == "caption") {
     text = front.shownCaption();
   }
-  const std::string line = "[" + what + "] " + oneLine(text) + "\n";
+  const std::string line = "[" + what + "] " + oneLineUtf8(text) + "\n";
   fwrite(line.data(), 1, line.size(), out_);
   fflush(out_);
 }
